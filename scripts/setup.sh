@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need: 32-bit Wine, the i686 mingw-w64 cross compilers,
+# cmake, Xvfb, GoogleTest sources and the JSON header used by the packer.
+# Packages already present are skipped, so a prepared machine passes through in a second.
+set -euo pipefail
+
+packages=(wine wine32:i386 wine64 g++-mingw-w64-i686 mingw-w64-i686-dev cmake xvfb xauth
+          googletest nlohmann-json3-dev g++ make)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: all packages present"
+  exit 0
+fi
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+fi
+echo "setup: installing ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+echo "setup: done"

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: the packer's native tests, then all Windows test
+# programs under Wine (in a fresh prefix of the project's own) on a virtual X display.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+if [ -z "${VELMAR_UNDER_XVFB:-}" ]; then
+  bash scripts/setup.sh
+  bash scripts/build.sh
+  # Windows that tests create need a display: run the tests under a virtual one.
+  exec env VELMAR_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+    bash "$0" "$@"
+fi
+
+source scripts/wine-env.sh
+trap wine_prefix_stop EXIT
+start=$(date +%s)
+wine_prefix_start
+echo "test: wine prefix ready in $(( $(date +%s) - start )) s"
+
+status=0
+ctest --test-dir build/native --output-on-failure || status=1
+ctest --test-dir build/win --output-on-failure --timeout 300 -j "$(nproc)" "$@" || status=1
+exit $status

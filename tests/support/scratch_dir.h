@@ -1,0 +1,30 @@
+// A scratch folder in the test prefix's temporary directory, emptied before and removed after
+// the test that owns it.
+#pragma once
+
+#include <string>
+
+class ScratchDir {
+public:
+  explicit ScratchDir(const std::string& name);
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  // Full path of a name inside the folder; Path("") is the folder with a final backslash.
+  std::string Path(const std::string& relative) const;
+  // Writes bytes to a file inside the folder (creating folders on the way); returns its path.
+  std::string Write(const std::string& relative, const std::string& bytes) const;
+  std::string Read(const std::string& relative) const;
+  void MakeDir(const std::string& relative) const;
+
+private:
+  std::string root_;  // with a final backslash
+};
+
+// Removes a file or a folder with everything in it; missing paths are fine.
+void RemoveTree(const std::string& path);
+// Reads a whole file; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+bool WriteWholeFile(const std::string& path, const std::string& bytes);
+bool PathExists(const std::string& path);

@@ -1,0 +1,281 @@
+#include "byte_string.h"
+
+#include <string.h>
+
+namespace {
+
+const UINT kBlockFlags = GMEM_MOVEABLE | GMEM_ZEROINIT;
+
+uint32_t TextLength(const char* text) { return text ? static_cast<uint32_t>(strlen(text)) : 0; }
+
+bool BytesEqual(const uint8_t* a, const uint8_t* b, uint32_t count, bool exact) {
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t x = exact ? a[i] : FoldByte(a[i]);
+    const uint8_t y = exact ? b[i] : FoldByte(b[i]);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+uint8_t FoldByte(uint8_t value) {
+  if (value >= 'a' && value <= 'z') return static_cast<uint8_t>(value - 0x20);
+  if (value == 0xE5 || value == 0xE4 || value == 0xF6) return static_cast<uint8_t>(value - 0x20);
+  return value;
+}
+
+ByteString::ByteString() : length_(0), block_(GlobalAlloc(kBlockFlags, 0)), data_(nullptr) {}
+
+ByteString::ByteString(const char* text) : ByteString() { Assign(text); }
+
+ByteString::ByteString(const ByteString& other) : ByteString() { Assign(other); }
+
+ByteString::~ByteString() { Release(); }
+
+void ByteString::Release() {
+  if (block_) {
+    GlobalUnlock(block_);
+    GlobalFree(block_);
+  }
+  block_ = nullptr;
+  data_ = nullptr;
+  length_ = 0;
+}
+
+// Every change of contents goes through here: unlock, reallocate to the exact size, lock again.
+void ByteString::Resize(uint32_t newLength) {
+  HGLOBAL block = nullptr;
+  if (block_) {
+    GlobalUnlock(block_);
+    block = GlobalReAlloc(block_, newLength, kBlockFlags);
+  }
+  if (!block) {
+    // No block yet, or one that cannot grow in place (a discarded empty block): start afresh,
+    // keeping what fits.
+    block = GlobalAlloc(kBlockFlags, newLength);
+    if (!block) {  // out of memory: the string stays as it was
+      data_ = block_ && length_ ? static_cast<uint8_t*>(GlobalLock(block_)) : nullptr;
+      return;
+    }
+    if (block_) {
+      void* fresh = GlobalLock(block);
+      const void* old = GlobalLock(block_);
+      if (fresh && old) memcpy(fresh, old, newLength < length_ ? newLength : length_);
+      GlobalUnlock(block);
+      GlobalUnlock(block_);
+      GlobalFree(block_);
+    }
+  }
+  block_ = block;
+  data_ = newLength ? static_cast<uint8_t*>(GlobalLock(block_)) : nullptr;
+  length_ = data_ ? newLength : 0;
+}
+
+// Replaces removeCount bytes at position (position + removeCount <= length) by insertCount
+// bytes. The inserted bytes may point into this string itself.
+void ByteString::Replace(uint32_t position, uint32_t removeCount, const void* bytes,
+                         uint32_t insertCount) {
+  ByteString ownCopy;
+  const uintptr_t from = reinterpret_cast<uintptr_t>(bytes);
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(data_);
+  if (insertCount && data_ && from >= begin && from < begin + length_ + 1) {
+    ownCopy.Replace(0, 0, bytes, insertCount);
+    bytes = ownCopy.data_;
+  }
+  const uint32_t tail = length_ - position - removeCount;
+  const uint32_t newLength = length_ - removeCount + insertCount;
+  if (newLength > length_) {
+    Resize(newLength);
+    if (length_ != newLength) return;  // allocation failed
+    memmove(data_ + position + insertCount, data_ + position + removeCount, tail);
+  } else {
+    if (data_) memmove(data_ + position + insertCount, data_ + position + removeCount, tail);
+    Resize(newLength);
+  }
+  if (insertCount) memcpy(data_ + position, bytes, insertCount);
+}
+
+ByteString& ByteString::Assign(const char* text) { return AssignBytes(text, TextLength(text)); }
+
+ByteString& ByteString::Assign(const ByteString& other) {
+  if (&other != this) AssignBytes(other.data_, other.length_);
+  return *this;
+}
+
+ByteString& ByteString::AssignBytes(const void* bytes, uint32_t count) {
+  Replace(0, length_, bytes, bytes ? count : 0);
+  return *this;
+}
+
+uint8_t ByteString::ByteAt(uint32_t position) const {
+  return position < length_ ? data_[position] : 0xFF;
+}
+
+bool ByteString::IsValidIndex(int32_t position) const {
+  return position >= 0 && static_cast<uint32_t>(position) < length_;
+}
+
+ByteString& ByteString::AppendByte(uint8_t value) {
+  Replace(length_, 0, &value, 1);
+  return *this;
+}
+
+ByteString& ByteString::AppendText(const char* text, uint32_t count) {
+  if (text) Replace(length_, 0, text, count ? count : TextLength(text));
+  return *this;
+}
+
+ByteString& ByteString::Append(const ByteString& other) {
+  Replace(length_, 0, other.data_, other.length_);
+  return *this;
+}
+
+bool ByteString::Equals(const ByteString& other, bool exact) const {
+  return length_ == other.length_ && BytesEqual(data_, other.data_, length_, exact);
+}
+
+bool ByteString::Equals(const char* text, bool exact) const {
+  const uint32_t count = TextLength(text);
+  return length_ == count && BytesEqual(data_, reinterpret_cast<const uint8_t*>(text), count, exact);
+}
+
+ByteString& ByteString::Erase(uint32_t position, uint32_t count) {
+  if (static_cast<uint64_t>(position) + count <= length_) Replace(position, count, nullptr, 0);
+  return *this;
+}
+
+ByteString& ByteString::EraseText(const char* text, uint32_t start, uint32_t count, bool exact) {
+  const uint32_t textLength = TextLength(text);
+  if (textLength == 0) return *this;
+  // A count of 0 wraps below zero on the first removal and so removes every occurrence; every
+  // removal shortens the string, so the loop ends.
+  int32_t found = FindText(text, start, exact);
+  while (found != -1) {
+    Erase(static_cast<uint32_t>(found), textLength);
+    if (--count == 0) break;
+    found = FindText(text, static_cast<uint32_t>(found), exact);
+  }
+  return *this;
+}
+
+ByteString& ByteString::InsertByte(uint8_t value, uint32_t position) {
+  if (position <= length_) Replace(position, 0, &value, 1);
+  return *this;
+}
+
+ByteString& ByteString::InsertText(const char* text, uint32_t position, uint32_t count) {
+  if (text && position <= length_) Replace(position, 0, text, count ? count : TextLength(text));
+  return *this;
+}
+
+int32_t ByteString::FindByte(uint8_t value, uint32_t start) const {
+  for (uint32_t i = start; i < length_; ++i) {
+    if (data_[i] == value) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+int32_t ByteString::FindText(const char* text, uint32_t start, bool exact) const {
+  const uint32_t textLength = TextLength(text);
+  if (start >= length_ || textLength == 0 || textLength > length_ - start) return -1;
+  const uint8_t* wanted = reinterpret_cast<const uint8_t*>(text);
+  for (uint32_t p = start; p <= length_ - textLength; ++p) {
+    if (BytesEqual(data_ + p, wanted, textLength, exact)) return static_cast<int32_t>(p);
+  }
+  return -1;
+}
+
+int32_t ByteString::FindTextBackward(const char* text, uint32_t start, bool exact) const {
+  const uint32_t textLength = TextLength(text);
+  if (textLength == 0 || textLength > length_ || start >= length_ ||
+      textLength > length_ - start) {
+    return -1;
+  }
+  const uint8_t* wanted = reinterpret_cast<const uint8_t*>(text);
+  for (uint32_t p = start != 0 ? start : length_ - textLength;; --p) {
+    if (BytesEqual(data_ + p, wanted, textLength, exact)) return static_cast<int32_t>(p);
+    if (p == 0) break;
+  }
+  return -1;
+}
+
+int32_t ByteString::ReadBE16(uint32_t position) const {
+  if (static_cast<uint64_t>(position) + 1 >= length_) return -1;
+  return (data_[position] << 8) | data_[position + 1];
+}
+
+int32_t ByteString::ReadBE32(uint32_t position) const {
+  if (static_cast<uint64_t>(position) + 3 >= length_) return -1;
+  const uint32_t value = (static_cast<uint32_t>(data_[position]) << 24) |
+                         (static_cast<uint32_t>(data_[position + 1]) << 16) |
+                         (static_cast<uint32_t>(data_[position + 2]) << 8) | data_[position + 3];
+  return static_cast<int32_t>(value);
+}
+
+// Lines end with CR LF. In text mode a line ends at its first NUL byte; a last line without
+// CR LF is taken byte for byte in both modes. After a final CR LF the cursor equals the length,
+// so loops that run while IsValidIndex(cursor) holds see no extra empty line.
+ByteString& ByteString::ReadLine(int32_t* cursor, ByteString& output, bool binary) const {
+  if (!cursor) return output.Assign("Invalid param");
+  if (!IsValidIndex(*cursor)) return output.Assign("Out of bounds");
+  const uint32_t begin = static_cast<uint32_t>(*cursor);
+  for (uint32_t i = begin; i + 1 < length_; ++i) {
+    if (data_[i] != '\r' || data_[i + 1] != '\n') continue;
+    uint32_t end = i;
+    if (!binary) {
+      const void* nul = memchr(data_ + begin, 0, i - begin);
+      if (nul) end = static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - data_);
+    }
+    output.AssignBytes(data_ + begin, end - begin);
+    *cursor = static_cast<int32_t>(i + 2);
+    return output;
+  }
+  output.AssignBytes(data_ + begin, length_ - begin);
+  *cursor = static_cast<int32_t>(length_);
+  return output;
+}
+
+ByteString& ByteString::Substring(uint32_t start, uint32_t count) const {
+  static ByteString result;
+  if (static_cast<uint64_t>(start) + count > length_) return result.Assign(*this);
+  return result.AssignBytes(data_ ? data_ + start : data_, count);
+}
+
+char* ByteString::CStr() {
+  static char empty[1];
+  if (!block_) return empty;
+  GlobalUnlock(block_);
+  HGLOBAL grown = GlobalReAlloc(block_, length_ + 1, kBlockFlags);
+  if (!grown) {
+    // A discarded empty block cannot grow in place on every system.
+    grown = GlobalAlloc(kBlockFlags, length_ + 1);
+    if (!grown) {
+      data_ = length_ ? static_cast<uint8_t*>(GlobalLock(block_)) : nullptr;
+      empty[0] = 0;
+      return empty;
+    }
+    uint8_t* fresh = static_cast<uint8_t*>(GlobalLock(grown));
+    const void* old = length_ ? GlobalLock(block_) : nullptr;
+    if (fresh && old) memcpy(fresh, old, length_);
+    GlobalUnlock(block_);
+    GlobalUnlock(grown);
+    GlobalFree(block_);
+  }
+  block_ = grown;
+  data_ = static_cast<uint8_t*>(GlobalLock(block_));
+  data_[length_] = 0;
+  return reinterpret_cast<char*>(data_);
+}
+
+void ByteString::ToUpper() {
+  for (uint32_t i = 0; i < length_; ++i) data_[i] = FoldByte(data_[i]);
+}
+
+bool FillPlaceholder(ByteString& target, const char* text) {
+  const int32_t found = target.FindText("%s", 0, true);
+  if (found < 0) return false;
+  target.Erase(static_cast<uint32_t>(found), 2);
+  if (text && *text) target.InsertText(text, static_cast<uint32_t>(found), 0);
+  return true;
+}

@@ -1,0 +1,87 @@
+// ByteString: the uninstaller's one string and buffer type.
+//
+// Length-counted and binary-safe. The bytes live in one movable global memory block of exactly
+// the length (no terminator, no spare capacity); the block stays locked while the object lives
+// and is unlocked only around each reallocation, so any address taken from the string is invalid
+// after the next change. CStr is the one exception: it grows the block by one byte for a NUL.
+//
+// Out-of-range arguments are never errors: reads answer 0xFF or -1, line reads answer
+// "Out of bounds" or "Invalid param", and refused edits leave the string unchanged.
+#pragma once
+
+#include <windows.h>
+
+#include <stdint.h>
+
+class ByteString {
+public:
+  ByteString();
+  explicit ByteString(const char* text);
+  ByteString(const ByteString& other);
+  ~ByteString();
+  ByteString& operator=(const ByteString& other) { return Assign(other); }
+
+  uint32_t Length() const { return length_; }
+  // Address of the first byte; may be null when the string is empty.
+  const uint8_t* Data() const { return data_; }
+
+  ByteString& Assign(const char* text);  // null text: empty string
+  ByteString& Assign(const ByteString& other);
+  ByteString& AssignBytes(const void* bytes, uint32_t count);
+
+  uint8_t ByteAt(uint32_t position) const;  // 0xFF past the end
+  bool IsValidIndex(int32_t position) const;
+
+  ByteString& AppendByte(uint8_t value);
+  // count != 0: exactly count bytes (NULs included); count 0: the text up to its NUL.
+  ByteString& AppendText(const char* text, uint32_t count);
+  ByteString& Append(const ByteString& other);
+
+  bool Equals(const ByteString& other, bool exact) const;
+  bool Equals(const char* text, bool exact) const;
+
+  ByteString& Erase(uint32_t position, uint32_t count);
+  ByteString& EraseText(const char* text, uint32_t start, uint32_t count, bool exact);
+  ByteString& InsertByte(uint8_t value, uint32_t position);
+  ByteString& InsertText(const char* text, uint32_t position, uint32_t count);
+
+  int32_t FindByte(uint8_t value, uint32_t start) const;
+  int32_t FindText(const char* text, uint32_t start, bool exact) const;
+  // Last occurrence at or before start; start 0 searches the whole string from its end.
+  int32_t FindTextBackward(const char* text, uint32_t start, bool exact) const;
+
+  int32_t ReadBE16(uint32_t position) const;  // -1 unless position + 1 < length
+  int32_t ReadBE32(uint32_t position) const;  // -1 unless position + 3 < length
+
+  // Next CR LF-terminated line from *cursor into output; see byte_string.cpp.
+  ByteString& ReadLine(int32_t* cursor, ByteString& output, bool binary) const;
+
+  // One shared result object, overwritten by every call: copy it at once.
+  // An overrunning range yields a copy of the whole string.
+  ByteString& Substring(uint32_t start, uint32_t count) const;
+
+  // NUL-terminated view, valid until the next change of this string.
+  char* CStr();
+  void ToUpper();
+
+  // 1 read completely; -1 fewer bytes read; -2 nothing to read; -3 cannot open.
+  int ReadFromFile(const char* path, uint32_t offset, uint32_t maxBytes);
+  // 1 all written; -2 fewer bytes written; -3 cannot create.
+  int WriteToFile(const char* path) const;
+
+private:
+  void Resize(uint32_t newLength);          // exact reallocation, contents kept up to the new size
+  void Replace(uint32_t position, uint32_t removeCount, const void* bytes, uint32_t insertCount);
+  void Release();
+
+  uint32_t length_;
+  HGLOBAL block_;
+  uint8_t* data_;  // locked address of block_, or null
+};
+
+// Case folding used by every comparison whose exact flag is false: a-z and the Latin-1 letters
+// a-ring, a-diaeresis and o-diaeresis; no locale is consulted.
+uint8_t FoldByte(uint8_t value);
+
+// Replaces the first "%s" of target by text; false (target unchanged) when there is none.
+bool FillPlaceholder(ByteString& target, const char* text);

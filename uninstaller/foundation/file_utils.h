@@ -1,0 +1,15 @@
+// Temporary file names. ByteString::ReadFromFile and WriteToFile live in file_utils.cpp too.
+#pragma once
+
+#include <windows.h>
+
+const DWORD kTempNameBufferSize = 260;
+
+// Fills buffer (kTempNameBufferSize bytes) with the temporary directory followed by "vlt", a
+// number counted up from the tick count, and suffix: the first such path that does not exist.
+// The name is only tested, not reserved: create the file at once. Returns buffer.
+char* MakeTempFileName(char* buffer, const char* suffix);
+
+// Where MakeTempFileName asks for the temporary directory: GetTempPathA unless a test stands in
+// for a system that reports none.
+extern DWORD(WINAPI* TempPathSource)(DWORD bufferLength, LPSTR buffer);

@@ -1,0 +1,91 @@
+#include "pointer_list.h"
+
+#include <string.h>
+
+namespace {
+const UINT kBlockFlags = GMEM_MOVEABLE | GMEM_ZEROINIT;
+}
+
+PointerList::PointerList()
+    : modified_(0), block_(GlobalAlloc(kBlockFlags, 0)), items_(nullptr), count_(0) {}
+
+PointerList::~PointerList() {
+  if (block_) {
+    GlobalUnlock(block_);
+    GlobalFree(block_);
+  }
+}
+
+// Reallocates the entry block to exactly newCount entries; false leaves the list as it was.
+bool PointerList::Resize(int32_t newCount) {
+  const SIZE_T bytes = static_cast<SIZE_T>(newCount) * sizeof(void*);
+  HGLOBAL block = nullptr;
+  if (block_) {
+    GlobalUnlock(block_);
+    block = GlobalReAlloc(block_, bytes, kBlockFlags);
+  }
+  if (!block) {
+    block = GlobalAlloc(kBlockFlags, bytes);
+    if (!block) {
+      items_ = block_ && count_ ? static_cast<void**>(GlobalLock(block_)) : nullptr;
+      return false;
+    }
+    if (block_) {
+      void* fresh = GlobalLock(block);
+      const void* old = GlobalLock(block_);
+      const int32_t kept = newCount < count_ ? newCount : count_;
+      if (fresh && old) memcpy(fresh, old, static_cast<size_t>(kept) * sizeof(void*));
+      GlobalUnlock(block);
+      GlobalUnlock(block_);
+      GlobalFree(block_);
+    }
+  }
+  block_ = block;
+  items_ = newCount ? static_cast<void**>(GlobalLock(block_)) : nullptr;
+  if (newCount && !items_) return false;
+  count_ = newCount;
+  return true;
+}
+
+void* PointerList::Get(int32_t index) const {
+  return index >= 0 && index < count_ ? items_[index] : nullptr;
+}
+
+int32_t PointerList::IndexOf(const void* item) const {
+  for (int32_t i = 0; i < count_; ++i) {
+    if (items_[i] == item) return i;
+  }
+  return -1;
+}
+
+int PointerList::Insert(void* item, int32_t position) {
+  if (IndexOf(item) != -1) return -1;
+  modified_ = 1;
+  if (!Resize(count_ + 1)) return -1;
+  items_[count_ - 1] = item;
+  if (position >= 0 && position < count_) Move(count_ - 1, position);
+  return 1;
+}
+
+int PointerList::Move(int32_t from, int32_t to) {
+  if (from == to || from < 0 || to < 0 || from > count_ - 1 || to > count_ - 1) return -1;
+  modified_ = 1;
+  void* taken = items_[from];
+  if (from < to) {
+    memmove(items_ + from, items_ + from + 1, static_cast<size_t>(to - from) * sizeof(void*));
+  } else {
+    memmove(items_ + to + 1, items_ + to, static_cast<size_t>(from - to) * sizeof(void*));
+  }
+  items_[to] = taken;
+  return 1;
+}
+
+int PointerList::Remove(const void* item) {
+  const int32_t index = IndexOf(item);
+  if (index == -1) return -1;
+  modified_ = 1;
+  memmove(items_ + index, items_ + index + 1,
+          static_cast<size_t>(count_ - index - 1) * sizeof(void*));
+  Resize(count_ - 1);
+  return 1;
+}
