@@ -20,6 +20,6 @@ wine_prefix_start
 echo "test: wine prefix ready in $(( $(date +%s) - start )) s"
 
 status=0
-ctest --test-dir build/native --output-on-failure || status=1
-ctest --test-dir build/win --output-on-failure --timeout 300 -j "$(nproc)" "$@" || status=1
+ctest --test-dir "$BUILD_DIR/native" --output-on-failure || status=1
+ctest --test-dir "$BUILD_DIR/win" --output-on-failure --timeout 300 -j "$(nproc)" "$@" || status=1
 exit $status
