@@ -24,6 +24,8 @@ public:
   uint32_t Length() const { return length_; }
   // Address of the first byte; may be null when the string is empty.
   const uint8_t* Data() const { return data_; }
+  // Writable address of the bytes, for in-place transforms; invalid after the next change.
+  uint8_t* MutableData() { return data_; }
 
   ByteString& Assign(const char* text);  // null text: empty string
   ByteString& Assign(const ByteString& other);

@@ -1,0 +1,33 @@
+#include "message_loop.h"
+
+HWND MainWindow = nullptr;
+
+void PumpMessages() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+    if (GetMessageA(&message, nullptr, 0, 0) == 0) return;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+void ShowStepMarker(int controlId) {
+  if (!MainWindow) return;
+  ShowWindow(GetDlgItem(MainWindow, controlId), SW_SHOWNORMAL);
+  PumpMessages();
+}
+
+int RunFinalLoop(HWND window) {
+  MSG message;
+  for (;;) {
+    if (!PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+      WaitMessage();
+      continue;
+    }
+    if (GetMessageA(&message, nullptr, 0, 0) == 0) return static_cast<int>(message.wParam);
+    if (!IsDialogMessageA(window, &message)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
+}

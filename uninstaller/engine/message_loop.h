@@ -1,0 +1,19 @@
+// Where the uninstaller lets window messages through: after the window appears, after each
+// step marker, and in the final loop. There is no worker thread.
+#pragma once
+
+#include <windows.h>
+
+// The uninstaller's window; null in silent runs and while no window exists.
+extern HWND MainWindow;
+
+// Handles the messages that are waiting and returns as soon as none is left. A quit message
+// is used up and ends the pumping; the run goes on.
+void PumpMessages();
+
+// Shows the step marker control (61 to 65) of MainWindow, then pumps messages.
+void ShowStepMarker(int controlId);
+
+// Runs until the quit message arrives, offering every message to IsDialogMessageA for
+// keyboard navigation among the window's controls. Returns the quit message's value.
+int RunFinalLoop(HWND window);

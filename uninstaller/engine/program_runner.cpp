@@ -1,0 +1,56 @@
+#include "program_runner.h"
+
+#include <windows.h>
+
+#include "foundation/byte_string.h"
+
+namespace {
+
+// Key, mouse-move, mouse-button, posted, timer, paint, sent and hot-key input; raw input is
+// left out on purpose.
+const DWORD kWakeMask = 0xFF;
+
+}  // namespace
+
+bool IsScriptCommand(const char* commandLine) {
+  const ByteString text(commandLine);
+  const int32_t bat = text.FindText(".BAT", 0, true);
+  const int32_t cmd = text.FindText(".CMD", 0, true);
+  const int32_t exe = text.FindText(".EXE", 0, true);
+  if (bat < 0 && cmd < 0) return false;
+  const int32_t script = bat < 0 ? cmd : cmd < 0 ? bat : (bat < cmd ? bat : cmd);
+  return exe < 0 || script < exe;
+}
+
+int RunAndWait(char* commandLine) {
+  STARTUPINFOA startup;
+  ZeroMemory(&startup, sizeof startup);
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process;
+  ZeroMemory(&process, sizeof process);
+  if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, CREATE_DEFAULT_ERROR_MODE,
+                      nullptr, nullptr, &startup, &process)) {
+    return -1;
+  }
+  CloseHandle(process.hThread);
+
+  for (;;) {
+    const DWORD woken = MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, INFINITE, kWakeMask);
+    if (woken != WAIT_OBJECT_0 + 1) break;  // ended, or the wait failed
+    MSG message;
+    if (!PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) continue;
+    if (GetMessageA(&message, nullptr, 0, 0) == 0) {
+      CloseHandle(process.hProcess);
+      return 0;  // a quit message ends the wait; it is not put back
+    }
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+
+  Sleep(50);
+  DWORD exitCode = 1;
+  if (!GetExitCodeProcess(process.hProcess, &exitCode)) exitCode = 1;
+  CloseHandle(process.hProcess);
+  const bool script = IsScriptCommand(commandLine);
+  return script ? (exitCode == 0 ? 1 : 0) : (exitCode != 0 ? 1 : 0);
+}

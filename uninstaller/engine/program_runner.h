@@ -1,0 +1,13 @@
+// Runs a command line, keeps this thread's window messages flowing until it ends, and turns
+// its exit code into a verdict.
+#pragma once
+
+// commandLine must be writable: the system may change it while it starts the process.
+// Returns -1 when the process cannot be started; 0 when the verdict is failure or a quit
+// message ended the wait; 1 when the verdict is success. Scripts (".BAT", ".CMD" before any
+// ".EXE") succeed with exit code 0; programs succeed with any other exit code.
+int RunAndWait(char* commandLine);
+
+// True when the command line is a script command: ".BAT" or ".CMD" (upper case, anywhere)
+// occurs, and earlier than any ".EXE".
+bool IsScriptCommand(const char* commandLine);

@@ -1,0 +1,180 @@
+#include "uninstall_info.h"
+
+#include <windows.h>
+
+namespace {
+
+const uint32_t kLayerSize = 10;
+
+const char* const kSectionHeaders[] = {"Shared:\r\n", "Backups:\r\n", "Files:\r\n",
+                                       "Directories:\r\n", "Registry:\r\n"};
+
+// Copies count bytes from start when they lie wholly inside source; false otherwise.
+bool CopyRange(const ByteString& source, uint32_t start, uint32_t count, ByteString& out) {
+  if (static_cast<uint64_t>(start) + count > source.Length()) {
+    out.Assign(static_cast<const char*>(nullptr));
+    return false;
+  }
+  out.Assign(source.Substring(start, count));
+  return true;
+}
+
+}  // namespace
+
+ReadOutcome ReadUninstallInfo(const char* ownPath, ByteString& block) {
+  HANDLE file = CreateFileA(ownPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return ReadCannotOpen;
+  const DWORD size = GetFileSize(file, nullptr);
+  uint8_t trailer[4] = {0, 0, 0, 0};
+  DWORD read = 0;
+  if (size == INVALID_FILE_SIZE || size < 4 ||
+      SetFilePointer(file, static_cast<LONG>(size - 4), nullptr, FILE_BEGIN) ==
+          INVALID_SET_FILE_POINTER ||
+      !ReadFile(file, trailer, 4, &read, nullptr) || read != 4) {
+    // A file too short for a trailer holds no block: the length below comes out negative.
+    read = 0;
+  }
+  const uint32_t offset = read == 4 ? (trailer[0] | (trailer[1] << 8) | (trailer[2] << 16) |
+                                       (static_cast<uint32_t>(trailer[3]) << 24))
+                                    : 0xFFFFFFFFu;
+  // size - offset - 4, as a signed number: an offset beyond the trailer is a negative length,
+  // which no allocation can satisfy.
+  const int64_t length = static_cast<int64_t>(size) - offset - 4;
+  if (length < 0) {
+    CloseHandle(file);
+    return ReadCannotAllocate;
+  }
+  HGLOBAL buffer = length ? GlobalAlloc(GMEM_FIXED, static_cast<SIZE_T>(length)) : nullptr;
+  if (length && !buffer) {
+    CloseHandle(file);
+    return ReadCannotAllocate;
+  }
+  read = 0;
+  if (length) {
+    SetFilePointer(file, static_cast<LONG>(offset), nullptr, FILE_BEGIN);
+    if (!ReadFile(file, buffer, static_cast<DWORD>(length), &read, nullptr)) read = 0;
+  }
+  CloseHandle(file);
+  // A short read leaves a shorter block, which then fails its layer check.
+  block.AssignBytes(buffer, read);
+  if (buffer) GlobalFree(buffer);
+  return ReadOk;
+}
+
+bool UnwrapLayer(ByteString& block) {
+  const uint32_t length = block.Length();
+  if (length < kLayerSize) return false;
+  uint8_t sums[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  const uint8_t* bytes = block.Data();
+  for (uint32_t p = 0; p + 8 < length; ++p) sums[p % 8] = static_cast<uint8_t>(sums[p % 8] + bytes[p]);
+  const uint8_t step = bytes[length - 10];
+  const uint8_t base = bytes[length - 9];
+  uint8_t stored[8];
+  for (int j = 0; j < 8; ++j) stored[j] = bytes[length - 8 + j];
+  block.Erase(length - kLayerSize, kLayerSize);
+  uint8_t* plain = block.MutableData();
+  uint8_t running = static_cast<uint8_t>(base + step);
+  for (uint32_t i = 0; i < block.Length(); ++i) {
+    plain[i] = static_cast<uint8_t>(plain[i] - running);
+    running = static_cast<uint8_t>(running + step);
+  }
+  for (int j = 0; j < 8; ++j) {
+    if (sums[j] != stored[j]) return false;
+  }
+  return true;
+}
+
+void WrapLayer(ByteString& block, uint8_t step, uint8_t base) {
+  uint8_t* bytes = block.MutableData();
+  uint8_t running = static_cast<uint8_t>(base + step);
+  for (uint32_t i = 0; i < block.Length(); ++i) {
+    bytes[i] = static_cast<uint8_t>(bytes[i] + running);
+    running = static_cast<uint8_t>(running + step);
+  }
+  block.AppendByte(step);
+  block.AppendByte(base);
+  uint8_t sums[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  for (uint32_t p = 0; p < block.Length(); ++p) {
+    sums[p % 8] = static_cast<uint8_t>(sums[p % 8] + block.ByteAt(p));
+  }
+  block.AppendText(reinterpret_cast<const char*>(sums), 8);
+}
+
+bool TakeInterfaceBundle(ByteString& block, ByteString& bundle, bool& lengthOverruns) {
+  lengthOverruns = false;
+  bundle.Assign(static_cast<const char*>(nullptr));
+  if (block.ByteAt(0) != kInterfaceMarker) return false;
+  const uint32_t bundleLength = static_cast<uint32_t>(block.ReadBE32(2));
+  if (block.Length() < 6 || !CopyRange(block, 6, bundleLength, bundle)) {
+    lengthOverruns = true;
+    return true;
+  }
+  block.Erase(0, 6 + bundleLength);
+  return true;
+}
+
+void BundleBlock(const ByteString& bundle, BundlePart part, ByteString& out) {
+  out.Assign(static_cast<const char*>(nullptr));
+  uint32_t position = 0;
+  for (int index = 0; index <= part; ++index) {
+    const int32_t length = bundle.ReadBE32(position);
+    if (length < 0) return;  // nothing there, or a length no bundle can hold
+    if (index == part) {
+      CopyRange(bundle, position + 4, static_cast<uint32_t>(length), out);
+      return;
+    }
+    position += 4;
+    if (static_cast<uint64_t>(position) + static_cast<uint32_t>(length) > bundle.Length()) return;
+    position += static_cast<uint32_t>(length);
+  }
+}
+
+void ReadNameLine(const ByteString& block, ByteString& nameLine) {
+  if (block.Length() == 0) {
+    nameLine.Assign(static_cast<const char*>(nullptr));
+    return;
+  }
+  int32_t cursor = 0;
+  block.ReadLine(&cursor, nameLine, true);
+}
+
+void SplitNameLine(const ByteString& nameLine, NameLineParts& parts) {
+  ByteString* const strings[] = {&parts.applicationName, &parts.runSelector,
+                                 &parts.preUninstallCommand};
+  uint32_t start = 0;
+  for (ByteString* part : strings) {
+    part->Assign(static_cast<const char*>(nullptr));
+    if (start >= nameLine.Length()) continue;
+    const int32_t nul = nameLine.FindByte(0, start);
+    const uint32_t end = nul < 0 ? nameLine.Length() : static_cast<uint32_t>(nul);
+    part->AssignBytes(nameLine.Data() + start, end - start);
+    start = end + 1;
+  }
+}
+
+bool WantsPreUninstallCommand(const NameLineParts& parts) {
+  const ByteString& selector = parts.runSelector;
+  return selector.Length() != 0 && !selector.Equals("101", true) && !selector.Equals("100", true) &&
+         parts.preUninstallCommand.Length() != 0;
+}
+
+void SplitUninstallInfo(const ByteString& block, UninstallSections& sections) {
+  ByteString* const contents[] = {nullptr, &sections.shared, &sections.backups, &sections.files,
+                                  &sections.directories};
+  for (ByteString* section : contents) {
+    if (section) section->Assign(static_cast<const char*>(nullptr));
+  }
+  sections.registry.Assign(static_cast<const char*>(nullptr));
+
+  // Each header is searched after the previous one; the content of a section runs up to the
+  // next header, and the Registry section to the end of the block.
+  ByteString rest(block);
+  for (int index = 0; index < 5; ++index) {
+    const int32_t found = rest.FindText(kSectionHeaders[index], 0, true);
+    if (found < 0) return;
+    if (contents[index]) contents[index]->Assign(rest.Substring(0, static_cast<uint32_t>(found)));
+    rest.Erase(0, static_cast<uint32_t>(found) + lstrlenA(kSectionHeaders[index]));
+  }
+  sections.registry.Assign(rest);
+}
