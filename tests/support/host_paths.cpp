@@ -1,0 +1,13 @@
+#include "host_paths.h"
+
+std::string HostPath(const std::string& unixPath) {
+  if (unixPath.empty() || unixPath[0] != '/') return unixPath;
+  std::string path = "Z:" + unixPath;
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+std::string UninstallerPath() { return HostPath(VELMAR_UNINSTALLER_PATH); }
+std::string ProbePath() { return HostPath(VELMAR_PROBE_PATH); }
