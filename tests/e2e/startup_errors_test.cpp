@@ -1,0 +1,80 @@
+// Start-up failures of the uninstaller, seen from outside: the error box an interactive run
+// shows, and the quiet exit of a silent one.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/host_paths.h"
+#include "support/robot.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+const DWORD kTimeout = 20000;
+
+std::string LittleEndian32(uint32_t v) {
+  return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                     static_cast<char>(v >> 24)};
+}
+
+class StartupErrors : public testing::Test {
+protected:
+  // A copy of the uninstaller followed by tail bytes; the trailer is left to the caller.
+  std::string CopyWithTail(const std::string& name, const std::string& tail) {
+    return dir_.Write(name, ReadWholeFile(UninstallerPath()) + tail);
+  }
+  // Runs a copy interactively and answers its error box; returns the box's text.
+  std::string ExpectErrorBox(Program& program) {
+    HWND box = WaitForWindow(program.Id(), "#32770", kTimeout);
+    if (!box) return "(no box)";
+    EXPECT_EQ(WindowText(box), "Velmar Uninstaller");
+    EXPECT_EQ(ButtonIds(box), std::vector<int>{IDOK});
+    EXPECT_TRUE(ShowsIcon(box));
+    const std::string text = MessageBoxText(box);
+    PressButton(box, IDOK);
+    DWORD exitCode = 99;
+    EXPECT_TRUE(program.Wait(kTimeout, exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    return text;
+  }
+  ScratchDir dir_{"startup_errors"};
+};
+
+TEST_F(StartupErrors, TrailerOffsetBeyondTheTrailerIsOutOfMemory) {
+  const std::string stub = ReadWholeFile(UninstallerPath());
+  const std::string path =
+      CopyWithTail("oom.exe", "abc" + LittleEndian32(static_cast<uint32_t>(stub.size() + 5)));
+  Program interactive;
+  ASSERT_TRUE(interactive.Start("\"" + path + "\""));
+  EXPECT_EQ(ExpectErrorBox(interactive), "Out of memory. Aborting.");
+
+  Program silent;
+  ASSERT_TRUE(silent.Start("\"" + path + "\" /SILENT"));
+  DWORD exitCode = 99;
+  ASSERT_TRUE(silent.Wait(kTimeout, exitCode));
+  EXPECT_EQ(exitCode, 0u);
+}
+
+TEST_F(StartupErrors, OwnFileThatCannotBeOpened) {
+  // The program's file is renamed after it was loaded and before its first instruction ran,
+  // so the path it knows itself by names no file any more.
+  const std::string path = CopyWithTail("gone.exe", LittleEndian32(0));
+  for (const char* options : {"", " /SILENT"}) {
+    SCOPED_TRACE(options);
+    Program program;
+    ASSERT_TRUE(program.Start("\"" + path + "\"" + options, true));
+    ASSERT_TRUE(MoveFileA(path.c_str(), (path + ".moved").c_str()));
+    program.Resume();
+    if (*options == 0) {
+      EXPECT_EQ(ExpectErrorBox(program), "Couldn't read uninstallation information. Aborting.");
+    } else {
+      DWORD exitCode = 99;
+      ASSERT_TRUE(program.Wait(kTimeout, exitCode));
+      EXPECT_EQ(exitCode, 0u);
+      EXPECT_TRUE(TopWindows(program.Id()).empty());
+    }
+    ASSERT_TRUE(MoveFileA((path + ".moved").c_str(), path.c_str()));
+  }
+}
+
+}  // namespace

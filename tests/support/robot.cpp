@@ -1,0 +1,137 @@
+#include "robot.h"
+
+#include <vector>
+
+Program::~Program() {
+  Kill();
+  if (thread_) CloseHandle(thread_);
+  if (process_) CloseHandle(process_);
+}
+
+bool Program::Start(const std::string& commandLine, bool suspended) {
+  STARTUPINFOA startup;
+  ZeroMemory(&startup, sizeof startup);
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info;
+  std::vector<char> writable(commandLine.begin(), commandLine.end());
+  writable.push_back('\0');
+  if (!CreateProcessA(nullptr, writable.data(), nullptr, nullptr, FALSE,
+                      suspended ? CREATE_SUSPENDED : 0, nullptr, nullptr, &startup, &info)) {
+    return false;
+  }
+  process_ = info.hProcess;
+  thread_ = info.hThread;
+  processId_ = info.dwProcessId;
+  threadId_ = info.dwThreadId;
+  return true;
+}
+
+void Program::Resume() { ResumeThread(thread_); }
+
+bool Program::Wait(DWORD timeoutMs, DWORD& exitCode) {
+  if (!process_ || WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) return false;
+  GetExitCodeProcess(process_, &exitCode);
+  return true;
+}
+
+bool Program::Running() const {
+  return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+}
+
+void Program::Kill() {
+  if (Running()) {
+    TerminateProcess(process_, 0xDEAD);
+    WaitForSingleObject(process_, 5000);
+  }
+}
+
+namespace {
+
+struct WindowSearch {
+  DWORD processId;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectTopWindow(HWND window, LPARAM context) {
+  WindowSearch* search = reinterpret_cast<WindowSearch*>(context);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == search->processId && IsWindowVisible(window)) search->found.push_back(window);
+  return TRUE;
+}
+
+BOOL CALLBACK CollectChild(HWND window, LPARAM context) {
+  reinterpret_cast<std::vector<HWND>*>(context)->push_back(window);
+  return TRUE;
+}
+
+std::vector<HWND> Children(HWND parent) {
+  std::vector<HWND> children;
+  EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&children));
+  return children;
+}
+
+}  // namespace
+
+std::vector<HWND> TopWindows(DWORD processId) {
+  WindowSearch search{processId, {}};
+  EnumWindows(CollectTopWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND WaitForWindow(DWORD processId, const std::string& className, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  do {
+    for (HWND window : TopWindows(processId)) {
+      if (className.empty() || ClassName(window) == className) return window;
+    }
+    Sleep(20);
+  } while (GetTickCount() - start < timeoutMs);
+  return nullptr;
+}
+
+std::string WindowText(HWND window) {
+  char text[4096] = {0};
+  // WM_GETTEXT reads the text of another process's window too.
+  SendMessageA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+std::string ClassName(HWND window) {
+  char name[256] = {0};
+  GetClassNameA(window, name, sizeof name);
+  return name;
+}
+
+std::string MessageBoxText(HWND box) {
+  // The message is the static control with id 0xFFFF.
+  HWND text = GetDlgItem(box, 0xFFFF);
+  if (text) return WindowText(text);
+  for (HWND child : Children(box)) {
+    if (ClassName(child) == "Static" && !WindowText(child).empty()) return WindowText(child);
+  }
+  return std::string();
+}
+
+std::vector<int> ButtonIds(HWND dialog) {
+  std::vector<int> ids;
+  for (HWND child : Children(dialog)) {
+    if (ClassName(child) == "Button" && IsWindowVisible(child)) ids.push_back(GetDlgCtrlID(child));
+  }
+  return ids;
+}
+
+bool ShowsIcon(HWND box) {
+  for (HWND child : Children(box)) {
+    if (ClassName(child) == "Static" && IsWindowVisible(child) &&
+        SendMessageA(child, STM_GETICON, 0, 0) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void PressButton(HWND dialog, int id) {
+  // Posted, so that the test never waits on the other program's answer.
+  PostMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+}
