@@ -4,17 +4,9 @@
 
 #include <string>
 
+#include "support/byte_string_helpers.h"
+
 namespace {
-
-std::string Bytes(const ByteString& s) {
-  return std::string(reinterpret_cast<const char*>(s.Data()), s.Length());
-}
-
-ByteString Make(const std::string& bytes) {
-  ByteString s;
-  s.AssignBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  return s;
-}
 
 SIZE_T BlockSize(const ByteString& s) { return GlobalSize(GlobalHandle(s.Data())); }
 

@@ -7,11 +7,9 @@
 #include "foundation/byte_string.h"
 #include "support/scratch_dir.h"
 
-namespace {
+#include "support/byte_string_helpers.h"
 
-std::string Bytes(const ByteString& s) {
-  return std::string(reinterpret_cast<const char*>(s.Data()), s.Length());
-}
+namespace {
 
 std::string Hundred() {
   std::string bytes;

@@ -4,12 +4,9 @@
 
 #include <string>
 
-namespace {
+#include "support/byte_string_helpers.h"
 
-std::string BE32(uint32_t v) {
-  return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
-                     static_cast<char>(v >> 8), static_cast<char>(v)};
-}
+namespace {
 
 std::string Entry(int32_t id, const std::string& text) {
   return BE32(static_cast<uint32_t>(id)) + BE32(static_cast<uint32_t>(text.size())) + text;

@@ -7,22 +7,9 @@
 #include "info/section_lines.h"
 #include "support/scratch_dir.h"
 
+#include "support/byte_string_helpers.h"
+
 namespace {
-
-std::string Bytes(const ByteString& s) {
-  return std::string(reinterpret_cast<const char*>(s.Data()), s.Length());
-}
-
-ByteString Make(const std::string& bytes) {
-  ByteString s;
-  s.AssignBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  return s;
-}
-
-std::string BE32(uint32_t v) {
-  return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
-                     static_cast<char>(v >> 8), static_cast<char>(v)};
-}
 
 TEST(Layer, StepAndBaseZeroLeavePayloadAndSumPlainly) {
   ByteString block = Make("abcdefghij");

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Runs the uninstaller on a sample installation: builds, lays out the sample installation's
+# files and registry key in a Wine prefix of its own (build/sample/wineprefix), packs
+# sample/installation.json onto a copy of the uninstaller inside it, shows the packed block,
+# and runs the copy. Pass --interactive to answer its questions yourself (needs a display).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash scripts/setup.sh
+bash scripts/build.sh
+
+BUILD_DIR="$root/build/sample"
+source scripts/wine-env.sh
+trap wine_prefix_stop EXIT
+wine_prefix_start
+
+app="$WINEPREFIX/drive_c/Program Files/Velmar Sample"
+mkdir -p "$app/data"
+echo "sample program" > "$app/sample.exe"
+echo "read me" > "$app/readme.txt"
+echo "[sample]" > "$app/data/settings.ini"
+printf '@echo Pre-uninstall check passed.\r\n@exit /b 0\r\n' > "$app/CHECK.BAT"
+wine reg add 'HKCU\Software\Velmar Sample' /v InstallDir /d 'C:\Program Files\Velmar Sample' /f \
+  </dev/null >/dev/null 2>&1
+
+copy="$app/uninstall.exe"
+build/native/velmar-pack pack sample/installation.json \
+  build/win/uninstaller/VelmarUninstaller.exe "$copy"
+echo "== the block packed onto $copy"
+build/native/velmar-pack dump "$copy"
+
+options="/SILENT"
+if [ "${1:-}" = "--interactive" ]; then options=""; fi
+echo "== running: uninstall.exe $options"
+set +e
+wine "C:\\Program Files\\Velmar Sample\\uninstall.exe" $options </dev/null
+code=$?
+set -e
+echo "== exit code $code (1: the run went through; 0: it ended early)"
+echo "== left in C:\\Program Files\\Velmar Sample:"
+(cd "$app" && find . | sort)

@@ -1,0 +1,13 @@
+// Registry state for tests: keys and values made before a run and checked after it.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+bool SetRegistryString(HKEY root, const std::string& key, const std::string& name,
+                       const std::string& value);
+bool RegistryKeyExists(HKEY root, const std::string& key);
+bool RegistryValueExists(HKEY root, const std::string& key, const std::string& name);
+// Deletes the key with everything below it; a missing key is fine.
+void DeleteRegistryTree(HKEY root, const std::string& key);

@@ -1,0 +1,33 @@
+// Uninstaller copies for end-to-end tests: an installation packed onto a copy of the real
+// VelmarUninstaller.exe, run in the test prefix with a command line and a timeout.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "installation.h"
+#include "support/robot.h"
+#include "support/scratch_dir.h"
+
+const DWORD kRunTimeout = 20000;
+
+// An installation with an interface bundle whose message 0 is "%s Uninstall" and message 1
+// "Remove %s?", named so that runs of different tests never share the single-instance mutex.
+Installation TestInstallation(const std::string& applicationName);
+
+// Packs the installation onto a copy of the uninstaller in dir; returns the copy's path.
+std::string PackUninstaller(const ScratchDir& dir, const std::string& name,
+                            const Installation& installation);
+// A copy of the uninstaller followed by arbitrary bytes (the caller writes any trailer).
+std::string UninstallerWithTail(const ScratchDir& dir, const std::string& name,
+                                const std::string& tail);
+
+std::string Quoted(const std::string& path);
+
+// Runs a command line to its end without touching any window; false on timeout (the program
+// is then ended).
+bool RunToEnd(const std::string& commandLine, DWORD& exitCode, DWORD timeoutMs = kRunTimeout);
+
+// Waits for the program's message box; null on timeout.
+HWND WaitForMessageBox(const Program& program, DWORD timeoutMs = kRunTimeout);
