@@ -17,6 +17,9 @@ source scripts/wine-env.sh
 trap wine_prefix_stop EXIT
 start=$(date +%s)
 wine_prefix_start
+# No window manager runs on the virtual display. Windows that Wine leaves to a window manager
+# would each wait two seconds for it when they close; unmanaged ones close at once.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
 echo "test: wine prefix ready in $(( $(date +%s) - start )) s"
 
 status=0

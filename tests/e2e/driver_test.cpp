@@ -150,8 +150,12 @@ TEST_F(Driver, PreUninstallVerdicts) {
     DWORD exitCode = 99;
     ASSERT_TRUE(RunToEnd(Quoted(Pack(installation)) + " /SILENT", exitCode));
     EXPECT_EQ(exitCode, c.exitCode);
-    if (!c.markerThatMustExist.empty()) EXPECT_TRUE(PathExists(c.markerThatMustExist));
-    if (!c.markerThatMustNotExist.empty()) EXPECT_FALSE(PathExists(c.markerThatMustNotExist));
+    if (!c.markerThatMustExist.empty()) {
+      EXPECT_TRUE(PathExists(c.markerThatMustExist));
+    }
+    if (!c.markerThatMustNotExist.empty()) {
+      EXPECT_FALSE(PathExists(c.markerThatMustNotExist));
+    }
   }
 }
 
@@ -184,7 +188,9 @@ TEST_F(Driver, QuitMessageWhileTheCommandRunsEndsTheRun) {
     Sleep(20);
   }
   DWORD exitCode = 99;
-  ASSERT_TRUE(program.Wait(10000, exitCode)) << "the run waited for the command to end";
+  const bool ended = program.Wait(10000, exitCode);
+  EndProcessesStartedBy(program.Id());
+  ASSERT_TRUE(ended) << "the run waited for the command to end";
   EXPECT_EQ(exitCode, 0u);
 }
 

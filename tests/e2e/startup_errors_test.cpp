@@ -7,6 +7,8 @@
 #include "support/host_paths.h"
 #include "support/robot.h"
 #include "support/scratch_dir.h"
+#include "support/uninstaller_copies.h"
+#include "uninstall_block.h"
 
 namespace {
 
@@ -74,6 +76,39 @@ TEST_F(StartupErrors, OwnFileThatCannotBeOpened) {
       EXPECT_TRUE(TopWindows(program.Id()).empty());
     }
     ASSERT_TRUE(MoveFileA((path + ".moved").c_str(), path.c_str()));
+  }
+}
+
+TEST_F(StartupErrors, CorruptBlocks) {
+  const Installation installation = TestInstallation("Corrupt App");
+  const std::string plain = BuildPlainBlock(installation);
+  std::string changed = WrapLayer(WrapLayer(plain, 59, 167), 113, 29);
+  changed[5] ^= 0x01;
+  std::string bundleOverrun = plain;
+  bundleOverrun[3] = static_cast<char>(bundleOverrun[3] + 1);  // the bundle length grows by 64 KiB
+  struct Case {
+    const char* name;
+    std::string storedBlock;
+  };
+  const Case cases[] = {
+      {"one changed byte", changed},
+      {"inner layer fails", WrapLayer(WrapLayer(plain, 59, 167).substr(1), 113, 29)},
+      {"shorter than a layer", "123456789"},
+      {"empty", ""},
+      {"unwrapped block of one byte", WrapLayer(WrapLayer("\\", 1, 2), 3, 4)},
+      {"bundle length past the end of the block", WrapLayer(WrapLayer(bundleOverrun, 5, 6), 7, 8)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = UninstallerWithTail(
+        dir_, "corrupt.exe",
+        c.storedBlock + LittleEndian32(static_cast<uint32_t>(ReadWholeFile(UninstallerPath()).size())));
+    Program interactive;
+    ASSERT_TRUE(interactive.Start(Quoted(path)));
+    EXPECT_EQ(ExpectErrorBox(interactive), "Uninstallation information corrupt. Aborting.");
+    DWORD exitCode = 99;
+    ASSERT_TRUE(RunToEnd(Quoted(path) + " /SILENT", exitCode));
+    EXPECT_EQ(exitCode, 0u);
   }
 }
 

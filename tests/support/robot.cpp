@@ -1,5 +1,7 @@
 #include "robot.h"
 
+#include <tlhelp32.h>
+
 #include <vector>
 
 Program::~Program() {
@@ -43,6 +45,22 @@ void Program::Kill() {
     TerminateProcess(process_, 0xDEAD);
     WaitForSingleObject(process_, 5000);
   }
+}
+
+void EndProcessesStartedBy(DWORD parentId) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return;
+  PROCESSENTRY32 entry;
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    if (entry.th32ParentProcessID != parentId || entry.th32ProcessID == parentId) continue;
+    HANDLE child = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID);
+    if (!child) continue;
+    TerminateProcess(child, 0xDEAD);
+    WaitForSingleObject(child, 5000);
+    CloseHandle(child);
+  }
+  CloseHandle(snapshot);
 }
 
 namespace {

@@ -33,6 +33,10 @@ private:
   DWORD threadId_ = 0;
 };
 
+// Ends every process that the given process started (and that still runs), so that a test
+// leaves nothing running behind it.
+void EndProcessesStartedBy(DWORD parentId);
+
 // Visible top-level windows of a process.
 std::vector<HWND> TopWindows(DWORD processId);
 // Waits for a visible top-level window of the process with this class ("#32770" for dialogs

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/host_paths.h"
+#include "support/robot.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -83,6 +84,7 @@ TEST(ProgramRunner, QuitMessageEndsTheWaitEarly) {
   EXPECT_LT(GetTickCount() - started, 8000u);
   MSG message;
   EXPECT_FALSE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));  // used up
+  EndProcessesStartedBy(GetCurrentProcessId());
 }
 
 }  // namespace
