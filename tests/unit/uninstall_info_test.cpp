@@ -5,6 +5,7 @@
 #include <string>
 
 #include "info/section_lines.h"
+#include "uninstall_block.h"
 #include "support/scratch_dir.h"
 
 #include "support/byte_string_helpers.h"
@@ -63,6 +64,20 @@ TEST(Layer, AnyChangedByteBeforeTheSumsFailsTheOuterLayer) {
   EXPECT_TRUE(UnwrapLayer(stored));
   EXPECT_TRUE(UnwrapLayer(stored));
   EXPECT_TRUE(stored.Equals(plain, true));
+}
+
+TEST(Layer, SameBytesAsThePackersLayer) {
+  // Two independent writers of the format must agree byte for byte.
+  const std::string payloads[] = {"", "x", "\\\x01" + std::string(300, '\xA5'), "0123456789abcdef"};
+  for (const std::string& payload : payloads) {
+    for (int key : {0x0000, 0x3BA7, 0xFFFF, 0x0180}) {
+      SCOPED_TRACE(std::to_string(payload.size()) + " bytes, key " + std::to_string(key));
+      ByteString block = Make(payload);
+      WrapLayer(block, static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key));
+      EXPECT_EQ(Bytes(block),
+                ::WrapLayer(payload, static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key)));
+    }
+  }
 }
 
 TEST(ReadUninstallInfo, FindsTheStoredBlockThroughTheTrailer) {
