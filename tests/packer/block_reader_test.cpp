@@ -1,0 +1,251 @@
+// Reading copies and plain blocks back: round trips, damaged copies, and blocks that the
+// uninstaller accepts although this packer would not have written them.
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+#include "uninstall_block.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+const std::string kStub = "MZ stub bytes\x00\xff"s;
+
+TEST(ReadBack, CopyGivesBackTheInstallationItWasBuiltFrom) {
+  for (const NamedInstallation& sample : SampleInstallations()) {
+    SCOPED_TRACE(sample.name);
+    const std::string copy = BuildUninstallerCopy(kStub, sample.installation);
+    std::string plain, error;
+    Installation read;
+    ASSERT_TRUE(ReadUninstallerCopy(copy, plain, read.innerLayer, read.outerLayer, error)) << error;
+    EXPECT_EQ(plain, BuildPlainBlock(sample.installation));
+    ASSERT_TRUE(ParsePlainBlock(plain, read, error)) << error;
+    EXPECT_TRUE(read == sample.installation);
+  }
+}
+
+TEST(ReadBack, DamagedCopiesAreRefusedWithTheReason) {
+  Installation installation;
+  installation.applicationName = "App";
+  const std::string copy = BuildUninstallerCopy(kStub, installation);
+  const std::string plain = BuildPlainBlock(installation);
+  std::string flipped = copy;
+  flipped[kStub.size() + 3] ^= 0x40;
+  const struct {
+    const char* why;
+    std::string bytes, message;
+  } cases[] = {
+      {"no trailer", "MZ\x00"s, "the file is 3 bytes long, too short for the 4-byte trailer"},
+      {"offset beyond the file", "MZMZ\x64\x00\x00\x00"s,
+       "the trailer gives the offset 100 for the stored block, but the trailer itself starts "
+       "at 4"},
+      {"offset with the top bit set", kStub + "\x00\x00\x00\x80"s,
+       "the trailer gives the offset 2147483648 for the stored block, but the trailer itself "
+       "starts at 15"},
+      {"stored block too short for a layer", AppendStoredBlock(kStub, "12345"),
+       "the outer layer is 5 bytes long, shorter than the 10 bytes of a layer's own fields"},
+      {"empty stored block", AppendStoredBlock(kStub, ""),
+       "the outer layer is 0 bytes long, shorter than the 10 bytes of a layer's own fields"},
+      {"changed byte", flipped,
+       "the outer layer's lane sums do not match its bytes: the block is damaged"},
+      {"inner layer damaged under a sound outer one",
+       [&] {
+         std::string inner = WrapLayer(plain, 9, 9);
+         inner[0] ^= 1;
+         return AppendStoredBlock(kStub, WrapLayer(inner, 1, 1));
+       }(),
+       "the inner layer's lane sums do not match its bytes: the block is damaged"},
+      {"inner layer too short", AppendStoredBlock(kStub, WrapLayer("tiny", 1, 1)),
+       "the inner layer is 4 bytes long, shorter than the 10 bytes of a layer's own fields"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.why);
+    std::string plainRead, error;
+    LayerKey inner, outer;
+    EXPECT_FALSE(ReadUninstallerCopy(row.bytes, plainRead, inner, outer, error));
+    EXPECT_EQ(error, row.message);
+  }
+}
+
+// A block without interface bundle from its text part's pieces.
+std::string TextBlock(const std::string& nameLine, const std::string& shared,
+                      const std::string& backups, const std::string& files,
+                      const std::string& directories, const std::string& registry) {
+  return nameLine + "\r\nShared:\r\n" + shared + "Backups:\r\n" + backups + "Files:\r\n" + files +
+         "Directories:\r\n" + directories + "Registry:\r\n" + registry;
+}
+const std::string kNoRegistry(32, '\0');
+
+std::string InterfaceBlock(const std::string& bundle) {
+  std::string block = "\\\x01"s;
+  for (int shift = 24; shift >= 0; shift -= 8) block += static_cast<char>(bundle.size() >> shift);
+  return block + bundle + TextBlock("A", "", "", "", "", kNoRegistry);
+}
+
+TEST(ParseBlock, BlocksThatCannotBeReadAreErrorsInBothModes) {
+  const struct {
+    const char* why;
+    std::string block, message;
+  } cases[] = {
+      {"one byte", "A", "the block is 1 bytes long, too short to hold anything"},
+      {"no Shared header", "A\r\nBackups:\r\n", "the block has no \"Shared:\" section header"},
+      {"headers out of order",
+       "A\r\nShared:\r\nFiles:\r\nBackups:\r\nDirectories:\r\nRegistry:\r\n"s + kNoRegistry,
+       "the block has no \"Files:\" section header after the \"Backups:\" header"},
+      {"registry record cut short", TextBlock("A", "", "", "", "", std::string(31, '\0')),
+       "the subkey count of the registry record HKEY_USERS at offset 83 is cut off by the end "
+       "of the Registry section"},
+      {"registry name without NUL",
+       TextBlock("A", "", "", "", "", "\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x01Soft"s),
+       "a subkey name in the registry record HKEY_CLASSES_ROOT at offset 67 has no NUL before "
+       "the end of the Registry section"},
+      {"count far beyond the bytes",
+       TextBlock("A", "", "", "", "", "\xff\xff\xff\xff" "V\x00\x00\x00\x00\x01"s),
+       "a value name in the registry record HKEY_CLASSES_ROOT at offset 65 has no NUL before "
+       "the end of the Registry section"},
+      {"bundle longer than the block", "\\\x01\x00\x00\x01\x00" "A\r\n"s,
+       "the interface bundle's length 256 at offset 2 runs past the end of the block, which "
+       "has 3 bytes after the bundle's header"},
+      {"template length past the bundle",
+       InterfaceBlock("\x00\x00\x00\x00" "\x00\x00\x00\x09" "xx\x00\x00\x00\x00"s),
+       "the dialog-template block's length 9 at offset 10 runs past the end of the interface "
+       "bundle"},
+      {"message text past the language block",
+       InterfaceBlock("\x00\x00\x00\x10" "\x00\x00\x04\x09" "\x00\x00\x00\x01"
+                      "\x00\x00\x00\x00" "\x00\x00\x00\x05" "\x00\x00\x00\x00\x00\x00\x00\x00"s),
+       "the text length 5 of message entry 0 at offset 22 runs past the end of the language "
+       "block"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.why);
+    for (const bool withNotes : {false, true}) {
+      Installation read;
+      std::string error;
+      std::vector<std::string> notes;
+      EXPECT_FALSE(ParsePlainBlock(row.block, read, error, withNotes ? &notes : nullptr));
+      EXPECT_EQ(error, row.message);
+    }
+  }
+}
+
+// The reader recurses once per level: the depth a registry allows bounds it, and the writer
+// keeps to the same bound.
+TEST(ParseBlock, RegistryNestingStopsAtTheRegistrysOwnLimit) {
+  const auto nested = [](int levels) {
+    std::string record;
+    // No values, one subkey: flags 1, name "k", then the subkey's record.
+    const std::string level = "\x00\x00\x00\x00" "\x00\x00\x00\x01" "\x00\x00\x00\x01" "k\x00"s;
+    for (int i = 0; i < levels; ++i) record += level;
+    return TextBlock("A", "", "", "", "", record + std::string(8 + 24, '\0'));
+  };
+  Installation read;
+  std::string error;
+  ASSERT_TRUE(ParsePlainBlock(nested(512), read, error)) << error;
+  EXPECT_FALSE(ParsePlainBlock(nested(513), read, error));
+  EXPECT_NE(error.find(" nests keys deeper than 512 levels"), std::string::npos) << error;
+
+  RegistryKey* key = &read.registry[ClassesRoot];
+  while (!key->subkeys.empty()) key = &key->subkeys[0].key;
+  key->subkeys.push_back({1, "k", {}});
+  const std::string problem = FindUnwritable(read);
+  EXPECT_NE(problem.find(": nests keys deeper than 512 levels, more than a registry holds"),
+            std::string::npos)
+      << problem;
+}
+
+// Each row: a block the uninstaller reads without complaint, the first note it gets, and what
+// the uninstaller makes of it.
+TEST(ParseBlock, OddBlocksAreReadAsTheUninstallerReadsThemWithNotes) {
+  const struct {
+    const char* why;
+    std::string block, firstNote;
+    size_t noteCount;
+    std::function<void(const Installation&)> check;
+  } cases[] = {
+      {"lower-case COM server suffix", TextBlock("A", "X.OCX|ctrl\r\n", "", "", "", kNoRegistry),
+       "the Shared line \"X.OCX|ctrl\" has the suffix \"|ctrl\", which the uninstaller reads as "
+       "\"|CTRL\"",
+       1,
+       [](const Installation& i) { EXPECT_TRUE(i.shared.at(0) == (SharedFile{"X.OCX", true})); }},
+      {"other Shared suffix", TextBlock("A", "X.DLL|OTHER\r\n", "", "", "", kNoRegistry),
+       "the Shared line \"X.DLL|OTHER\" has the suffix \"|OTHER\", which the uninstaller cuts "
+       "off and ignores",
+       1,
+       [](const Installation& i) { EXPECT_TRUE(i.shared.at(0) == (SharedFile{"X.DLL", false})); }},
+      {"short, cut and unended lines",
+       TextBlock("A", "", "", "\r\nab\r\nC:\\f\x00junk\r\nC:\\last"s, "", kNoRegistry),
+       "the Files section's line 1 at offset 30, \"\", is skipped: it is 0 characters long", 4,
+       [](const Installation& i) {
+         EXPECT_EQ(i.files, (std::vector<std::string>{"C:\\f", "C:\\last"}));
+       }},
+      {"numbers in other forms",
+       TextBlock("A", "", "b\tt\t-1\t4294967295\t 7\tx\r\n", "", "", kNoRegistry),
+       "the Backups section's entry 1 field 3, \"-1\", reads as 4294967295", 3,
+       [](const Installation& i) {
+         EXPECT_TRUE(i.backups.at(0) == (Backup{"b", "t", 0xFFFFFFFF, 0xFFFFFFFF, 7, 0}));
+       }},
+      {"missing TABs", TextBlock("A", "", "b\tt\t5\r\n", "", "", kNoRegistry),
+       "the Backups section's entry 1 \"b\\x09t\\x095\" has 2 of its 5 TABs; each missing field is "
+       "read as the whole rest of the line",
+       1,
+       [](const Installation& i) {
+         EXPECT_TRUE(i.backups.at(0) == (Backup{"b", "t", 5, 5, 5, 5}));
+       }},
+      {"separator of an empty string", TextBlock("A\x00"s, "", "", "", "", kNoRegistry),
+       "the name line at offset 0 keeps the separators of empty strings at its end", 1,
+       [](const Installation& i) { EXPECT_EQ(i.applicationName, "A"); }},
+      {"fourth string", TextBlock("A\x00" "b\x00" "c\x00" "d"s, "", "", "", "", kNoRegistry),
+       "the name line at offset 0 has a NUL after its third string; the bytes after it are "
+       "ignored",
+       1, [](const Installation& i) { EXPECT_EQ(i.preUninstallCommand, "c"); }},
+      {"bytes before the Shared header",
+       "A\r\njunk\r\n" + TextBlock("", "", "", "", "", kNoRegistry).substr(2),
+       "6 bytes at offset 3 between the name line and the Shared header are ignored", 1,
+       [](const Installation& i) { EXPECT_EQ(i.applicationName, "A"); }},
+      {"name line ending with the Shared header's word",
+       TextBlock("AShared:", "", "", "", "", kNoRegistry),
+       "its contents could not be written back as they are: /application: ends with "
+       "\"Shared:\", which the uninstaller would take for the header that follows it",
+       1, [](const Installation& i) {
+         EXPECT_EQ(i.shared.at(0).path, "Shared:") << "the header is found inside the name line";
+       }},
+      {"empty Registry section", TextBlock("A", "", "", "", "", ""),
+       "the Registry section is empty: the uninstaller leaves the registry alone", 1,
+       [](const Installation&) {}},
+      {"bytes after the root records", TextBlock("A", "", "", "", "", kNoRegistry + "xy"),
+       "2 bytes at offset 87 after the four root records of the Registry section are ignored", 1,
+       [](const Installation&) {}},
+      {"empty interface bundle",
+       "\\\x01\x00\x00\x00\x00"s + TextBlock("A", "", "", "", "", kNoRegistry),
+       "the interface bundle is empty: the uninstaller loads no messages and keeps the language "
+       "id 1",
+       1, [](const Installation& i) { EXPECT_EQ(i.languageId, 1); }},
+      {"language block with only its id",
+       InterfaceBlock("\x00\x00\x00\x04" "\x00\x00\x04\x09" "\x00\x00\x00\x00\x00\x00\x00\x00"s),
+       "the language block at offset 10 holds no entry count: no messages are loaded", 1,
+       [](const Installation& i) { EXPECT_EQ(i.languageId, 0x409); }},
+      {"bytes after the images block",
+       InterfaceBlock("\x00\x00\x00\x08" "\x00\x00\x04\x09\x00\x00\x00\x00"
+                      "\x00\x00\x00\x00\x00\x00\x00\x00" "zz"s),
+       "2 bytes at offset 26 after the images block, inside the interface bundle, are ignored", 1,
+       [](const Installation& i) { EXPECT_TRUE(i.messages.empty()); }},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.why);
+    Installation read;
+    std::string error;
+    std::vector<std::string> notes;
+    ASSERT_TRUE(ParsePlainBlock(row.block, read, error, &notes)) << error;
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.front(), row.firstNote);
+    EXPECT_EQ(notes.size(), row.noteCount) << testing::PrintToString(notes);
+    row.check(read);
+
+    EXPECT_FALSE(ParsePlainBlock(row.block, read, error));
+    EXPECT_EQ(error, "the block is not as this packer writes it: " + row.firstNote);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// The JSON description: what each key becomes, the texts' byte mapping, and the messages that
+// malformed descriptions get.
+#include <gtest/gtest.h>
+
+#include "description_json.h"
+#include "test_support.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+TEST(Description, KeysBecomeTheRecord) {
+  ScratchFolder folder;
+  folder.Write("window.bin", "VD\x00\x01"s);
+  const std::string json = R"({
+    "application": "Example App",
+    "runSelector": "1", "preUninstallCommand": "C:\\tools\\check.exe",
+    "interface": {
+      "formatByte": 2, "languageId": -5,
+      "messages": [ {"id": 0, "text": "%s Uninstall"}, {"id": 1, "text": "Remove %s?"} ],
+      "templateFile": "window.bin", "imagesHex": "00fF"
+    },
+    "shared": [ {"path": "C:\\WIN\\SYSTEM\\X.OCX", "comServer": true}, {"path": "C:\\Y.DLL"} ],
+    "backups": [ {"backup": "C:\\b", "target": "C:\\t", "versionMS": 65536, "versionLS": 4294967295,
+                  "timeHigh": 1, "timeLow": 2}, {"backup": "C:\\c", "target": "C:\\u"} ],
+    "files": ["C:\\App\\a.txt"], "directories": ["C:\\App\\sub", "C:\\App"],
+    "registry": { "HKEY_CURRENT_USER": { "values": [ {"name": "X", "action": 0}, {"name": "Y"} ],
+                   "keys": [ {"name": "Software\\Example", "flags": 3,
+                              "keys": [ {"name": "Inner", "flags": 5,
+                                        "values": [], "keys": []} ]} ] },
+                  "HKEY_USERS": {} },
+    "layers": { "inner": {"step": 0, "base": 255}, "outer": {"step": 113, "base": 29} }
+  })";
+  Installation expected;
+  expected.applicationName = "Example App";
+  expected.runSelector = "1";
+  expected.preUninstallCommand = "C:\\tools\\check.exe";
+  expected.formatByte = 2;
+  expected.languageId = -5;
+  expected.messages = {{0, "%s Uninstall"}, {1, "Remove %s?"}};
+  expected.templateBlock = "VD\x00\x01"s;
+  expected.imagesBlock = "\x00\xff"s;
+  expected.shared = {{"C:\\WIN\\SYSTEM\\X.OCX", true}, {"C:\\Y.DLL", false}};
+  expected.backups = {{"C:\\b", "C:\\t", 65536, 4294967295u, 1, 2}, {"C:\\c", "C:\\u", 0, 0, 0, 0}};
+  expected.files = {"C:\\App\\a.txt"};
+  expected.directories = {"C:\\App\\sub", "C:\\App"};
+  RegistrySubkey inner{5, "Inner", {}};
+  expected.registry[CurrentUser] = {{{"X", 0}, {"Y", kDeleteValue}},
+                                    {{3, "Software\\Example", {{}, {inner}}}}};
+  expected.innerLayer = {0, 255};
+  expected.outerLayer = {113, 29};
+
+  Installation read;
+  std::string error;
+  ASSERT_TRUE(InstallationFromJson(json, folder.Path(""), read, error)) << error;
+  EXPECT_TRUE(read == expected);
+}
+
+TEST(Description, AbsentKeysTakeTheirDefaults) {
+  Installation read, expected;
+  std::string error;
+  ASSERT_TRUE(InstallationFromJson(R"({"application": "A", "interface": null})", "", read, error));
+  expected.applicationName = "A";
+  expected.hasInterface = false;
+  EXPECT_TRUE(read == expected);
+
+  ASSERT_TRUE(InstallationFromJson(R"({"application": "A", "interface": {}})", "", read, error));
+  expected.hasInterface = true;
+  EXPECT_TRUE(read == expected) << "format byte 1, language 1033, no messages, empty blocks";
+}
+
+TEST(Description, CodePointsUpToFFAreSingleBytesBothWays) {
+  Installation read;
+  std::string error;
+  ASSERT_TRUE(InstallationFromJson(
+      R"({"application": "Caf\u00e9\u00ff\u007f",
+          "interface": {"messages": [{"id": 1, "text": "\u0000\u0080"}]}})",
+      "", read, error))
+      << error;
+  EXPECT_EQ(read.applicationName, "Caf\xe9\xff\x7f");
+  EXPECT_EQ(read.messages.at(0).text, "\x00\x80"s);
+  const std::string json = InstallationToJson(read);
+  EXPECT_NE(json.find(R"("application": "Caf\u00e9\u00ff\u007f")"), std::string::npos) << json;
+  EXPECT_NE(json.find(R"("text": "\u0000\u0080")"), std::string::npos) << json;
+}
+
+TEST(Description, WrittenDescriptionReadsBackAsTheSameRecord) {
+  for (const NamedInstallation& sample : SampleInstallations()) {
+    SCOPED_TRACE(sample.name);
+    Installation read;
+    std::string error;
+    ASSERT_TRUE(InstallationFromJson(InstallationToJson(sample.installation), "", read, error))
+        << error;
+    EXPECT_TRUE(read == sample.installation);
+  }
+}
+
+TEST(Description, MalformedDescriptionsNameThePlaceAndTheFault) {
+  const struct {
+    const char* why;
+    std::string json, message;
+  } cases[] = {
+      {"syntax", "{\n  \"application\": \"A\",\n  \"files\": [\"x\" \"y\"]\n}",
+       "line 3, column 19: syntax error while parsing array - unexpected string literal; "
+       "expected ']'"},
+      {"empty file", "", "line 1, column 1: syntax error while parsing value - unexpected end "
+                         "of input; expected '[', '{', or a literal"},
+      {"not an object", "[]", "the top level: must be an object, not an array"},
+      {"missing application", R"({"files": []})",
+       "/application: is missing; every description names its application"},
+      {"unknown key", R"({"application": "A", "interface": {"langageId": 7}})",
+       "/interface/langageId: is not a key of this object (known keys: formatByte, imagesFile, "
+       "imagesHex, languageId, messages, templateFile, templateHex)"},
+      {"unknown root", R"({"application": "A", "registry": {"HKLM": {}}})",
+       "/registry/HKLM: is not a key of this object (known keys: HKEY_CLASSES_ROOT, "
+       "HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS)"},
+      {"key given twice", R"({"application": "A", "shared": [{"path": "p", "path": "q"}]})",
+       "/shared/0: the key \"path\" appears twice"},
+      {"wrong type", R"({"application": "A", "files": "C:\\a.txt"})",
+       "/files: must be an array, not a string"},
+      {"wrong element type", R"({"application": "A", "shared": [{"path": "p", "comServer": 1}]})",
+       "/shared/0/comServer: must be true or false, not the number 1"},
+      {"negative flags",
+       R"({"application": "A",
+           "registry": {"HKEY_CURRENT_USER": {"keys": [{"name": "K", "flags": -1}]}}})",
+       "/registry/HKEY_CURRENT_USER/keys/0/flags: -1 is out of range (unsigned 32-bit: 0 to "
+       "4294967295)"},
+      {"version beyond 32 bits",
+       R"({"application": "A",
+           "backups": [{"backup": "b", "target": "t", "versionMS": 4294967296}]})",
+       "/backups/0/versionMS: 4294967296 is out of range (unsigned 32-bit: 0 to 4294967295)"},
+      {"language id beyond int32",
+       R"({"application": "A", "interface": {"languageId": 2147483648}})",
+       "/interface/languageId: 2147483648 is out of range (signed 32-bit: -2147483648 to "
+       "2147483647)"},
+      {"layer key beyond a byte",
+       R"({"application": "A", "layers": {"outer": {"step": 256, "base": 0}}})",
+       "/layers/outer/step: 256 is out of range (byte: 0 to 255)"},
+      {"fraction", R"({"application": "A", "interface": {"formatByte": 1.5}})",
+       "/interface/formatByte: must be an integer (byte: 0 to 255), not 1.5"},
+      {"missing flags",
+       R"({"application": "A", "registry": {"HKEY_USERS": {"keys": [{"name": "K"}]}}})",
+       "/registry/HKEY_USERS/keys/0/flags: is missing"},
+      {"code point above FF", R"({"application": "A", "files": ["C:\\\u20ac.txt"]})",
+       "/files/0: character 4 is U+20AC, above U+00FF: texts are single bytes, one per code "
+       "point from U+0000 to U+00FF"},
+      {"CR in a file path", R"({"application": "A", "files": ["C:\\a.txt", "C:\\b\r.txt"]})",
+       "/files/1: holds a CR at character 5, which a line cannot hold"},
+      {"template file missing", R"({"application": "A", "interface": {"templateFile": "no.bin"}})",
+       "/interface/templateFile: cannot read \"no.bin\" (folder/no.bin): cannot open it: No such "
+       "file or directory"},
+      {"file and hex", R"({"application": "A", "interface": {"imagesFile": "a", "imagesHex": ""}})",
+       "/interface: give imagesFile or imagesHex, not both"},
+      {"odd hex", R"({"application": "A", "interface": {"templateHex": "ABC"}})",
+       "/interface/templateHex: has an odd number of hex digits"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.why);
+    Installation read;
+    std::string error;
+    EXPECT_FALSE(InstallationFromJson(row.json, "folder", read, error));
+    EXPECT_EQ(error, row.message);
+  }
+}
+
+}  // namespace
