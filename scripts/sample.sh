@@ -38,5 +38,6 @@ wine "C:\\Program Files\\Velmar Sample\\uninstall.exe" $options </dev/null
 code=$?
 set -e
 echo "== exit code $code (1: the run went through; 0: it ended early)"
+echo "   (the removal passes are not built yet, so every file is still there)"
 echo "== left in C:\\Program Files\\Velmar Sample:"
 (cd "$app" && find . | sort)

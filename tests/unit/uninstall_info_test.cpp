@@ -214,6 +214,16 @@ TEST(Sections, SplitAtTheFiveHeaders) {
   EXPECT_EQ(sections.shared.Length(), 0u);
   EXPECT_EQ(sections.files.Length(), 0u);
   EXPECT_EQ(sections.registry.Length(), 0u);
+  // A header counts only at the start of a line after the name line, so names and paths that
+  // end with a header's word stay what they are.
+  SplitUninstallInfo(Make("App Shared:\r\nShared:\r\nC:\\Backups:\r\nBackups:\r\nFiles:\r\n"
+                          "C:\\x\\Directories:\r\nDirectories:\r\nRegistry:\r\nR"),
+                     sections);
+  EXPECT_EQ(Bytes(sections.shared), "C:\\Backups:\r\n");
+  EXPECT_EQ(Bytes(sections.backups), "");
+  EXPECT_EQ(Bytes(sections.files), "C:\\x\\Directories:\r\n");
+  EXPECT_EQ(Bytes(sections.directories), "");
+  EXPECT_EQ(Bytes(sections.registry), "R");
   // Headers must match exactly, CR LF and letter case included.
   SplitUninstallInfo(Make("App\r\nshared:\r\nS1\r\n"), sections);
   EXPECT_EQ(sections.shared.Length(), 0u);
