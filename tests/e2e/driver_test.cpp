@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/host_paths.h"
+#include "support/registry_state.h"
 #include "support/robot.h"
 #include "support/scratch_dir.h"
 #include "support/uninstaller_copies.h"
@@ -157,6 +158,29 @@ TEST_F(Driver, PreUninstallVerdicts) {
       EXPECT_FALSE(PathExists(c.markerThatMustNotExist));
     }
   }
+}
+
+TEST_F(Driver, VetoedRunLeavesTheInstallationAlone) {
+  const std::string key = "Software\\Velmar Tests\\Veto " + std::to_string(GetCurrentProcessId());
+  DeleteRegistryTree(HKEY_CURRENT_USER, key);
+  Installation installation = TestInstallation("Vetoed App");
+  installation.runSelector = "1";
+  installation.preUninstallCommand = Quoted(ProbePath()) + " 0";
+  installation.files = {dir_.Write("app\\program.exe", "program")};
+  installation.directories = {dir_.Path("app")};
+  RegistrySubkey recorded;
+  recorded.flags = kRemoveKey | kWithEverything;
+  recorded.name = key;
+  recorded.key.values = {{"InstallDir", kDeleteValue}};
+  installation.registry[CurrentUser].subkeys = {recorded};
+  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, key, "InstallDir", dir_.Path("app")));
+
+  DWORD exitCode = 99;
+  ASSERT_TRUE(RunToEnd(Quoted(Pack(installation)) + " /SILENT", exitCode));
+  EXPECT_EQ(exitCode, 0u);
+  EXPECT_EQ(dir_.Read("app\\program.exe"), "program");
+  EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, key, "InstallDir"));
+  DeleteRegistryTree(HKEY_CURRENT_USER, key);
 }
 
 TEST_F(Driver, VetoInAnInteractiveRunComesAfterTheConfirmation) {
