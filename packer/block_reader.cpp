@@ -381,11 +381,11 @@ size_t FirstDifference(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::string QuoteBytes(const std::string& bytes) {
+std::string QuoteBytes(const std::string& bytes, bool escapeQuotes) {
   std::string quoted = "\"";
   for (const char c : bytes) {
     const unsigned char byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+    if (escapeQuotes && (c == '"' || c == '\\')) {
       quoted += '\\';
       quoted += c;
     } else if (byte >= 0x20 && byte < 0x7F) {

@@ -3,22 +3,11 @@
 #include <cstdio>
 #include <sstream>
 
+#include "uninstall_block.h"
+
 namespace {
 
-std::string Shown(const std::string& text) {
-  std::string shown = "\"";
-  for (const char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F) {
-      shown += c;
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      shown += hex;
-    }
-  }
-  return shown + "\"";
-}
+std::string Shown(const std::string& text) { return QuoteBytes(text, false); }
 
 std::string Version(uint32_t mostSignificant, uint32_t leastSignificant) {
   return std::to_string(mostSignificant >> 16) + "." + std::to_string(mostSignificant & 0xFFFF) +

@@ -67,6 +67,7 @@ bool ParsePlainBlock(const std::string& plain, Installation& out, std::string& e
 bool ParsePlainBlock(const std::string& plain, Installation& out, std::string& error,
                      std::vector<std::string>* notes);
 
-// Bytes as a quoted literal for messages: printable ASCII as it is (with \\ and \"), the
-// other bytes as \xNN.
-std::string QuoteBytes(const std::string& bytes);
+// Bytes as a quoted literal for messages: printable ASCII as it is, the other bytes as \xNN.
+// With escapeQuotes, a backslash and a double quote get a backslash before them so that the
+// literal reads back unambiguously; without, paths stay readable with single backslashes.
+std::string QuoteBytes(const std::string& bytes, bool escapeQuotes = true);
