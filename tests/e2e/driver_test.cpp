@@ -108,7 +108,7 @@ TEST_F(Driver, SecondStartWhileTheFirstRunsEndsQuietly) {
   const std::string second = Pack(installation);  // another copy of the same uninstallation
   Program running;
   ASSERT_TRUE(running.Start(Quoted(first)));
-  HWND box = WaitForMessageBox(running);
+  HWND box = WaitForDialogTitled(installation.applicationName + " Uninstall", kRunTimeout);
   ASSERT_NE(box, nullptr);
 
   Program again;

@@ -108,6 +108,16 @@ HWND WaitForWindow(DWORD processId, const std::string& className, DWORD timeoutM
   return nullptr;
 }
 
+HWND WaitForDialogTitled(const std::string& title, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  do {
+    HWND found = FindWindowA("#32770", title.c_str());
+    if (found && IsWindowVisible(found)) return found;
+    Sleep(20);
+  } while (GetTickCount() - start < timeoutMs);
+  return nullptr;
+}
+
 std::string WindowText(HWND window) {
   char text[4096] = {0};
   // WM_GETTEXT reads the text of another process's window too.

@@ -42,6 +42,9 @@ std::vector<HWND> TopWindows(DWORD processId);
 // Waits for a visible top-level window of the process with this class ("#32770" for dialogs
 // and message boxes; empty: any class). Null on timeout.
 HWND WaitForWindow(DWORD processId, const std::string& className, DWORD timeoutMs);
+// Waits for a visible dialog or message box of any process with exactly this title. Null on
+// timeout.
+HWND WaitForDialogTitled(const std::string& title, DWORD timeoutMs);
 std::string WindowText(HWND window);
 std::string ClassName(HWND window);
 
