@@ -89,13 +89,19 @@ TEST_F(FileUtils, TempNameCountsPastTakenNames) {
   gTempDirectory = dir_.Path("");
   TempPathSource = ScratchTempPath;
   // Take a run of names a little ahead of the tick count, wait until the clock is inside the
-  // run, and ask: the first free name is the one right after the run.
-  const uint32_t kLead = 600, kTaken = 300;
-  const uint32_t first = GetTickCount() + kLead;
-  for (uint32_t i = 0; i < kTaken; ++i) {
-    dir_.Write("vlt" + std::to_string(static_cast<int32_t>(first + i)) + ".ico", "");
+  // run, and ask: the first free name is the one right after the run. On a slow machine the
+  // clock may pass the run's start while the names are still being taken: start further ahead.
+  const uint32_t kTaken = 300;
+  uint32_t first = 0;
+  bool ready = false;
+  for (uint32_t lead = 600; lead <= 9600 && !ready; lead *= 4) {
+    first = GetTickCount() + lead;
+    for (uint32_t i = 0; i < kTaken; ++i) {
+      dir_.Write("vlt" + std::to_string(static_cast<int32_t>(first + i)) + ".ico", "");
+    }
+    ready = static_cast<int32_t>(GetTickCount() - first) < 0;
   }
-  ASSERT_LT(static_cast<int32_t>(GetTickCount() - first), 0) << "taking the names took too long";
+  ASSERT_TRUE(ready) << "taking the names took too long";
   while (static_cast<int32_t>(GetTickCount() - first) < 0) Sleep(1);
   char buffer[kTempNameBufferSize];
   const std::string name = MakeTempFileName(buffer, ".ico");
