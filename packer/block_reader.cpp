@@ -161,10 +161,13 @@ class BlockReader {
   void ReadText(size_t at, Installation& out) {
     ReadNameLine(at, out);
 
+    // The sections follow the name line: their headers are searched after it.
     size_t sectionAt[kSectionCount], sectionEnd[kSectionCount];
-    size_t header = plain_.find(kSectionHeaders[Shared], at);
+    const size_t crLf = plain_.find("\r\n", at);
+    if (crLf == std::string::npos) throw Corrupt("the block has no \"Shared:\" section header");
+    const size_t nameLineEnd = crLf + 2;
+    size_t header = plain_.find(kSectionHeaders[Shared], nameLineEnd);
     if (header == std::string::npos) throw Corrupt("the block has no \"Shared:\" section header");
-    const size_t nameLineEnd = plain_.find("\r\n", at) + 2;  // found: a header holds a CR LF
     if (header > nameLineEnd) {
       Note(std::to_string(header - nameLineEnd) + " bytes" + At(nameLineEnd) +
            " between the name line and the Shared header are ignored");

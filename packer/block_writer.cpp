@@ -132,12 +132,6 @@ std::string FindUnwritable(const Installation& installation) {
     search.Check(string.place,
                  FindByte(string.text, kLineBreaks, "which the name line cannot hold"));
   }
-  const std::vector<const std::string*> written = NameLineStrings(installation);
-  for (const auto& string : nameStrings) {
-    if (!written.empty() && &string.text == written.back()) {
-      search.CheckNotHeaderEnd(string.place, string.text, Shared);
-    }
-  }
   if (!installation.hasInterface && !installation.applicationName.empty() &&
       installation.applicationName[0] == kInterfaceMarker) {
     search.Check("/application",

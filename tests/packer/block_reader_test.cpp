@@ -155,6 +155,17 @@ TEST(ParseBlock, RegistryNestingStopsAtTheRegistrysOwnLimit) {
       << problem;
 }
 
+TEST(ParseBlock, SectionHeadersAreSearchedAfterTheNameLine) {
+  const std::string block = TextBlock("AShared:", "", "", "", "", kNoRegistry);
+  Installation read;
+  std::string error;
+  ASSERT_TRUE(ParsePlainBlock(block, read, error)) << error;
+  EXPECT_EQ(read.applicationName, "AShared:");
+  EXPECT_TRUE(read.shared.empty());
+  read.hasInterface = false;
+  EXPECT_EQ(BuildPlainBlock(read), block);
+}
+
 // Each row: a block the uninstaller reads without complaint, the first note it gets, and what
 // the uninstaller makes of it.
 TEST(ParseBlock, OddBlocksAreReadAsTheUninstallerReadsThemWithNotes) {
@@ -204,13 +215,6 @@ TEST(ParseBlock, OddBlocksAreReadAsTheUninstallerReadsThemWithNotes) {
        "A\r\njunk\r\n" + TextBlock("", "", "", "", "", kNoRegistry).substr(2),
        "6 bytes at offset 3 between the name line and the Shared header are ignored", 1,
        [](const Installation& i) { EXPECT_EQ(i.applicationName, "A"); }},
-      {"name line ending with the Shared header's word",
-       TextBlock("AShared:", "", "", "", "", kNoRegistry),
-       "its contents could not be written back as they are: /application: ends with "
-       "\"Shared:\", which the uninstaller would take for the header that follows it",
-       1, [](const Installation& i) {
-         EXPECT_EQ(i.shared.at(0).path, "Shared:") << "the header is found inside the name line";
-       }},
       {"empty Registry section", TextBlock("A", "", "", "", "", ""),
        "the Registry section is empty: the uninstaller leaves the registry alone", 1,
        [](const Installation&) {}},

@@ -115,10 +115,6 @@ TEST(PlainBlock, RefusesWhatTheUninstallerWouldReadBackDifferently) {
        "/runSelector: holds an LF at character 2, which the name line cannot hold"},
       {"NUL in a name-line string", [](Installation& i) { i.preUninstallCommand = "c\0d"s; },
        "/preUninstallCommand: holds a NUL byte at character 2, which the name line cannot hold"},
-      {"name line ending with the Shared header's word",
-       [](Installation& i) { i.preUninstallCommand = "run Shared:"; i.runSelector = "1"; },
-       "/preUninstallCommand: ends with \"Shared:\", which the uninstaller would take for the "
-       "header that follows it"},
       {"backslash first without an interface",
        [](Installation& i) { i.hasInterface = false; i.applicationName = "\\App"; },
        "/application: starts with '\\', which marks an interface bundle; an installation "

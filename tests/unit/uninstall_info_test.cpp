@@ -214,15 +214,15 @@ TEST(Sections, SplitAtTheFiveHeaders) {
   EXPECT_EQ(sections.shared.Length(), 0u);
   EXPECT_EQ(sections.files.Length(), 0u);
   EXPECT_EQ(sections.registry.Length(), 0u);
-  // A header counts only at the start of a line after the name line, so names and paths that
-  // end with a header's word stay what they are.
-  SplitUninstallInfo(Make("App Shared:\r\nShared:\r\nC:\\Backups:\r\nBackups:\r\nFiles:\r\n"
-                          "C:\\x\\Directories:\r\nDirectories:\r\nRegistry:\r\nR"),
+  // The headers are searched after the name line, so a name ending with "Shared:" stays a
+  // name; inside the sections a header's bytes count wherever they stand, also at the end of
+  // a last line that has no CR LF of its own.
+  SplitUninstallInfo(Make("App Shared:\r\nShared:\r\nC:\\s.dll\r\nBackups:\r\nFiles:\r\n"
+                          "C:\\lastDirectories:\r\nD\r\nRegistry:\r\nR"),
                      sections);
-  EXPECT_EQ(Bytes(sections.shared), "C:\\Backups:\r\n");
-  EXPECT_EQ(Bytes(sections.backups), "");
-  EXPECT_EQ(Bytes(sections.files), "C:\\x\\Directories:\r\n");
-  EXPECT_EQ(Bytes(sections.directories), "");
+  EXPECT_EQ(Bytes(sections.shared), "C:\\s.dll\r\n");
+  EXPECT_EQ(Bytes(sections.files), "C:\\last");
+  EXPECT_EQ(Bytes(sections.directories), "D\r\n");
   EXPECT_EQ(Bytes(sections.registry), "R");
   // Headers must match exactly, CR LF and letter case included.
   SplitUninstallInfo(Make("App\r\nshared:\r\nS1\r\n"), sections);

@@ -159,20 +159,6 @@ bool WantsPreUninstallCommand(const NameLineParts& parts) {
          parts.preUninstallCommand.Length() != 0;
 }
 
-namespace {
-
-// Where a header starts in text: at position 0 or right after a CR LF, so that a line which
-// merely ends with a header's word is not taken for the header. -1 when it is not there.
-int32_t FindHeader(const ByteString& text, const char* header) {
-  if (text.FindText(header, 0, true) == 0) return 0;
-  ByteString atLineStart("\r\n");
-  atLineStart.AppendText(header, 0);
-  const int32_t found = text.FindText(atLineStart.CStr(), 0, true);
-  return found < 0 ? -1 : found + 2;
-}
-
-}  // namespace
-
 void SplitUninstallInfo(const ByteString& block, UninstallSections& sections) {
   ByteString* const contents[] = {nullptr, &sections.shared, &sections.backups, &sections.files,
                                   &sections.directories};
@@ -181,14 +167,15 @@ void SplitUninstallInfo(const ByteString& block, UninstallSections& sections) {
   }
   sections.registry.Assign(static_cast<const char*>(nullptr));
 
-  // The sections follow the name line. Each header is searched after the previous one; the
-  // content of a section runs up to the next header, and the Registry section to the end.
+  // The sections follow the name line, so a name that ends with "Shared:" is no header. Each
+  // header is searched after the previous one; the content of a section runs up to the next
+  // header, and the Registry section to the end of the block.
   ByteString rest(block);
   const int32_t nameLineEnd = rest.FindText("\r\n", 0, true);
   if (nameLineEnd < 0) return;
   rest.Erase(0, static_cast<uint32_t>(nameLineEnd) + 2);
   for (int index = 0; index < 5; ++index) {
-    const int32_t found = FindHeader(rest, kSectionHeaders[index]);
+    const int32_t found = rest.FindText(kSectionHeaders[index], 0, true);
     if (found < 0) return;
     if (contents[index]) contents[index]->Assign(rest.Substring(0, static_cast<uint32_t>(found)));
     rest.Erase(0, static_cast<uint32_t>(found) + lstrlenA(kSectionHeaders[index]));

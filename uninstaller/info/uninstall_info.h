@@ -56,6 +56,6 @@ struct UninstallSections {
   ByteString registry;
 };
 // Splits the five sections off the text part (the block after the bundle). The headers are
-// searched in order after the name line, each at the start of a line; from a missing header
-// on, that section and every later one are empty.
+// searched in order after the name line; from a missing header on, that section and every
+// later one are empty.
 void SplitUninstallInfo(const ByteString& block, UninstallSections& sections);
