@@ -1,10 +1,10 @@
 #include "byte_string.h"
 
+#include "global_block.h"
+
 #include <string.h>
 
 namespace {
-
-const UINT kBlockFlags = GMEM_MOVEABLE | GMEM_ZEROINIT;
 
 uint32_t TextLength(const char* text) { return text ? static_cast<uint32_t>(strlen(text)) : 0; }
 
@@ -25,7 +25,7 @@ uint8_t FoldByte(uint8_t value) {
   return value;
 }
 
-ByteString::ByteString() : length_(0), block_(GlobalAlloc(kBlockFlags, 0)), data_(nullptr) {}
+ByteString::ByteString() : length_(0), block_(GlobalAlloc(kGlobalBlockFlags, 0)), data_(nullptr) {}
 
 ByteString::ByteString(const char* text) : ByteString() { Assign(text); }
 
@@ -45,27 +45,11 @@ void ByteString::Release() {
 
 // Every change of contents goes through here: unlock, reallocate to the exact size, lock again.
 void ByteString::Resize(uint32_t newLength) {
-  HGLOBAL block = nullptr;
-  if (block_) {
-    GlobalUnlock(block_);
-    block = GlobalReAlloc(block_, newLength, kBlockFlags);
-  }
-  if (!block) {
-    // No block yet, or one that cannot grow in place (a discarded empty block): start afresh,
-    // keeping what fits.
-    block = GlobalAlloc(kBlockFlags, newLength);
-    if (!block) {  // out of memory: the string stays as it was
-      data_ = block_ && length_ ? static_cast<uint8_t*>(GlobalLock(block_)) : nullptr;
-      return;
-    }
-    if (block_) {
-      void* fresh = GlobalLock(block);
-      const void* old = GlobalLock(block_);
-      if (fresh && old) memcpy(fresh, old, newLength < length_ ? newLength : length_);
-      GlobalUnlock(block);
-      GlobalUnlock(block_);
-      GlobalFree(block_);
-    }
+  if (block_) GlobalUnlock(block_);
+  HGLOBAL block = ResizeGlobalBlock(block_, length_, newLength);
+  if (!block) {  // out of memory: the string stays as it was
+    data_ = block_ && length_ ? static_cast<uint8_t*>(GlobalLock(block_)) : nullptr;
+    return;
   }
   block_ = block;
   data_ = newLength ? static_cast<uint8_t*>(GlobalLock(block_)) : nullptr;
@@ -246,21 +230,11 @@ char* ByteString::CStr() {
   static char empty[1];
   if (!block_) return empty;
   GlobalUnlock(block_);
-  HGLOBAL grown = GlobalReAlloc(block_, length_ + 1, kBlockFlags);
+  HGLOBAL grown = ResizeGlobalBlock(block_, length_, length_ + 1);
   if (!grown) {
-    // A discarded empty block cannot grow in place on every system.
-    grown = GlobalAlloc(kBlockFlags, length_ + 1);
-    if (!grown) {
-      data_ = length_ ? static_cast<uint8_t*>(GlobalLock(block_)) : nullptr;
-      empty[0] = 0;
-      return empty;
-    }
-    uint8_t* fresh = static_cast<uint8_t*>(GlobalLock(grown));
-    const void* old = length_ ? GlobalLock(block_) : nullptr;
-    if (fresh && old) memcpy(fresh, old, length_);
-    GlobalUnlock(block_);
-    GlobalUnlock(grown);
-    GlobalFree(block_);
+    data_ = length_ ? static_cast<uint8_t*>(GlobalLock(block_)) : nullptr;
+    empty[0] = 0;
+    return empty;
   }
   block_ = grown;
   data_ = static_cast<uint8_t*>(GlobalLock(block_));

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "byte_string.h"
+#include "global_block.h"
 
 DWORD(WINAPI* TempPathSource)(DWORD, LPSTR) = GetTempPathA;
 
@@ -36,13 +37,13 @@ int ByteString::ReadFromFile(const char* path, uint32_t offset, uint32_t maxByte
   if (count == 0) {
     CloseHandle(file);
     Release();
-    block_ = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 0);
+    block_ = GlobalAlloc(kGlobalBlockFlags, 0);
     return -2;
   }
   SetFilePointer(file, static_cast<LONG>(offset), nullptr, FILE_BEGIN);
   if (maxBytes != 0 && count > maxBytes) count = maxBytes;
   Release();
-  block_ = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, count);
+  block_ = GlobalAlloc(kGlobalBlockFlags, count);
   data_ = block_ ? static_cast<uint8_t*>(GlobalLock(block_)) : nullptr;
   if (!data_) {
     CloseHandle(file);

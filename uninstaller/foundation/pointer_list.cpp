@@ -1,13 +1,11 @@
 #include "pointer_list.h"
 
+#include "global_block.h"
+
 #include <string.h>
 
-namespace {
-const UINT kBlockFlags = GMEM_MOVEABLE | GMEM_ZEROINIT;
-}
-
 PointerList::PointerList()
-    : modified_(0), block_(GlobalAlloc(kBlockFlags, 0)), items_(nullptr), count_(0) {}
+    : modified_(0), block_(GlobalAlloc(kGlobalBlockFlags, 0)), items_(nullptr), count_(0) {}
 
 PointerList::~PointerList() {
   if (block_) {
@@ -18,27 +16,12 @@ PointerList::~PointerList() {
 
 // Reallocates the entry block to exactly newCount entries; false leaves the list as it was.
 bool PointerList::Resize(int32_t newCount) {
-  const SIZE_T bytes = static_cast<SIZE_T>(newCount) * sizeof(void*);
-  HGLOBAL block = nullptr;
-  if (block_) {
-    GlobalUnlock(block_);
-    block = GlobalReAlloc(block_, bytes, kBlockFlags);
-  }
+  if (block_) GlobalUnlock(block_);
+  HGLOBAL block = ResizeGlobalBlock(block_, static_cast<SIZE_T>(count_) * sizeof(void*),
+                                    static_cast<SIZE_T>(newCount) * sizeof(void*));
   if (!block) {
-    block = GlobalAlloc(kBlockFlags, bytes);
-    if (!block) {
-      items_ = block_ && count_ ? static_cast<void**>(GlobalLock(block_)) : nullptr;
-      return false;
-    }
-    if (block_) {
-      void* fresh = GlobalLock(block);
-      const void* old = GlobalLock(block_);
-      const int32_t kept = newCount < count_ ? newCount : count_;
-      if (fresh && old) memcpy(fresh, old, static_cast<size_t>(kept) * sizeof(void*));
-      GlobalUnlock(block);
-      GlobalUnlock(block_);
-      GlobalFree(block_);
-    }
+    items_ = block_ && count_ ? static_cast<void**>(GlobalLock(block_)) : nullptr;
+    return false;
   }
   block_ = block;
   items_ = newCount ? static_cast<void**>(GlobalLock(block_)) : nullptr;
