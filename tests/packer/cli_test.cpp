@@ -29,6 +29,11 @@ ToolRun RunPacker(const std::string& arguments) {
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
+ToolRun RunPack(const std::string& description, const std::string& stub,
+                const std::string& output) {
+  return RunPacker("pack " + Quoted(description) + " " + Quoted(stub) + " " + Quoted(output));
+}
+
 const std::string kStub = "MZ\x90\x00 not a real program"s;
 
 const char* const kDescription = R"({
@@ -52,8 +57,7 @@ TEST(Tool, PackThenDumpJsonThenPackGivesTheSameCopy) {
   work.Write("description.json", kDescription);
   work.Write("stub.exe", kStub);
 
-  ToolRun pack = RunPacker("pack " + Quoted(work.Path("description.json")) + " " +
-                       Quoted(work.Path("stub.exe")) + " " + Quoted(work.Path("copy.exe")));
+  ToolRun pack = RunPack(work.Path("description.json"), work.Path("stub.exe"), work.Path("copy.exe"));
   ASSERT_EQ(pack.exitCode, 0) << pack.err;
   Installation installation;
   std::string error;
@@ -64,8 +68,7 @@ TEST(Tool, PackThenDumpJsonThenPackGivesTheSameCopy) {
   ASSERT_EQ(dump.exitCode, 0) << dump.err;
   // Elsewhere: the dumped description carries the template itself, not the file's name.
   elsewhere.Write("dumped.json", dump.out);
-  pack = RunPacker("pack " + Quoted(elsewhere.Path("dumped.json")) + " " +
-                   Quoted(work.Path("stub.exe")) + " " + Quoted(elsewhere.Path("again.exe")));
+  pack = RunPack(elsewhere.Path("dumped.json"), work.Path("stub.exe"), elsewhere.Path("again.exe"));
   ASSERT_EQ(pack.exitCode, 0) << pack.err;
   EXPECT_EQ(elsewhere.Read("again.exe"), work.Read("copy.exe"));
 }
@@ -75,8 +78,7 @@ TEST(Tool, DumpPrintsTheBlockReadably) {
   work.Write("window.bin", "1234");
   work.Write("description.json", kDescription);
   work.Write("stub.exe", kStub);
-  ASSERT_EQ(RunPacker("pack " + Quoted(work.Path("description.json")) + " " +
-                      Quoted(work.Path("stub.exe")) + " " + Quoted(work.Path("copy.exe")))
+  ASSERT_EQ(RunPack(work.Path("description.json"), work.Path("stub.exe"), work.Path("copy.exe"))
                 .exitCode,
             0);
   Installation installation;
@@ -127,25 +129,21 @@ TEST(Tool, FailedPackNamesTheFaultAndLeavesNoOutputBehind) {
   work.Write("kept.exe", "the previous copy");
   const std::vector<std::string> before = work.Names();
 
-  ToolRun run = RunPacker("pack " + Quoted(work.Path("bad.json")) + " " +
-                          Quoted(work.Path("stub.exe")) + " " + Quoted(work.Path("new.exe")));
+  ToolRun run = RunPack(work.Path("bad.json"), work.Path("stub.exe"), work.Path("new.exe"));
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err, "velmar-pack: " + work.Path("bad.json") +
                          ": /files/0: holds a CR at character 5, which a line cannot hold\n");
 
-  run = RunPacker("pack " + Quoted(work.Path("bad.json")) + " " + Quoted(work.Path("stub.exe")) +
-                  " " + Quoted(work.Path("kept.exe")));
+  run = RunPack(work.Path("bad.json"), work.Path("stub.exe"), work.Path("kept.exe"));
   EXPECT_EQ(run.exitCode, 1);
 
-  run = RunPacker("pack " + Quoted(work.Path("good.json")) + " " + Quoted(work.Path("none.exe")) +
-                  " " + Quoted(work.Path("new.exe")));
+  run = RunPack(work.Path("good.json"), work.Path("none.exe"), work.Path("new.exe"));
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err, "velmar-pack: " + work.Path("none.exe") +
                          ": cannot open it: No such file or directory\n");
 
   // The output's folder is a file: the temporary file beside it cannot be made.
-  run = RunPacker("pack " + Quoted(work.Path("good.json")) + " " + Quoted(work.Path("stub.exe")) +
-                  " " + Quoted(work.Path("stub.exe/new.exe")));
+  run = RunPack(work.Path("good.json"), work.Path("stub.exe"), work.Path("stub.exe/new.exe"));
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err.rfind("velmar-pack: " + work.Path("stub.exe/new.exe") + ": cannot create ", 0),
             0u)
