@@ -7,9 +7,14 @@
 // compiler would turn the loops below back into calls to the very functions they define.
 #include <stddef.h>
 
+// Tests build this file with the routines renamed, to check them beside the C run-time's.
+#ifndef RUNTIME_NAME
+#define RUNTIME_NAME(name) name
+#endif
+
 extern "C" {
 
-void* memcpy(void* target, const void* source, size_t count) {
+void* RUNTIME_NAME(memcpy)(void* target, const void* source, size_t count) {
   void* result = target;
   size_t words = count >> 2;
   size_t rest = count & 3;
@@ -20,11 +25,11 @@ void* memcpy(void* target, const void* source, size_t count) {
   return result;
 }
 
-void* memmove(void* target, const void* source, size_t count) {
+void* RUNTIME_NAME(memmove)(void* target, const void* source, size_t count) {
   unsigned char* to = static_cast<unsigned char*>(target);
   const unsigned char* from = static_cast<const unsigned char*>(source);
   // A forward copy is safe unless the target starts inside the source.
-  if (to <= from || to >= from + count) return memcpy(target, source, count);
+  if (to <= from || to >= from + count) return RUNTIME_NAME(memcpy)(target, source, count);
   // Backwards, byte by byte from the last byte, with the direction flag set for the copy only.
   to += count - 1;
   from += count - 1;
@@ -35,7 +40,7 @@ void* memmove(void* target, const void* source, size_t count) {
   return target;
 }
 
-void* memset(void* target, int value, size_t count) {
+void* RUNTIME_NAME(memset)(void* target, int value, size_t count) {
   void* result = target;
   const unsigned int byte = static_cast<unsigned char>(value);
   const unsigned int word = byte * 0x01010101u;
@@ -48,7 +53,7 @@ void* memset(void* target, int value, size_t count) {
   return result;
 }
 
-int memcmp(const void* left, const void* right, size_t count) {
+int RUNTIME_NAME(memcmp)(const void* left, const void* right, size_t count) {
   const unsigned char* a = static_cast<const unsigned char*>(left);
   const unsigned char* b = static_cast<const unsigned char*>(right);
   for (size_t i = 0; i < count; ++i) {
@@ -57,7 +62,7 @@ int memcmp(const void* left, const void* right, size_t count) {
   return 0;
 }
 
-void* memchr(const void* bytes, int value, size_t count) {
+void* RUNTIME_NAME(memchr)(const void* bytes, int value, size_t count) {
   const unsigned char* p = static_cast<const unsigned char*>(bytes);
   const unsigned char wanted = static_cast<unsigned char>(value);
   for (size_t i = 0; i < count; ++i) {
@@ -66,7 +71,7 @@ void* memchr(const void* bytes, int value, size_t count) {
   return nullptr;
 }
 
-size_t strlen(const char* text) {
+size_t RUNTIME_NAME(strlen)(const char* text) {
   const char* end = text;
   while (*end) ++end;
   return static_cast<size_t>(end - text);
