@@ -1,5 +1,7 @@
 #include "window/images.h"
 
+#include <new>
+
 #include "foundation/file_utils.h"
 
 PointerList ImageTable;
@@ -65,7 +67,7 @@ int32_t ParseImages(const ByteString* block) {
     uint32_t length = static_cast<uint32_t>(block->ReadBE32(position));
     int32_t id = block->ReadBE32(position + 4);
     if (length > block->Length() - position - 8) break;
-    ImageEntry* entry = new ImageEntry;
+    ImageEntry* entry = new (std::nothrow) ImageEntry;
     if (!entry) return -2;
     entry->bytes.AssignBytes(block->Data() + position + 8, length);
     entry->id = id;

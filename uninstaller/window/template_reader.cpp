@@ -5,6 +5,8 @@
 // not fit ends the reading, keeping the records before it.
 #include "window/dialog_template.h"
 
+#include <new>
+
 #include "info/message_table.h"
 
 namespace {
@@ -204,7 +206,7 @@ int32_t ParseTemplate(DialogTemplate& window, const ByteString& block) {
   if (!in.Ok()) return -2;
   // Every record consumes at least 52 bytes or fails, so the loop ends with the block.
   for (uint32_t i = 0; i < count && in.Ok(); ++i) {
-    ControlTemplate* control = new ControlTemplate;
+    ControlTemplate* control = new (std::nothrow) ControlTemplate;
     if (!control) return -6;
     if (!ReadControlRecord(in, version, *control)) {
       delete control;  // cut short: the block ends inside it
