@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/file_utils.h"
+#include "support/host_paths.h"
 #include "template_block.h"
 #include "window_test_support.h"
 
@@ -202,6 +203,37 @@ TEST_F(Images, IconLoadFailsWhenItsFileCannotBeWritten) {
   EXPECT_NE(icon, nullptr);
   DestroyIcon(icon);
   EXPECT_EQ(LoadIconImage(7), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UninstallerResources, IconAndHandCursorAreInTheProgram) {
+  HMODULE program = LoadLibraryExA(UninstallerPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(program, nullptr);
+  HCURSOR hand = static_cast<HCURSOR>(
+      LoadImageA(program, MAKEINTRESOURCEA(114), IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE));
+  ASSERT_NE(hand, nullptr);
+  ICONINFO info = {};
+  ASSERT_TRUE(GetIconInfo(hand, &info));
+  EXPECT_FALSE(info.fIcon);
+  EXPECT_EQ(info.xHotspot, 12u);  // the fingertip
+  EXPECT_EQ(info.yHotspot, 1u);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  DestroyCursor(hand);
+
+  HICON icon = static_cast<HICON>(
+      LoadImageA(program, MAKEINTRESOURCEA(101), IMAGE_ICON, 32, 32, 0));
+  ASSERT_NE(icon, nullptr);
+  ASSERT_TRUE(GetIconInfo(icon, &info));
+  EXPECT_TRUE(info.fIcon);
+  EXPECT_EQ(BitmapSize(info.hbmColor).cx, 32);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  DestroyIcon(icon);
+  FreeLibrary(program);
 }
 
 }  // namespace
