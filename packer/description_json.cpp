@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "file_bytes.h"
+#include "template_json.h"
 #include "uninstall_block.h"
 
 using Json = nlohmann::ordered_json;
@@ -125,7 +126,8 @@ std::string Latin1ToUtf8(const std::string& bytes) {
 
 class DescriptionReader {
  public:
-  explicit DescriptionReader(const std::string& baseFolder) : baseFolder_(baseFolder) {}
+  DescriptionReader(const std::string& baseFolder, std::vector<std::string>* warnings)
+      : baseFolder_(baseFolder), warnings_(warnings) {}
 
   void Read(const Json& root, Installation& out) {
     Object(root, "",
@@ -198,11 +200,37 @@ class DescriptionReader {
 
  private:
   std::string baseFolder_;
+  std::vector<std::string>* warnings_;  // not owned; null: warnings are dropped
+
+  // The window's reader, in this description's conventions.
+  class Conventions : public DescriptionConventions {
+   public:
+    explicit Conventions(DescriptionReader& reader) : reader_(reader) {}
+    std::string Text(const Json& value, const std::string& place) override {
+      return DescriptionReader::Text(value, place);
+    }
+    std::string FileBytes(const Json& value, const std::string& place) override {
+      return reader_.ReadNamedFile(value, place);
+    }
+    bool JsonText(const std::string& bytes, Json& text) override {
+      text = Latin1ToUtf8(bytes);
+      return true;
+    }
+    void Warn(const std::string& place, const std::string& message) override {
+      if (reader_.warnings_) reader_.warnings_->push_back(place + ": " + message);
+    }
+    [[noreturn]] void Fail(const std::string& place, const std::string& message) override {
+      throw DescriptionError(place, message);
+    }
+
+   private:
+    DescriptionReader& reader_;  // not owned
+  };
 
   void ReadInterface(const Json& value, const std::string& place, Installation& out) {
     Object(value, place,
            {"formatByte", "languageId", "messages", "templateFile", "templateHex", "imagesFile",
-            "imagesHex"});
+            "imagesHex", "window", "images"});
     if (value.contains("formatByte"))
       out.formatByte = Byte(value["formatByte"], place + "/formatByte");
     if (value.contains("languageId")) {
@@ -215,8 +243,23 @@ class DescriptionReader {
       message.text = Text(Required(entry, entryPlace, "text"), entryPlace + "/text");
       out.messages.push_back(message);
     });
-    out.templateBlock = FileOrHex(value, place, "template");
-    out.imagesBlock = FileOrHex(value, place, "images");
+    Conventions conventions(*this);
+    if (value.contains("window")) {
+      if (value.contains("templateFile") || value.contains("templateHex"))
+        throw DescriptionError(place, "give window, templateFile or templateHex, one of them");
+      out.templateBlock = TemplateBlockFromJson(value["window"], Member(place, "window"), conventions);
+    } else {
+      out.templateBlock = FileOrHex(value, place, "template");
+    }
+    if (value.contains("images")) {
+      if (value.contains("imagesFile") || value.contains("imagesHex"))
+        throw DescriptionError(place, "give images, imagesFile or imagesHex, one of them");
+      out.imagesBlock = ImagesBlockFromJson(value["images"], Member(place, "images"), conventions);
+    } else {
+      out.imagesBlock = FileOrHex(value, place, "images");
+    }
+    if (value.contains("window"))
+      CheckWindowImages(out.templateBlock, out.imagesBlock, Member(place, "window"), conventions);
   }
 
   // The bytes of "<name>File" (a file relative to the description) or "<name>Hex".
@@ -227,8 +270,11 @@ class DescriptionReader {
     }
     if (value.contains(hexKey)) return Hex(value[hexKey], Member(place, hexKey));
     if (!value.contains(fileKey)) return "";
-    const std::string filePlace = Member(place, fileKey);
-    const Json& file = value[fileKey];
+    return ReadNamedFile(value[fileKey], Member(place, fileKey));
+  }
+
+  // The bytes of the file that a string names, relative to the description's folder.
+  std::string ReadNamedFile(const Json& file, const std::string& filePlace) {
     if (!file.is_string()) throw DescriptionError(filePlace, MustBe("a string", file));
     const std::string relative = file.get<std::string>();
     const std::filesystem::path path =
@@ -415,6 +461,21 @@ class DescriptionReader {
   }
 };
 
+// Writing needs only the texts: every byte has its code point.
+class WritingConventions : public DescriptionConventions {
+ public:
+  std::string Text(const Json&, const std::string&) override { return ""; }
+  std::string FileBytes(const Json&, const std::string&) override { return ""; }
+  bool JsonText(const std::string& bytes, Json& text) override {
+    text = Latin1ToUtf8(bytes);
+    return true;
+  }
+  void Warn(const std::string&, const std::string&) override {}
+  [[noreturn]] void Fail(const std::string& place, const std::string& message) override {
+    throw DescriptionError(place, message);
+  }
+};
+
 Json KeyToJson(const RegistryKey& key) {
   Json values = Json::array();
   for (const RegistryValue& value : key.values) {
@@ -435,10 +496,16 @@ Json KeyToJson(const RegistryKey& key) {
 
 bool InstallationFromJson(const std::string& json, const std::string& baseFolder, Installation& out,
                           std::string& error) {
+  return InstallationFromJson(json, baseFolder, out, error, nullptr);
+}
+
+bool InstallationFromJson(const std::string& json, const std::string& baseFolder, Installation& out,
+                          std::string& error, std::vector<std::string>* warnings) {
   Installation read;
+  std::vector<std::string> found;
   try {
     const Json root = Json::parse(json, DuplicateKeyWatch());
-    DescriptionReader(baseFolder).Read(root, read);
+    DescriptionReader(baseFolder, &found).Read(root, read);
   } catch (const Json::parse_error& parseError) {
     // The library's message reads "[json.exception.parse_error.101] parse error at line 2,
     // column 5: ..."; the place and the reason are what matter here.
@@ -456,6 +523,7 @@ bool InstallationFromJson(const std::string& json, const std::string& baseFolder
     return false;
   }
   out = std::move(read);
+  if (warnings) *warnings = found;
   return true;
 }
 
@@ -471,9 +539,18 @@ std::string InstallationToJson(const Installation& installation) {
     }
     root["interface"] = {{"formatByte", installation.formatByte},
                          {"languageId", installation.languageId},
-                         {"messages", std::move(messages)},
-                         {"templateHex", HexDigits(installation.templateBlock)},
-                         {"imagesHex", HexDigits(installation.imagesBlock)}};
+                         {"messages", std::move(messages)}};
+    WritingConventions conventions;
+    Json window = TemplateBlockToJson(installation.templateBlock, conventions);
+    if (window.is_null())
+      root["interface"]["templateHex"] = HexDigits(installation.templateBlock);
+    else
+      root["interface"]["window"] = std::move(window);
+    Json images = ImagesBlockToJson(installation.imagesBlock, conventions);
+    if (images.is_null())
+      root["interface"]["imagesHex"] = HexDigits(installation.imagesBlock);
+    else
+      root["interface"]["images"] = std::move(images);
   } else {
     root["interface"] = nullptr;
   }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "installation.h"
 
@@ -13,6 +14,10 @@
 // error, as "line L, column C: ...", and says what is wrong.
 bool InstallationFromJson(const std::string& json, const std::string& baseFolder, Installation& out,
                           std::string& error);
+// Likewise, with what cannot work as written (a window without WS_VISIBLE, an image that no
+// control can show, ...) in warnings, each as "place: what".
+bool InstallationFromJson(const std::string& json, const std::string& baseFolder, Installation& out,
+                          std::string& error, std::vector<std::string>* warnings);
 
 // The description that InstallationFromJson reads back as this installation: every key
 // written out, the template and images blocks as hex, bytes of 0x80 and above as \u00XX.

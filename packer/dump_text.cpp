@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "template_dump.h"
 #include "uninstall_block.h"
 
 namespace {
@@ -67,8 +68,7 @@ std::string DescribeInstallation(const Installation& installation) {
     for (const Message& message : installation.messages) {
       out << "    " << message.id << ": " << Shown(message.text) << "\n";
     }
-    out << "  dialog-template block: " << installation.templateBlock.size() << " bytes\n";
-    out << "  images block: " << installation.imagesBlock.size() << " bytes\n";
+    out << DescribeTemplateAndImages(installation.templateBlock, installation.imagesBlock, "  ");
   } else {
     out << "interface: none (the uninstaller runs silently)\n";
   }

@@ -34,7 +34,11 @@ int Pack(const std::string& descriptionPath, const std::string& stubPath,
   if (!ReadFileBytes(descriptionPath, json, error)) return Fail(descriptionPath, error);
   const std::string folder = std::filesystem::u8path(descriptionPath).parent_path().u8string();
   Installation installation;
-  if (!InstallationFromJson(json, folder, installation, error)) return Fail(descriptionPath, error);
+  std::vector<std::string> warnings;
+  if (!InstallationFromJson(json, folder, installation, error, &warnings))
+    return Fail(descriptionPath, error);
+  for (const std::string& warning : warnings)
+    std::cerr << "velmar-pack: " << descriptionPath << ": warning: " << warning << "\n";
   if (!ReadFileBytes(stubPath, stub, error)) return Fail(stubPath, error);
   std::string copy;
   try {

@@ -108,8 +108,13 @@ std::string BuildTemplateBlock(const WindowTemplate& window) {
 }
 
 bool ParseTemplateBlock(const std::string& block, WindowTemplate& out, std::string& error) {
+  return ParseTemplateBlock(block, out, error, nullptr);
+}
+
+bool ParseTemplateBlock(const std::string& block, WindowTemplate& out, std::string& error,
+                        std::vector<std::string>* notes) {
   if (block.compare(0, 3, "RTT") != 0) {
-    error = "the dialog-template block does not begin with \"RTT\"";
+    error = "dialog-template block: it does not begin with the signature \"RTT\"";
     return false;
   }
   Reader in(block, error);
@@ -137,8 +142,12 @@ bool ParseTemplateBlock(const std::string& block, WindowTemplate& out, std::stri
   window.faceName = in.Counted("the face name");
   window.caption = in.Counted("the caption");
   uint32_t count = in.U32("the control count");
+  if (!in.Ok()) {
+    error = "dialog-template block: " + error;
+    return false;
+  }
   for (uint32_t i = 0; i < count && in.Ok(); ++i) {
-    std::string what = "control " + std::to_string(i);
+    std::string what = "control record " + std::to_string(i + 1);
     const char* w = what.c_str();
     TemplateControl c;
     c.style = in.U32(w);
@@ -158,11 +167,19 @@ bool ParseTemplateBlock(const std::string& block, WindowTemplate& out, std::stri
     c.imageId = in.I32(w);
     if (in.Ok()) window.controls.push_back(c);
   }
-  if (in.Ok() && in.Left() != 0)
-    in.Fail(std::to_string(in.Left()) + " bytes after the last control");
-  if (!in.Ok()) {
-    error = "dialog-template block: " + error;
-    return false;
+  if (notes && !in.Ok()) {
+    notes->push_back("dialog-template block: " + error + "; the uninstaller reads the " +
+                     std::to_string(window.controls.size()) + " controls before it");
+  } else if (notes && in.Left() != 0) {
+    notes->push_back("dialog-template block: " + std::to_string(in.Left()) +
+                     " bytes after the last control are ignored");
+  } else {
+    if (in.Ok() && in.Left() != 0)
+      in.Fail(std::to_string(in.Left()) + " bytes after the last control");
+    if (!in.Ok()) {
+      error = "dialog-template block: " + error;
+      return false;
+    }
   }
   out = window;
   return true;
@@ -181,25 +198,48 @@ std::string BuildImagesBlock(const std::vector<ImageRecord>& images) {
 
 bool ParseImagesBlock(const std::string& block, std::vector<ImageRecord>& out,
                       std::string& error) {
+  return ParseImagesBlock(block, out, error, nullptr);
+}
+
+bool ParseImagesBlock(const std::string& block, std::vector<ImageRecord>& out,
+                      std::string& error, std::vector<std::string>* notes) {
   out.clear();
   if (block.empty()) return true;
+  if (notes && block.size() < 4) {
+    notes->push_back("images block: " + std::to_string(block.size()) +
+                     " bytes, too short for a count: the uninstaller takes no images");
+    return true;
+  }
   Reader in(block, error);
   int32_t count = in.I32("the image count");
+  if (notes && count < 0) {
+    notes->push_back("images block: the count " + std::to_string(count) +
+                     " is negative: the uninstaller takes no images");
+    return true;
+  }
   if (in.Ok() && count < 0) in.Fail("negative image count " + std::to_string(count));
   std::vector<ImageRecord> images;
   for (int32_t i = 0; i < count && in.Ok(); ++i) {
-    std::string what = "image " + std::to_string(i);
+    std::string what = "image record " + std::to_string(i + 1);
     uint32_t length = in.U32(what.c_str());
     ImageRecord image;
     image.id = in.I32(what.c_str());
     image.bytes = in.Bytes(length, what.c_str());
     if (in.Ok()) images.push_back(image);
   }
-  if (in.Ok() && in.Left() != 0)
-    in.Fail(std::to_string(in.Left()) + " bytes after the last image");
-  if (!in.Ok()) {
-    error = "images block: " + error;
-    return false;
+  if (notes && !in.Ok()) {
+    notes->push_back("images block: " + error + "; the uninstaller takes the " +
+                     std::to_string(images.size()) + " images before it");
+  } else if (notes && in.Left() != 0) {
+    notes->push_back("images block: " + std::to_string(in.Left()) +
+                     " bytes after the last image are ignored");
+  } else {
+    if (in.Ok() && in.Left() != 0)
+      in.Fail(std::to_string(in.Left()) + " bytes after the last image");
+    if (!in.Ok()) {
+      error = "images block: " + error;
+      return false;
+    }
   }
   out = images;
   return true;

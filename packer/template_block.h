@@ -58,8 +58,17 @@ struct ImageRecord {
 std::string BuildTemplateBlock(const WindowTemplate& window);
 // Reads a template block exactly: anything missing, cut short or left over is an error.
 bool ParseTemplateBlock(const std::string& block, WindowTemplate& out, std::string& error);
+// Reads it as the uninstaller does: a control record cut short ends the reading, and bytes
+// after the last record are ignored, each with a line in notes. Without the signature or with
+// the window header cut short, the uninstaller shows no window: that is an error.
+bool ParseTemplateBlock(const std::string& block, WindowTemplate& out, std::string& error,
+                        std::vector<std::string>* notes);
 
 std::string BuildImagesBlock(const std::vector<ImageRecord>& images);
 // Likewise exact. An empty block reads as no images.
 bool ParseImagesBlock(const std::string& block, std::vector<ImageRecord>& out,
                       std::string& error);
+// As the uninstaller reads it: a block under 4 bytes holds no images, a negative count none,
+// a record running past the end ends the reading; each with a line in notes.
+bool ParseImagesBlock(const std::string& block, std::vector<ImageRecord>& out,
+                      std::string& error, std::vector<std::string>* notes);

@@ -109,8 +109,8 @@ TEST(Description, MalformedDescriptionsNameThePlaceAndTheFault) {
       {"missing application", R"({"files": []})",
        "/application: is missing; every description names its application"},
       {"unknown key", R"({"application": "A", "interface": {"langageId": 7}})",
-       "/interface/langageId: is not a key of this object (known keys: formatByte, imagesFile, "
-       "imagesHex, languageId, messages, templateFile, templateHex)"},
+       "/interface/langageId: is not a key of this object (known keys: formatByte, images, "
+       "imagesFile, imagesHex, languageId, messages, templateFile, templateHex, window)"},
       {"unknown root", R"({"application": "A", "registry": {"HKLM": {}}})",
        "/registry/HKLM: is not a key of this object (known keys: HKEY_CLASSES_ROOT, "
        "HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS)"},
