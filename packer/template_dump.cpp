@@ -112,7 +112,7 @@ std::string DescribeTemplateAndImages(const std::string& templateBlock,
       } else if (c.subtype) {
         out << " (subtype " << c.subtype << ")";
       }
-      out << ", id " << c.id << ", at (" << c.x << ", " << c.y << "), " << c.width << " x "
+      out << ", id " << (c.id == 0xFFFFFFFFu ? std::string("-1") : std::to_string(c.id)) << ", at (" << c.x << ", " << c.y << "), " << c.width << " x "
           << c.height << "\n";
       const uint32_t extended = c.type == 1 ? c.extendedStyle & 0x7FFFFFFF : c.extendedStyle;
       out << indent << "       style " << StyleText(c.style, kControlStyle, c.type);
