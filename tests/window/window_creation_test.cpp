@@ -281,8 +281,10 @@ TEST_F(WindowCreation, DefaultHandlers) {
   InvalidateRect(window.window, nullptr, FALSE);
   UpdateWindow(window.window);
   EXPECT_FALSE(GetUpdateRect(window.window, nullptr, FALSE));  // the default paint validates
-  SendMessageA(window.window, WM_CLOSE, 0, 0);
-  EXPECT_FALSE(IsWindow(window.window));
+  HWND handle = window.window;
+  SendMessageA(handle, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(handle));
+  EXPECT_EQ(window.window, nullptr);
 }
 
 }  // namespace

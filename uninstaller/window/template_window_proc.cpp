@@ -138,6 +138,10 @@ LRESULT CALLBACK TemplateWindowProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE && (owner->stateFlags & kHoveringLink)) EndHover(*owner);
       break;
+    case WM_NCDESTROY:
+      // The handle may soon name another window: the object must not use it any more.
+      if (window == owner->window) owner->window = nullptr;
+      break;
     case WM_CLOSE: handled = owner->OnClose(wParam, lParam); break;
     case WM_COMMAND: handled = owner->OnCommand(wParam, lParam); break;
     case WM_INITDIALOG: handled = owner->OnInitDialog(window, wParam, lParam); break;
