@@ -203,3 +203,21 @@ TEST(Tool, WrongArgumentsShowTheUsage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Tool, PackWarnsAndStillWritesTheCopy) {
+  ScratchFolder work;
+  work.Write("description.json", R"({"application": "A", "interface": {"window": {
+    "style": "WS_CAPTION", "width": 100, "height": 50, "font": {"face": "Tahoma", "size": 8}}}})");
+  work.Write("stub.exe", kStub);
+  ToolRun pack = RunPack(work.Path("description.json"), work.Path("stub.exe"), work.Path("copy.exe"));
+  EXPECT_EQ(pack.exitCode, 0) << pack.err;
+  EXPECT_EQ(pack.err, "velmar-pack: " + work.Path("description.json") +
+                          ": warning: /interface/window/style: lacks WS_VISIBLE: the uninstaller "
+                          "gives the template no parent window, so no window appears\n");
+  ToolRun dump = RunPacker("dump " + Quoted(work.Path("copy.exe")));
+  EXPECT_NE(dump.out.find("  note: the window lacks WS_VISIBLE"), std::string::npos) << dump.out;
+}
+
+}  // namespace
