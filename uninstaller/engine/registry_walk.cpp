@@ -1,5 +1,7 @@
 #include "registry_walk.h"
 
+#include <new>
+
 #include "engine/removal_state.h"
 #include "foundation/byte_string.h"
 
@@ -117,7 +119,12 @@ __attribute__((noinline)) void CollectSubkeyNames(HKEY key, PointerList& names) 
         ERROR_SUCCESS) {
       return;
     }
-    names.Insert(new ByteString(name), -1);
+    ByteString* copy = new (std::nothrow) ByteString(name);
+    if (!copy) return;
+    if (names.Insert(copy, -1) < 0) {
+      delete copy;
+      return;
+    }
   }
 }
 
