@@ -2,6 +2,8 @@
 // under all four roots, checked in Wine's registry afterwards.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <string>
 #include <vector>
 
@@ -80,6 +82,26 @@ void ExpectRecordedKeysRemoved() {
   EXPECT_FALSE(RegistryKeyExists(kUsersKey.root, kUsersKey.key));
 }
 
+// The run log names every recorded value and key with what became of it.
+void ExpectLogged(const std::string& log, const std::string& checkVerdict) {
+  const std::string lines[] = {
+      "Registry check: " + checkVerdict,
+      "Registry key removed: HKEY_CLASSES_ROOT\\" + kClassKey.key,
+      "Registry value removed: HKEY_CURRENT_USER\\" + kRootValue,
+      "Registry value kept by its action: HKEY_CURRENT_USER\\" + kKeptRootValue,
+      "Registry value removed: HKEY_CURRENT_USER\\Software\\" + kTag + "\\Recorded",
+      "Registry key missing: HKEY_CURRENT_USER\\Software\\" + kTag + "\\Gone",
+      "Registry key removed: HKEY_CURRENT_USER\\Software\\" + kTag,
+      "Registry key kept by its flags: HKEY_CURRENT_USER\\Software",
+      "Registry key not removed: HKEY_LOCAL_MACHINE\\Software\\" + kTag,
+      "Registry key removed: HKEY_USERS\\.DEFAULT\\Software\\" + kTag,
+      "0 folders not removed, 1 keys not removed;",
+  };
+  for (const std::string& line : lines) {
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\nin the log:\n" << log;
+  }
+}
+
 void ExpectNothingRemoved() {
   EXPECT_TRUE(RegistryValueExists(kClassKey.root, kClassKey.key + "\\shell\\open\\command", ""));
   EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, "", kRootValue));
@@ -118,9 +140,13 @@ protected:
 TEST_F(RegistryRemoval, KeysUnderEveryRootGoByTheirFlags) {
   const std::string copy = Pack(RecordedInstallation("Registry App"), "uninstall-nt.exe");
   DWORD exitCode = 99;
-  ASSERT_TRUE(RunToEnd(Quoted(copy) + " /SILENT", exitCode));
+  ASSERT_TRUE(RunToEnd(Quoted(copy) + " /SILENT /LOG=" + dir_.Path("nt.log"), exitCode));
   EXPECT_EQ(exitCode, 1u);
   ExpectRecordedKeysRemoved();
+  // Under the whole suite's Windows 95 setting the check is not needed either.
+  const char* version = getenv("VELMAR_WINDOWS_VERSION");
+  ExpectLogged(ReadWholeFile(dir_.Path("nt.log")),
+               version && *version ? "not needed on this system" : "passed");
 }
 
 // Wine reports Windows 98 to a program named in AppDefaults with that version. There the check
@@ -131,11 +157,12 @@ TEST_F(RegistryRemoval, OnWindows98TheRemovalRunsToo) {
   ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, appDefaults, "Version", "win98"));
   const std::string copy = Pack(RecordedInstallation("Registry 98 App"), name);
   DWORD exitCode = 99;
-  const bool ended = RunToEnd(Quoted(copy) + " /SILENT", exitCode);
+  const bool ended = RunToEnd(Quoted(copy) + " /SILENT /LOG=" + dir_.Path("98.log"), exitCode);
   DeleteRegistryTree(HKEY_CURRENT_USER, appDefaults);
   ASSERT_TRUE(ended);
   EXPECT_EQ(exitCode, 1u);
   ExpectRecordedKeysRemoved();
+  ExpectLogged(ReadWholeFile(dir_.Path("98.log")), "not needed on this system");
 }
 
 TEST_F(RegistryRemoval, FourEmptyRootRecordsTouchNothing) {
@@ -170,9 +197,14 @@ TEST_F(RegistryRemoval, DamagedSectionsEndTheRunBeforeAnythingIsRemoved) {
     const std::string copy = PackWithSection(TestInstallation("Damaged App"), c.section,
                                              "damaged" + std::to_string(++number) + ".exe");
     DWORD exitCode = 99;
-    ASSERT_TRUE(RunToEnd(Quoted(copy) + " /SILENT", exitCode));
+    const std::string log = dir_.Path("damaged" + std::to_string(number) + ".log");
+    ASSERT_TRUE(RunToEnd(Quoted(copy) + " /SILENT /LOG=" + log, exitCode));
     EXPECT_EQ(exitCode, 0u);
     ExpectNothingRemoved();
+    EXPECT_NE(ReadWholeFile(log).find("Registry check: the Registry section is damaged; the "
+                                      "uninstallation ends\r\nEnd: exit code 0\r\n"),
+              std::string::npos)
+        << ReadWholeFile(log);
   }
 
   // Interactive: the same error as for any damaged information, after the confirmation.

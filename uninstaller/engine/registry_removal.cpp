@@ -3,6 +3,7 @@
 #include "engine/driver.h"
 #include "engine/message_loop.h"
 #include "engine/registry_walk.h"
+#include "engine/run_log.h"
 #include "foundation/pointer_list.h"
 #include "info/message_table.h"
 
@@ -40,19 +41,25 @@ bool RemovalWouldHaveAccess(const RegistrySection& section) {
 
 bool RunRegistryCheck(const RunState& run) {
   const RegistrySection section = SectionOf(run);
-  if (section.length != 0) {
-    const char* refusal = nullptr;
-    UINT style = MB_OK;
-    if (!RegistrySectionIsSound(section)) {
-      refusal = kCorrupt;
-      style = MB_ICONERROR;
-    } else if (IsNtFamily() && !RemovalWouldHaveAccess(section)) {
-      refusal = MessageText(2);
-    }
-    if (refusal) {
-      if (!run.silent) MessageBoxA(run.window, refusal, Caption.CStr(), style);
-      return false;
-    }
+  const char* refusal = nullptr;
+  UINT style = MB_OK;
+  if (section.length == 0) {
+    LogLine("Registry check: nothing recorded");
+  } else if (!RegistrySectionIsSound(section)) {
+    LogLine("Registry check: the Registry section is damaged; the uninstallation ends");
+    refusal = kCorrupt;
+    style = MB_ICONERROR;
+  } else if (!IsNtFamily()) {
+    LogLine("Registry check: not needed on this system");
+  } else if (!RemovalWouldHaveAccess(section)) {
+    LogLine("Registry check: access to a recorded key is denied; the uninstallation ends");
+    refusal = MessageText(2);
+  } else {
+    LogLine("Registry check: passed");
+  }
+  if (refusal) {
+    if (!run.silent) MessageBoxA(run.window, refusal, Caption.CStr(), style);
+    return false;
   }
   ShowStepMarker(61);
   return true;

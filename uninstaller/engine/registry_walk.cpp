@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/removal_state.h"
+#include "engine/run_log.h"
 #include "foundation/byte_string.h"
 
 LONG(WINAPI* RegistryOpenKey)(HKEY, LPCSTR, DWORD, REGSAM, PHKEY) = RegOpenKeyExA;
@@ -40,8 +41,26 @@ bool ReadName(const RegistrySection& section, uint32_t* cursor, const char** nam
   return false;
 }
 
-// The value entries of a record; with a key, those whose action says so are deleted from it.
-bool ReadValues(HKEY key, const RegistrySection& section, uint32_t* cursor) {
+void JoinPath(const PointerList& pathStack, ByteString& path) {
+  for (int32_t i = 0; i < pathStack.Count(); ++i) {
+    if (i != 0) path.AppendByte('\\');
+    path.AppendText(static_cast<const char*>(pathStack.Get(i)), 0);
+  }
+}
+
+// A run log line for the key at the top of the path stack, or for one of its values.
+void LogEntry(const char* what, const PointerList* pathStack, const char* valueName) {
+  if (!pathStack || !RunLogActive()) return;
+  ByteString path;
+  JoinPath(*pathStack, path);
+  if (valueName) path.AppendByte('\\').AppendText(valueName, 0);
+  LogItem(what, path);
+}
+
+// The value entries of a record; with a key (removal mode), those whose action says so are
+// deleted from it.
+bool ReadValues(HKEY key, const RegistrySection& section, uint32_t* cursor,
+                const PointerList* pathStack) {
   uint32_t count = 0;
   if (!ReadNumber(section, cursor, &count)) return false;
   // Every entry takes at least 5 bytes, so an inflated count ends at the section's end.
@@ -49,7 +68,16 @@ bool ReadValues(HKEY key, const RegistrySection& section, uint32_t* cursor) {
     const char* name = nullptr;
     uint32_t action = 0;
     if (!ReadName(section, cursor, &name) || !ReadNumber(section, cursor, &action)) return false;
-    if (key && action == kDeleteValueAction) RegDeleteValueA(key, name);
+    if (!key) continue;
+    if (action != kDeleteValueAction) {
+      LogEntry("Registry value kept by its action", pathStack, name);
+      continue;
+    }
+    const LONG deleted = RegDeleteValueA(key, name);
+    LogEntry(deleted == ERROR_SUCCESS          ? "Registry value removed"
+             : deleted == ERROR_FILE_NOT_FOUND ? "Registry value missing"
+                                               : "Registry value could not be removed",
+             pathStack, name);
   }
   return true;
 }
@@ -60,7 +88,7 @@ bool SkipRecord(const RegistrySection& section, uint32_t* cursor, int depth) {
   // Subkey entries still to be skipped on each level, from the record's own level down.
   uint32_t entriesLeft[kMaxKeyNesting + 1];
   int level = 0;
-  if (depth > kMaxKeyNesting || !ReadValues(nullptr, section, cursor) ||
+  if (depth > kMaxKeyNesting || !ReadValues(nullptr, section, cursor, nullptr) ||
       !ReadNumber(section, cursor, &entriesLeft[0])) {
     *cursor = section.length;
     return false;
@@ -80,7 +108,7 @@ bool SkipRecord(const RegistrySection& section, uint32_t* cursor, int depth) {
       return false;
     }
     ++level;
-    if (!ReadValues(nullptr, section, cursor) ||
+    if (!ReadValues(nullptr, section, cursor, nullptr) ||
         !ReadNumber(section, cursor, &entriesLeft[level])) {
       return false;
     }
@@ -155,6 +183,7 @@ void DecideAboutSubkey(HKEY parent, HKEY subkey, const char* name, uint32_t flag
                        PointerList* pathStack) {
   if (!(flags & kRemoveKeyFlag)) {
     RegCloseKey(subkey);
+    LogEntry("Registry key kept by its flags", pathStack, nullptr);
     return;
   }
   bool hasSubkey = HasEntry(subkey, false);
@@ -170,7 +199,12 @@ void DecideAboutSubkey(HKEY parent, HKEY subkey, const char* name, uint32_t flag
   } else if (flags & kOnlyWhenEmptyFlag) {
     mayGo = !hasSubkey && !hasValue;
   }
-  if (!mayGo || RegDeleteKeyA(parent, name) != ERROR_SUCCESS) ListIfStacked(pathStack);
+  if (mayGo && RegDeleteKeyA(parent, name) == ERROR_SUCCESS) {
+    LogEntry("Registry key removed", pathStack, nullptr);
+    return;
+  }
+  LogEntry("Registry key not removed", pathStack, nullptr);
+  ListIfStacked(pathStack);
 }
 
 WalkOutcome Walk(HKEY key, const RegistrySection& section, uint32_t* cursor, bool checkOnly,
@@ -182,7 +216,10 @@ WalkOutcome WalkSubkey(HKEY parent, uint32_t flags, const char* name,
                        PointerList* pathStack, int depth) {
   // An empty name would open the parent itself, and flag 4 would then empty it (under a root,
   // the whole root): such an entry is walked like a key that does not exist.
-  if (name[0] == 0) return SkipRecord(section, cursor, depth) ? WalkComplete : WalkDamaged;
+  if (name[0] == 0) {
+    LogEntry("Registry entry with an empty name skipped below", pathStack, nullptr);
+    return SkipRecord(section, cursor, depth) ? WalkComplete : WalkDamaged;
+  }
 
   void* pushed = const_cast<char*>(name);
   if (pathStack) pathStack->Insert(pushed, -1);
@@ -197,12 +234,14 @@ WalkOutcome WalkSubkey(HKEY parent, uint32_t flags, const char* name,
   }
   if (opened == ERROR_ACCESS_DENIED) {
     // The key stays; when it was to go, that is a failure the user should see.
+    LogEntry("Registry key could not be opened, access denied", pathStack, nullptr);
     if (!checkOnly && (flags & kRemoveKeyFlag)) ListIfStacked(pathStack);
     if (pathStack) pathStack->Remove(pushed);
     return SkipRecord(section, cursor, depth) ? WalkDenied : WalkDamaged;
   }
   if (opened != ERROR_SUCCESS) {
     // Gone already (or gone between the two opens): nothing below it to remove either.
+    LogEntry("Registry key missing", pathStack, nullptr);
     if (pathStack) pathStack->Remove(pushed);
     return SkipRecord(section, cursor, depth) ? WalkComplete : WalkDamaged;
   }
@@ -225,7 +264,7 @@ WalkOutcome Walk(HKEY key, const RegistrySection& section, uint32_t* cursor, boo
     *cursor = section.length;
     return WalkDamaged;
   }
-  if (!ReadValues(checkOnly ? nullptr : key, section, cursor)) return WalkDamaged;
+  if (!ReadValues(checkOnly ? nullptr : key, section, cursor, pathStack)) return WalkDamaged;
   uint32_t subkeyCount = 0;
   if (!ReadNumber(section, cursor, &subkeyCount)) return WalkDamaged;
   for (uint32_t i = 0; i < subkeyCount; ++i) {
@@ -271,10 +310,7 @@ void DeleteSubkeys(HKEY key) { DeleteSubkeysBelow(key, kMaxKeyNesting); }
 
 void ListKeyNotRemoved(const PointerList& pathStack) {
   ByteString path;
-  for (int32_t i = 0; i < pathStack.Count(); ++i) {
-    if (i != 0) path.AppendByte('\\');
-    path.AppendText(static_cast<const char*>(pathStack.Get(i)), 0);
-  }
+  JoinPath(pathStack, path);
   ByteString line;
   int32_t cursor = 0;
   while (KeysNotRemoved.IsValidIndex(cursor)) {
