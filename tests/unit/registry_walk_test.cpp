@@ -145,6 +145,9 @@ TEST(RegistryWalk, RemovalFollowsValueActionsAndKeyFlags) {
       {"flags 3 with an unrecorded value: stays and is listed",
        {}, {{"App", "V"}}, {{}, {{3, "App", {}}}},
        {}, {"App"}, {}, {{"App", "V"}}, "ROOT\\App\r\n"},
+      {"flags 3 with an unrecorded value whose name is longer than the name buffer: stays",
+       {}, {{"App", std::string(300, 'v')}}, {{}, {{3, "App", {}}}},
+       {}, {"App"}, {}, {{"App", std::string(300, 'v')}}, "ROOT\\App\r\n"},
       {"flags 3 emptied by its own record: goes",
        {"App\\Sub"}, {{"App", "V"}}, {{}, {{3, "App", {{{"V", 1}}, {{1, "Sub", {}}}}}}},
        {"App"}, {}, {}, {}, ""},
@@ -198,6 +201,35 @@ TEST(RegistryWalk, RemovalFollowsValueActionsAndKeyFlags) {
     EXPECT_EQ(Text(KeysNotRemoved), c.listed);
   }
   KeysNotRemoved.Assign(nullptr);
+}
+
+// As deep as a record may nest, in the real registry: every level is opened, walked and
+// removed, and flags 5 at the top empties the whole depth below it.
+TEST(RegistryWalk, KeysAsDeepAsARecordMayNestAreRemoved) {
+  for (const uint32_t topFlags : {1u, 5u}) {
+    SCOPED_TRACE(topFlags);
+    ScratchRoot root;
+    HKEY key = root.Handle();
+    for (int level = 0; level < kMaxKeyNesting; ++level) {
+      HKEY inner = nullptr;
+      ASSERT_EQ(RegCreateKeyExA(key, "k", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &inner, nullptr),
+                ERROR_SUCCESS)
+          << "level " << level;
+      if (key != root.Handle()) RegCloseKey(key);
+      key = inner;
+    }
+    RegCloseKey(key);
+    // With flags 5 the record names only the top key; with flags 1 every level.
+    std::string bytes = topFlags == 5 ? BE32(0) + BE32(1) + BE32(5) + "k\0"s + kEmptyRecord
+                                      : Nested(kMaxKeyNesting);
+    const GuardedBytes guarded(bytes);
+    KeysNotRemoved.Assign(nullptr);
+    const WalkRun removal = WalkRecord(root.Handle(), guarded.Section(), false);
+    EXPECT_TRUE(removal.result);
+    EXPECT_EQ(removal.cursor, bytes.size());
+    EXPECT_FALSE(root.HasKey("k"));
+    EXPECT_EQ(KeysNotRemoved.Length(), 0u);
+  }
 }
 
 TEST(RegistryWalk, KeysNotRemovedFoldsOnlyAsciiAndThreeLatin1Letters) {
