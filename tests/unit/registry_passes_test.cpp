@@ -83,9 +83,11 @@ struct SeenBox {
 SeenBox RunWatchingForBox(const std::function<void()>& call) {
   SeenBox seen;
   std::atomic<bool> done{false};
+  // A copy: the call under test takes the caption's NUL-terminated view meanwhile.
+  const std::string caption = Caption.CStr();
   std::thread watcher([&] {
     while (!done) {
-      HWND box = FindWindowA("#32770", Caption.CStr());
+      HWND box = FindWindowA("#32770", caption.c_str());
       if (box && IsWindowVisible(box)) {
         seen.shown = true;
         seen.text = MessageBoxText(box);
