@@ -428,7 +428,7 @@ TEST(RegistryWalk, RemovalPastARefusedKeyReadsOnInStep) {
   KeysNotRemoved.Assign(nullptr);
 }
 
-TEST(RegistryWalk, DeleteSubkeysEmptiesTheKeyAndLeavesWhatCannotBeOpened) {
+TEST(RegistryWalk, DeleteSubkeysLeavesWhatCannotBeOpenedAndItsKeyIsListed) {
   ScratchRoot root;
   root.SetValue("", "Kept");
   root.MakeKey("a\\b\\c");
@@ -443,6 +443,19 @@ TEST(RegistryWalk, DeleteSubkeysEmptiesTheKeyAndLeavesWhatCannotBeOpened) {
   EXPECT_FALSE(root.HasKey("d"));
   EXPECT_TRUE(root.HasKey("Locked\\x"));
   EXPECT_TRUE(root.HasValue("", "Kept"));
+
+  // Under flags 5 the key that still has such a subkey cannot be deleted, and is listed.
+  root.MakeKey("App\\Locked\\x");
+  root.MakeKey("App\\Free");
+  KeysNotRemoved.Assign(nullptr);
+  const std::string bytes = Record({{}, {{5, "App", {}}}});
+  const GuardedBytes guarded(bytes);
+  RefusingRegistry refusing({"Locked"}, {});
+  EXPECT_TRUE(WalkRecord(root.Handle(), guarded.Section(), false).result);
+  EXPECT_FALSE(root.HasKey("App\\Free"));
+  EXPECT_TRUE(root.HasKey("App\\Locked\\x"));
+  EXPECT_EQ(Text(KeysNotRemoved), "ROOT\\App\r\n");
+  KeysNotRemoved.Assign(nullptr);
 }
 
 }  // namespace
