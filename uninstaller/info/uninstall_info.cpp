@@ -160,25 +160,33 @@ bool WantsPreUninstallCommand(const NameLineParts& parts) {
 }
 
 void SplitUninstallInfo(const ByteString& block, UninstallSections& sections) {
-  ByteString* const contents[] = {nullptr, &sections.shared, &sections.backups, &sections.files,
-                                  &sections.directories};
-  for (ByteString* section : contents) {
-    if (section) section->Assign(static_cast<const char*>(nullptr));
-  }
-  sections.registry.Assign(static_cast<const char*>(nullptr));
+  ByteString* const contents[] = {&sections.shared, &sections.backups, &sections.files,
+                                  &sections.directories, &sections.registry};
+  for (ByteString* section : contents) section->Assign(static_cast<const char*>(nullptr));
 
-  // The sections follow the name line, so a name that ends with "Shared:" is no header. Each
-  // header is searched after the previous one; the content of a section runs up to the next
-  // header, and the Registry section to the end of the block.
-  ByteString rest(block);
-  const int32_t nameLineEnd = rest.FindText("\r\n", 0, true);
+  // The sections follow the name line, so a name that ends with "Shared:" is no header.
+  const int32_t nameLineEnd = block.FindText("\r\n", 0, true);
   if (nameLineEnd < 0) return;
-  rest.Erase(0, static_cast<uint32_t>(nameLineEnd) + 2);
-  for (int index = 0; index < 5; ++index) {
-    const int32_t found = rest.FindText(kSectionHeaders[index], 0, true);
-    if (found < 0) return;
-    if (contents[index]) contents[index]->Assign(rest.Substring(0, static_cast<uint32_t>(found)));
-    rest.Erase(0, static_cast<uint32_t>(found) + lstrlenA(kSectionHeaders[index]));
+  const int32_t shared = block.FindText(kSectionHeaders[0], static_cast<uint32_t>(nameLineEnd) + 2, true);
+  if (shared < 0) return;
+  uint32_t start = static_cast<uint32_t>(shared) + lstrlenA(kSectionHeaders[0]);
+  // A section runs up to the next header, whichever it is. The headers stand in a fixed order:
+  // when the next one is not the one that follows, the block is out of order from there on,
+  // and that section and every later one stay empty rather than take another's lines.
+  for (int index = 0; index < 4; ++index) {
+    int32_t nearest = -1;
+    int nearestHeader = -1;
+    for (int header = 0; header < 5; ++header) {
+      const int32_t found = block.FindText(kSectionHeaders[header], start, true);
+      if (found >= 0 && (nearest < 0 || found < nearest)) {
+        nearest = found;
+        nearestHeader = header;
+      }
+    }
+    if (nearest < 0) return;
+    contents[index]->AssignBytes(block.Data() + start, static_cast<uint32_t>(nearest) - start);
+    if (nearestHeader != index + 1) return;
+    start = static_cast<uint32_t>(nearest) + lstrlenA(kSectionHeaders[nearestHeader]);
   }
-  sections.registry.Assign(rest);
+  contents[4]->AssignBytes(block.Data() + start, block.Length() - start);
 }
