@@ -229,7 +229,7 @@ TEST_F(Removal, SharedFileQuestions) {
   EXPECT_EQ(CountOf(third), -1);
   EXPECT_EQ(ReadWholeFile(target), "original") << "the missing target is put back";
   EXPECT_FALSE(PathExists(backup));
-  scheduled_.push_back(MovedCopy());
+  MovedCopy();  // so that the moved copy is cleaned up
 }
 
 TEST_F(Removal, NoToAllKeepsEveryUncountedFile) {
@@ -254,7 +254,7 @@ TEST_F(Removal, NoToAllKeepsEveryUncountedFile) {
   EXPECT_TRUE(PathExists(second));
   EXPECT_EQ(CountOf(first), 0);
   EXPECT_EQ(CountOf(second), 0) << "a value 0 is created for a file that had none";
-  scheduled_.push_back(MovedCopy());
+  MovedCopy();  // so that the moved copy is cleaned up
 }
 
 }  // namespace

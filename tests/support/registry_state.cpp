@@ -129,6 +129,7 @@ std::vector<std::string> PendingDeletions() {
 }
 
 void ForgetPendingDeletions(const std::string& pathPrefix) {
+  if (pathPrefix.empty()) return;  // would forget every other test's deletions too
   const std::vector<std::string> renames = PendingRenames();
   std::string kept;
   for (size_t i = 0; i + 1 < renames.size(); i += 2) {
