@@ -232,6 +232,71 @@ TEST_F(Removal, SharedFileQuestions) {
   MovedCopy();  // so that the moved copy is cleaned up
 }
 
+// Asked to put the backups back, the run copies a backup over its target only where the target
+// is missing or still the file the installation left (same last-write time and version).
+TEST_F(Removal, BackupsGoBackWhereTheTargetIsUnchanged) {
+  Installation installation = TestInstallation("Backup App");
+  const auto lastWrite = [](const std::string& path) {
+    WIN32_FIND_DATAA found;
+    FindClose(FindFirstFileA(path.c_str(), &found));
+    return found.ftLastWriteTime;
+  };
+  struct Target {
+    const char* name;
+    bool exists, sameTime, sameVersion, restored;
+  };
+  const Target targets[] = {
+      {"missing.dll", false, false, false, true},
+      {"unchanged.dll", true, true, true, true},
+      {"rewritten.dll", true, false, true, false},
+      {"updated.dll", true, true, false, false},
+  };
+  const std::string installed = ReadWholeFile(ComLibraryPath());  // version 1.2.3.4
+  for (const Target& t : targets) {
+    const std::string target = dir_.Path(std::string("common\\") + t.name);
+    if (t.exists) dir_.Write(std::string("common\\") + t.name, installed);
+    const FILETIME time = t.exists ? lastWrite(target) : FILETIME{0, 0};
+    installation.backups.push_back(
+        {dir_.Write(std::string("backup\\") + t.name, "original"), target,
+         t.sameVersion ? 0x00010002u : 0x00010003u, 0x00030004u,
+         time.dwHighDateTime, time.dwLowDateTime + (t.sameTime ? 0 : 1)});
+  }
+  // A target held open cannot be written: its backup copy, the only original left, stays.
+  const std::string held = dir_.Write("common\\held.dll", installed);
+  installation.backups.push_back({dir_.Write("backup\\held.dll", "original"), held, 0, 0, 0, 0});
+  Program holder;
+  ASSERT_TRUE(holder.Start(Quoted(FileHolderPath()) + " " + Quoted(held) + " 20000"));
+  for (int i = 0; i < 200 && !PathExists(held + ".held"); ++i) Sleep(25);
+  const std::string copy = Pack(installation);
+
+  Program program;
+  ASSERT_TRUE(program.Start(Quoted(copy)));
+  HWND box = WaitForMessageBox(program);
+  ASSERT_NE(box, nullptr);
+  PressButton(box, IDYES);
+  HWND question = nullptr;
+  for (int i = 0; i < 200 && !question; ++i) {
+    for (HWND window : TopWindows(program.Id())) {
+      if (window != box && ClassName(window) == "#32770") question = window;
+    }
+    if (!question) Sleep(50);
+  }
+  ASSERT_NE(question, nullptr);
+  PressButton(question, IDYES);
+  EXPECT_EQ(Finish(program), 1u);
+  holder.Kill();
+
+  for (const Target& t : targets) {
+    SCOPED_TRACE(t.name);
+    const std::string target = dir_.Path(std::string("common\\") + t.name);
+    EXPECT_EQ(ReadWholeFile(target), t.restored ? "original" : installed);
+    EXPECT_FALSE(PathExists(dir_.Path(std::string("backup\\") + t.name)));
+  }
+  EXPECT_EQ(ReadWholeFile(held), installed);
+  EXPECT_EQ(ReadWholeFile(dir_.Path("backup\\held.dll")), "original");
+  MovedCopy();  // so that the moved copy is cleaned up
+}
+
 TEST_F(Removal, NoToAllKeepsEveryUncountedFile) {
   Installation installation = TestInstallation("No All App");
   const std::string first = dir_.Write("common\\first.dll", "x");
