@@ -72,8 +72,8 @@ report 'C:\Program Files\Velmar Sample\uninstall.exe' "the uninstaller itself"
 echo "== shared files"
 report 'C:\Program Files\Common Files\Velmar\velcommon.dll' "another application counts it"
 report 'C:\Program Files\Common Files\Velmar\velsample.dll' "counted by this one only"
-wine reg query "$shared_dlls" </dev/null 2>/dev/null | tr -d '\r' | grep -i velmar | sed 's/^ */   count left: /' \
-  || echo "   no counts left"
+wine reg query "$shared_dlls" </dev/null 2>/dev/null | tr -d '\r' | grep -i velmar \
+  | sed 's/^ */   count left: /' || echo "   no counts left"
 echo "== backups"
 report 'C:\Program Files\Velmar Sample\backup\velhelp.dll' "backup copy"
 echo "   C:\Program Files\Common Files\Velmar\velhelp.dll holds: $(cat "$common/velhelp.dll")"
