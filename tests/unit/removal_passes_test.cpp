@@ -111,10 +111,13 @@ TEST_F(Passes, DirectoryPassListsFoldersThatStay) {
   dir_.MakeDir("app\\empty");
   dir_.MakeDir("app\\read-only");
   SetFileAttributesA(dir_.Path("app\\read-only").c_str(), FILE_ATTRIBUTE_READONLY);
+  SetCurrentDirectoryA(dir_.Path("").c_str());
+  dir_.MakeDir("victim");
   Section(run_.sections.directories,
           Lines({dir_.Path("app\\empty"), dir_.Path("app\\read-only"), dir_.Path("app\\gone"),
-                 dir_.Path("app\\full"), dir_.Path("app")}));
+                 dir_.Path("app\\full"), dir_.Path("app"), "victim"}));
   RunDirectoryPass(run_);
+  EXPECT_TRUE(PathExists(dir_.Path("victim"))) << "a line that is no full path is left alone";
   EXPECT_FALSE(PathExists(dir_.Path("app\\empty")));
   EXPECT_FALSE(PathExists(dir_.Path("app\\read-only")));
   EXPECT_EQ(Bytes(DirectoriesNotRemoved), Lines({dir_.Path("app\\full"), dir_.Path("app")}));
@@ -219,8 +222,12 @@ TEST_F(Passes, SilentBackupPassDiscardsEveryCopy) {
   const std::string copy = dir_.Write("backup\\a.dll", "original");
   const std::string target = dir_.Path("t\\a.dll");  // missing: would be restored if asked
   const std::string noTabs = dir_.Write("backup\\b.dll", "original");
-  Section(run_.sections.backups, Lines({copy + "\t" + target + "\t0\t0\t0\t0", noTabs}));
+  SetCurrentDirectoryA(dir_.Path("").c_str());
+  const std::string victim = dir_.Write("victim.dll", "x");
+  Section(run_.sections.backups, Lines({copy + "\t" + target + "\t0\t0\t0\t0", noTabs,
+                                        "victim.dll\t" + target + "\t0\t0\t0\t0"}));
   RunBackupPass(run_);
+  EXPECT_TRUE(PathExists(victim)) << "a backup path that is no full path is left alone";
   EXPECT_FALSE(PathExists(copy));
   EXPECT_FALSE(PathExists(noTabs)) << "field 1 is the whole line when it has no TAB";
   EXPECT_FALSE(PathExists(target));
