@@ -72,7 +72,8 @@ protected:
     for (int i = 0; i < 100; ++i) {
       if (program.Wait(200, exitCode)) return exitCode;
       for (HWND window : TopWindows(program.Id())) {
-        if (GetDlgItem(window, 55) && IsWindowEnabled(GetDlgItem(window, 55))) PressButton(window, 55);
+        HWND finish = GetDlgItem(window, 55);
+        if (finish && IsWindowEnabled(finish)) PressButton(window, 55);
       }
     }
     return exitCode;
@@ -148,7 +149,8 @@ TEST_F(Removal, UninstallerInTheWindowsDirectoryStays) {
   const Installation installation = TestInstallation("Windows Folder App");
   const std::string copy = std::string(windows) + "\\velmar-test-" +
                            std::to_string(GetCurrentProcessId()) + ".exe";
-  ASSERT_TRUE(WriteWholeFile(copy, BuildUninstallerCopy(ReadWholeFile(UninstallerPath()), installation)));
+  ASSERT_TRUE(WriteWholeFile(
+      copy, BuildUninstallerCopy(ReadWholeFile(UninstallerPath()), installation)));
   EXPECT_EQ(RunSilently(copy, " /NOREMOVE"), 1u);
   EXPECT_TRUE(PathExists(copy));
   DeleteFileA(copy.c_str());
@@ -185,7 +187,8 @@ TEST_F(Removal, SharedFileQuestions) {
 
   HWND dialog = WaitForDialogTitled(kDialogTitle, kRunTimeout);
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(WindowText(GetDlgItem(dialog, 1003)), "Nothing uses " + first + " any more. Remove it?");
+  EXPECT_EQ(WindowText(GetDlgItem(dialog, 1003)),
+            "Nothing uses " + first + " any more. Remove it?");
   EXPECT_EQ(ButtonIds(dialog), (std::vector<int>{1007, 1005, 1006, 1008}));
   EXPECT_EQ(WindowText(GetDlgItem(dialog, 1005)), "&Yes");
   EXPECT_EQ(WindowText(GetDlgItem(dialog, 1006)), "&No");

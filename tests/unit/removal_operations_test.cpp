@@ -56,7 +56,8 @@ TEST(ReadFileVersion, FixedFileVersionOrUntouchedOutputs) {
 }
 
 TEST(FindRecordedAnswer, FirstExactMatchOfTheWholePath) {
-  const ByteString decisions = Make("C:\\Shared\\a.dll1\r\nC:\\Shared\\b.dll2\r\nC:\\Shared\\a.dll2");
+  const ByteString decisions =
+      Make("C:\\Shared\\a.dll1\r\nC:\\Shared\\b.dll2\r\nC:\\Shared\\a.dll2");
   struct Case {
     const char* path;
     int answer;
@@ -181,7 +182,8 @@ TEST_F(RestartDeletion, ExistingWininitFiles) {
   const Case cases[] = {
       {"header in capitals", "[RENAME]\r\nNUL=C:\\OLD.TMP\r\n",
        "[RENAME]\r\n" + entry + "\r\nNUL=C:\\OLD.TMP\r\n"},
-      {"no rename section", "[Other]\r\nx=1\r\n", "[Other]\r\nx=1\r\n\r\n[Rename]\r\n" + entry + "\r\n"},
+      {"no rename section", "[Other]\r\nx=1\r\n",
+       "[Other]\r\nx=1\r\n\r\n[Rename]\r\n" + entry + "\r\n"},
       {"no rename section, no final CR LF", "[Other]", "[Other]\r\n[Rename]\r\n" + entry + "\r\n"},
       {"two headers", "[Rename]\r\nNUL=C:\\X\r\n[rename]\r\nNUL=C:\\Y\r\n",
        "[Rename]\r\nNUL=C:\\X\r\n[rename]\r\n" + entry + "\r\nNUL=C:\\Y\r\n"},

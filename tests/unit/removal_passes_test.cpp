@@ -205,7 +205,8 @@ TEST_F(Passes, BackupTargetTests) {
   const Case cases[] = {
       {"missing target", dir_.Path("t\\missing.dll"), 5, 5, {1, 1}, true},
       {"same time and version", versioned, 0x00010002, 0x00030004, v, true},
-      {"other time", versioned, 0x00010002, 0x00030004, {v.dwLowDateTime + 1, v.dwHighDateTime}, false},
+      {"other time", versioned, 0x00010002, 0x00030004, {v.dwLowDateTime + 1, v.dwHighDateTime},
+       false},
       {"other version", versioned, 0x00010002, 0x00030005, v, false},
       {"no version resource, recorded as 0", plain, 0, 0, p, true},
       {"no version resource, recorded as 1.0", plain, 0x00010000, 0, p, false},

@@ -37,10 +37,12 @@ void UnregisterTypeLibrary(const char* path) {
   typedef void(WINAPI * CoUninitializeFunction)();
   typedef HRESULT(WINAPI * LoadTypeLibFunction)(LPCOLESTR, ITypeLib**);
   typedef HRESULT(WINAPI * UnRegisterTypeLibFunction)(REFGUID, WORD, WORD, LCID, SYSKIND);
-  const CoInitializeFunction coInitialize = Lookup<CoInitializeFunction>("OLE32.DLL", "CoInitialize");
+  const CoInitializeFunction coInitialize =
+      Lookup<CoInitializeFunction>("OLE32.DLL", "CoInitialize");
   const CoUninitializeFunction coUninitialize =
       Lookup<CoUninitializeFunction>("OLE32.DLL", "CoUninitialize");
-  const LoadTypeLibFunction loadTypeLib = Lookup<LoadTypeLibFunction>("OLEAUT32.DLL", "LoadTypeLib");
+  const LoadTypeLibFunction loadTypeLib =
+      Lookup<LoadTypeLibFunction>("OLEAUT32.DLL", "LoadTypeLib");
   const UnRegisterTypeLibFunction unRegisterTypeLib =
       Lookup<UnRegisterTypeLibFunction>("OLEAUT32.DLL", "UnRegisterTypeLib");
   if (!coInitialize || !coUninitialize || !loadTypeLib) return;

@@ -5,7 +5,8 @@ namespace {
 const char kRenameHeader[] = "[Rename]";
 const DWORD kPathBufferSize = 260;
 
-// Windows 95 has no MoveFileExA to import: it is looked up when first needed.
+// Windows 95, 98 and ME do not make the delayed move: their MoveFileExA fails where it exists
+// at all, so it is looked up at run time, and a failure leads to wininit.ini.
 BOOL WINAPI SystemDelayedMove(LPCSTR existing, LPCSTR newName, DWORD flags) {
   typedef BOOL(WINAPI * MoveFileExFunction)(LPCSTR, LPCSTR, DWORD);
   const MoveFileExFunction moveFileEx = reinterpret_cast<MoveFileExFunction>(
@@ -17,7 +18,9 @@ void AppendShortPath(ByteString& text, ByteString& path) {
   char shortPath[kPathBufferSize];
   for (char& c : shortPath) c = 0;
   // A path that does not fit leaves the buffer empty rather than cut.
-  if (GetShortPathNameA(path.CStr(), shortPath, kPathBufferSize) >= kPathBufferSize) shortPath[0] = 0;
+  if (GetShortPathNameA(path.CStr(), shortPath, kPathBufferSize) >= kPathBufferSize) {
+    shortPath[0] = 0;
+  }
   shortPath[kPathBufferSize - 1] = 0;
   text.AppendText(shortPath, 0);
 }
