@@ -45,8 +45,13 @@ void DescribeKey(std::ostringstream& out, const RegistryKey& key, const std::str
     out << indent << "value " << Shown(value.name) << ": " << ActionMeaning(value.action) << "\n";
   }
   for (const RegistrySubkey& subkey : key.subkeys) {
+    // An empty name would open the parent key itself; the uninstaller walks such an entry like
+    // a key that does not exist.
+    const std::string meaning =
+        subkey.name.empty() ? "skipped with everything recorded below it (an empty name)"
+                            : FlagsMeaning(subkey.flags);
     out << indent << "key " << Shown(subkey.name) << ": flags " << subkey.flags << ", "
-        << FlagsMeaning(subkey.flags) << "\n";
+        << meaning << "\n";
     DescribeKey(out, subkey.key, indent + "  ");
   }
 }

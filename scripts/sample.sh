@@ -27,13 +27,31 @@ echo "shared by two applications" > "$common/velcommon.dll"
 echo "shared by this one only" > "$common/velsample.dll"
 echo "the version this installation put in" > "$common/velhelp.dll"
 echo "the version it replaced" > "$app/backup/velhelp.dll"
-wine reg add 'HKCU\Software\Velmar Sample' /v InstallDir /d 'C:\Program Files\Velmar Sample' /f \
-  </dev/null >/dev/null 2>&1
+# The registry entries that sample/installation.json records, under three roots.
+reg_add() { wine reg add "$@" /f </dev/null >/dev/null 2>&1; }
+reg_add 'HKCR\.vsample' /ve /d 'VelmarSample.Document'
+reg_add 'HKCR\VelmarSample.Document\shell\open\command' /ve \
+  /d '"C:\Program Files\Velmar Sample\sample.exe" "%1"'
+reg_add 'HKCU\Software\Velmar Sample' /v InstallDir /d 'C:\Program Files\Velmar Sample'
+reg_add 'HKCU\Software\Velmar Sample\Settings' /v Window /d '0 0 640 480'
+reg_add 'HKLM\Software\Velmar Sample' /v Version /d '1.0'
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmar Sample'
+reg_add "$uninstall_key" /v DisplayName /d 'Velmar Sample'
+reg_add "$uninstall_key" /v UninstallString /d 'C:\Program Files\Velmar Sample\uninstall.exe'
+# The shared files' reference counts: velcommon.dll is counted by another application too.
 shared_dlls='HKLM\Software\Microsoft\Windows\CurrentVersion\SharedDLLs'
-wine reg add "$shared_dlls" /v 'C:\Program Files\Common Files\Velmar\velcommon.dll' /t REG_DWORD \
-  /d 2 /f </dev/null >/dev/null 2>&1
-wine reg add "$shared_dlls" /v 'C:\Program Files\Common Files\Velmar\velsample.dll' /t REG_DWORD \
-  /d 1 /f </dev/null >/dev/null 2>&1
+reg_add "$shared_dlls" /v 'C:\Program Files\Common Files\Velmar\velcommon.dll' /t REG_DWORD /d 2
+reg_add "$shared_dlls" /v 'C:\Program Files\Common Files\Velmar\velsample.dll' /t REG_DWORD /d 1
+sample_keys=('HKCR\.vsample' 'HKCR\VelmarSample.Document' 'HKCU\Software\Velmar Sample'
+  'HKLM\Software\Velmar Sample' "$uninstall_key")
+show_keys() {
+  echo "== the sample's registry keys $1:"
+  for key in "${sample_keys[@]}"; do
+    if wine reg query "$key" </dev/null >/dev/null 2>&1; then state="there"; else state="gone"; fi
+    echo "  $key: $state"
+  done
+}
+show_keys "before the run"
 
 copy="$app/uninstall.exe"
 build/native/velmar-pack pack sample/installation.json \
@@ -81,9 +99,4 @@ echo "== deletions at the next restart of Windows"
 wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' \
   /v PendingFileRenameOperations </dev/null 2>/dev/null | tr -d '\r' | grep -o 'C:[^\]*\\[^ ]*' \
   | sed 's/\\0.*//; s/^/   /' || echo "   none"
-echo "== registry"
-if wine reg query 'HKCU\Software\Velmar Sample' </dev/null >/dev/null 2>&1; then
-  echo "   stayed:  HKCU\Software\Velmar Sample"
-else
-  echo "   removed: HKCU\Software\Velmar Sample"
-fi
+show_keys "after the run"
