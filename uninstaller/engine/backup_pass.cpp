@@ -3,26 +3,50 @@
 #include "engine/driver.h"
 #include "engine/file_version.h"
 #include "engine/message_loop.h"
+#include "engine/run_log.h"
 #include "foundation/file_utils.h"
 #include "info/message_table.h"
 #include "info/section_lines.h"
 
 namespace {
 
+// "what: target (copy backup)".
+void LogBackup(const char* what, const BackupLine& backup) {
+  if (!RunLogActive()) return;
+  LogText(what);
+  LogText(": ");
+  LogBytes(backup.targetPath);
+  LogText(" (copy ");
+  LogBytes(backup.backupPath);
+  LogText(")");
+  LogEndLine();
+}
+
 void RestoreBackup(BackupLine& backup) {
-  if (!IsFullPath(backup.backupPath) || !IsFullPath(backup.targetPath)) return;
+  if (!IsFullPath(backup.backupPath) || !IsFullPath(backup.targetPath)) {
+    LogBackup("Backup line skipped, not full paths", backup);
+    return;
+  }
   const char* target = backup.targetPath.CStr();
   bool keepCopy = false;
   if (TargetMayBeRestored(target, backup.versionMS, backup.versionLS, backup.timeHigh,
                           backup.timeLow)) {
     // A copy that could not be put back is the user's only original: it stays.
     keepCopy = !CopyFileA(backup.backupPath.CStr(), target, FALSE);
+    LogBackup(keepCopy ? "Backup could not be put back, its copy kept" : "Backup put back", backup);
+  } else {
+    LogBackup("Backup not put back, the target changed since the installation", backup);
   }
   if (!keepCopy) DeleteFileA(backup.backupPath.CStr());
 }
 
 void DiscardBackup(BackupLine& backup) {
-  if (IsFullPath(backup.backupPath)) DeleteFileA(backup.backupPath.CStr());
+  if (!IsFullPath(backup.backupPath)) {
+    LogBackup("Backup line skipped, not a full path", backup);
+    return;
+  }
+  DeleteFileA(backup.backupPath.CStr());
+  LogBackup("Backup discarded", backup);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "restart_deletion.h"
 
+#include "engine/run_log.h"
+
 namespace {
 
 const char kRenameHeader[] = "[Rename]";
@@ -35,6 +37,12 @@ bool InitFilePath(ByteString& out) {
   return true;
 }
 
+void LogWininitResult(int written, const ByteString& path) {
+  LogItem(written == 1 ? "Deletion at restart scheduled in wininit.ini"
+                       : "Deletion at restart could not be scheduled, wininit.ini not written",
+          path);
+}
+
 }  // namespace
 
 BOOL(WINAPI* DelayedMove)(LPCSTR, LPCSTR, DWORD) = SystemDelayedMove;
@@ -42,16 +50,22 @@ UINT(WINAPI* WindowsDirectorySource)(LPSTR, UINT) = GetWindowsDirectoryA;
 
 void ScheduleDeleteAtRestart(const ByteString& path) {
   ByteString file(path);
-  if (DelayedMove(file.CStr(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return;
+  if (DelayedMove(file.CStr(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+    LogItem("Deletion at restart scheduled by delayed move", path);
+    return;
+  }
 
   ByteString iniPath;
-  if (!InitFilePath(iniPath)) return;
+  if (!InitFilePath(iniPath)) {
+    LogItem("Deletion at restart could not be scheduled", path);
+    return;
+  }
   ByteString contents;
   if (contents.ReadFromFile(iniPath.CStr(), 0, 0) < 0) {
     contents.Assign(kRenameHeader);
     contents.AppendText("\r\nNUL=", 0);
     AppendShortPath(contents, file);
-    contents.WriteToFile(iniPath.CStr());
+    LogWininitResult(contents.WriteToFile(iniPath.CStr()), path);
     return;
   }
 
@@ -83,5 +97,5 @@ void ScheduleDeleteAtRestart(const ByteString& path) {
     entry.AppendText("\r\n", 0);
     contents.InsertText(reinterpret_cast<const char*>(entry.Data()), insertAt, entry.Length());
   }
-  contents.WriteToFile(iniPath.CStr());
+  LogWininitResult(contents.WriteToFile(iniPath.CStr()), path);
 }

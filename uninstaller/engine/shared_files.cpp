@@ -4,6 +4,7 @@
 
 #include "engine/com_server.h"
 #include "engine/message_loop.h"
+#include "engine/run_log.h"
 #include "foundation/file_utils.h"
 #include "info/message_table.h"
 #include "info/section_lines.h"
@@ -20,16 +21,28 @@ struct SharedFilePass {
   bool noToAll;
   ByteString decisions;  // this run's plain Yes and No answers
 
-  void WriteCount(ByteString& path, DWORD count) {
+  void WriteCount(ByteString& path, DWORD count, const char* why) {
     RegSetValueExA(counts, path.CStr(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count),
                    sizeof count);
+    if (!RunLogActive()) return;
+    LogText("Shared file kept");
+    LogText(why);
+    LogText(", count now ");
+    LogNumber(static_cast<int32_t>(count));
+    LogText(": ");
+    LogBytes(path);
+    LogEndLine();
   }
 
   void Remove(ByteString& path, bool comServer) {
     RegDeleteValueA(counts, path.CStr());
     ClearReadOnly(path.CStr());
-    if (comServer) UnregisterComServer(path.CStr());
-    DeleteFileA(path.CStr());
+    if (comServer) {
+      UnregisterComServer(path.CStr());
+      LogItem("Shared COM server unregistered", path);
+    }
+    LogItem(DeleteFileA(path.CStr()) ? "Shared file removed" : "Shared file could not be removed",
+            path);
   }
 
   void Record(const ByteString& path, char answer) {
@@ -72,16 +85,19 @@ struct SharedFilePass {
     ReadSharedLine(line, path, comServer);
     // An empty line or one that is no full path names no file of the installation: its value
     // would be the key's default value, its file one in the current directory.
-    if (!IsFullPath(path)) return;
+    if (!IsFullPath(path)) {
+      LogItem("Shared file line skipped, not a full path", line);
+      return;
+    }
     DWORD count = 0;
     DWORD size = sizeof count;
     RegQueryValueExA(counts, path.CStr(), nullptr, nullptr, reinterpret_cast<BYTE*>(&count), &size);
     if (count >= 2) {
-      WriteCount(path, count - 1);
+      WriteCount(path, count - 1, " for its other users");
     } else if (DecideUncounted(path)) {
       Remove(path, comServer);
     } else {
-      WriteCount(path, 0);
+      WriteCount(path, 0, " by the answer No");
     }
   }
 };
@@ -98,6 +114,8 @@ void RunSharedFilePass(const RunState& run) {
     ByteString line;
     while (NextSectionLine(section, cursor, line, false)) pass.Release(line);
     RegCloseKey(counts);
+  } else if (section.Length() != 0) {
+    LogLine("Shared files not released: the reference counts cannot be opened");
   }
   ShowStepMarker(62);
 }
