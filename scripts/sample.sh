@@ -59,8 +59,9 @@ build/native/velmar-pack pack sample/installation.json \
 echo "== the block packed onto $copy"
 build/native/velmar-pack dump "$copy"
 
-options="/SILENT"
-if [ "${1:-}" = "--interactive" ]; then options=""; fi
+log='C:\velmar-sample.log'
+options="/SILENT /LOG=$log"
+if [ "${1:-}" = "--interactive" ]; then options="/LOG=$log"; fi
 echo "== running: uninstall.exe $options"
 set +e
 wine "C:\\Program Files\\Velmar Sample\\uninstall.exe" $options </dev/null
@@ -100,3 +101,5 @@ wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' \
   /v PendingFileRenameOperations </dev/null 2>/dev/null | tr -d '\r' | grep -o 'C:[^\]*\\[^ ]*' \
   | sed 's/\\0.*//; s/^/   /' || echo "   none"
 show_keys "after the run"
+echo "== the run's log, $log (in the prefix: $WINEPREFIX/drive_c/velmar-sample.log)"
+sed 's/\r$//; s/^/   /' "$WINEPREFIX/drive_c/velmar-sample.log" 2>/dev/null || echo "   no log was written"
