@@ -22,10 +22,6 @@ const char kCannotRead[] = "Couldn't read uninstallation information. Aborting."
 const char kOutOfMemory[] = "Out of memory. Aborting.";
 const char kCorrupt[] = "Uninstallation information corrupt. Aborting.";
 
-const int kFinishButton = 55;
-const int kDetailsButton = 54;
-const int kFinishedText = 71;
-const int kDetailsText = 72;
 
 int EndWithError(const RunState& run, const char* text) {
   LogLine("Start-up ended: ", text);
