@@ -108,15 +108,6 @@ TEST(ParseBlock, BlocksThatCannotBeReadAreErrorsInBothModes) {
       {"bundle longer than the block", "\\\x01\x00\x00\x01\x00" "A\r\n"s,
        "the interface bundle's length 256 at offset 2 runs past the end of the block, which "
        "has 3 bytes after the bundle's header"},
-      {"template length past the bundle",
-       InterfaceBlock("\x00\x00\x00\x00" "\x00\x00\x00\x09" "xx\x00\x00\x00\x00"s),
-       "the dialog-template block's length 9 at offset 10 runs past the end of the interface "
-       "bundle"},
-      {"message text past the language block",
-       InterfaceBlock("\x00\x00\x00\x10" "\x00\x00\x04\x09" "\x00\x00\x00\x01"
-                      "\x00\x00\x00\x00" "\x00\x00\x00\x05" "\x00\x00\x00\x00\x00\x00\x00\x00"s),
-       "the text length 5 of message entry 0 at offset 22 runs past the end of the language "
-       "block"},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.why);
@@ -155,15 +146,90 @@ TEST(ParseBlock, RegistryNestingStopsAtTheRegistrysOwnLimit) {
       << problem;
 }
 
+// The uninstaller searches the headers after the name line, and reads such a block; other
+// readers search from the block's start, so the packer writes no name line that ends so.
 TEST(ParseBlock, SectionHeadersAreSearchedAfterTheNameLine) {
   const std::string block = TextBlock("AShared:", "", "", "", "", kNoRegistry);
   Installation read;
   std::string error;
-  ASSERT_TRUE(ParsePlainBlock(block, read, error)) << error;
+  std::vector<std::string> notes;
+  ASSERT_TRUE(ParsePlainBlock(block, read, error, &notes)) << error;
   EXPECT_EQ(read.applicationName, "AShared:");
   EXPECT_TRUE(read.shared.empty());
-  read.hasInterface = false;
-  EXPECT_EQ(BuildPlainBlock(read), block);
+  EXPECT_EQ(notes, std::vector<std::string>{
+                       "its contents could not be written back as they are: /application: ends "
+                       "with \"Shared:\", the last string of the name line; readers that search "
+                       "the block for the Shared header from its start would take the end of the "
+                       "name line for it"});
+  EXPECT_THROW(BuildPlainBlock(read), FormatError);
+}
+
+// A bundle that ends after its language block, or whose inner lengths are not there, is read
+// as the uninstaller reads it: the blocks from the first missing one on are empty.
+TEST(ParseBlock, BundleBlocksReadAsTheUninstallerTakesThem) {
+  const std::string language = "\x00\x00\x00\x08" "\x00\x00\x04\x07" "\x00\x00\x00\x00"s;
+  const struct {
+    const char* why;
+    std::string bundle, firstNote;
+    int32_t languageId;
+    std::string templateBlock;
+  } cases[] = {
+      {"ends after its language block", language,
+       "the interface bundle ends at offset 18, before the length of its dialog-template "
+       "block: the uninstaller reads the dialog-template block and the blocks after it as empty",
+       0x407, ""},
+      {"template length past the bundle", language + "\x00\x00\x00\x09" "xx"s,
+       "the dialog-template block's length 9 at offset 18 runs past the end of the interface "
+       "bundle: the uninstaller reads the dialog-template block and the blocks after it as "
+       "empty",
+       0x407, ""},
+      {"negative language length", "\xff\xff\xff\xfe" "abcd"s,
+       "the language block's length -2 at offset 6 is negative: the uninstaller reads the "
+       "language block and the blocks after it as empty",
+       -1, ""},
+      {"ends before the images length", language + "\x00\x00\x00\x02" "RT"s,
+       "the interface bundle ends at offset 24, before the length of its images block: the "
+       "uninstaller reads the images block as empty",
+       0x407, "RT"},
+      {"message text past the language block",
+       "\x00\x00\x00\x10" "\x00\x00\x04\x09" "\x00\x00\x00\x02" "\x00\x00\x00\x00"
+       "\x00\x00\x00\x05" "\x00\x00\x00\x00\x00\x00\x00\x00"s,
+       "the text length 5 of message entry 0 at offset 22 runs past the end of the language "
+       "block: the uninstaller stops loading there, keeping the 0 messages before it",
+       0x409, ""},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.why);
+    Installation read;
+    std::string error;
+    std::vector<std::string> notes;
+    ASSERT_TRUE(ParsePlainBlock(InterfaceBlock(row.bundle), read, error, &notes)) << error;
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.front(), row.firstNote);
+    EXPECT_EQ(read.languageId, row.languageId);
+    EXPECT_EQ(read.templateBlock, row.templateBlock);
+    EXPECT_TRUE(read.imagesBlock.empty());
+    EXPECT_EQ(read.applicationName, "A");
+  }
+}
+
+// What was read before the damage stays in the record, for the dump to show.
+TEST(ParseBlock, DamagedBlockKeepsWhatWasReadBeforeTheDamage) {
+  Installation read;
+  std::string error;
+  std::vector<std::string> notes;
+  BlockPart reached = BlockPart::All;
+  const std::string block =
+      TextBlock("App", "S\r\n", "", "C:\\f\r\n", "", "\x00\x00\x00\x00\x00\x00"s);
+  EXPECT_FALSE(ParsePlainBlock(block, read, error, &notes, &reached));
+  EXPECT_EQ(reached, BlockPart::Registry);
+  EXPECT_EQ(read.applicationName, "App");
+  EXPECT_EQ(read.files, std::vector<std::string>{"C:\\f"});
+  EXPECT_NE(error.find("cut off by the end of the Registry section"), std::string::npos) << error;
+
+  EXPECT_FALSE(ParsePlainBlock("\\\x07\x00\x00\x01\x00" "A\r\n"s, read, error, &notes, &reached));
+  EXPECT_EQ(reached, BlockPart::Interface);
+  EXPECT_EQ(read.formatByte, 7);
 }
 
 // Each row: a block the uninstaller reads without complaint, the first note it gets, and what
