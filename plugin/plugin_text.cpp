@@ -64,6 +64,8 @@ void PluginText::Replace(uint32_t position, uint32_t removeCount, const char* by
   char* block = nullptr;
   if (newLength) {
     block = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, newLength + 1));
+    // Out of memory: the text stays as it was.
+    if (!block) return;
     CopyBytes(block, CStr(), position);
     CopyBytes(block + position, bytes, insertCount);
     CopyBytes(block + position + insertCount, CStr() + position + removeCount,

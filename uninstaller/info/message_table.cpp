@@ -1,5 +1,7 @@
 #include "message_table.h"
 
+#include <new>
+
 PointerList MessageTable;
 int32_t LanguageId = 1;
 
@@ -13,7 +15,7 @@ void LoadMessageTable(const ByteString& languageBlock) {
     const int32_t id = languageBlock.ReadBE32(cursor);
     const uint32_t length = static_cast<uint32_t>(languageBlock.ReadBE32(cursor + 4));
     if (static_cast<uint64_t>(cursor) + 8 + length > languageBlock.Length()) return;
-    MessageEntry* entry = new MessageEntry;
+    MessageEntry* entry = new (std::nothrow) MessageEntry;
     if (!entry) return;
     entry->text.Assign(languageBlock.Substring(cursor + 8, length));
     entry->id = id;
