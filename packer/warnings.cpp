@@ -2,7 +2,7 @@
 
 namespace {
 
-const size_t kShownTokens = 6;       // of a longer pointer, the first 4 and the last 2
+const size_t kMaxTokens = 12;  // a longer pointer shows its first 4 and its last 3 tokens
 const size_t kShownTokenLength = 40;  // characters of one token
 
 std::string ShortToken(const std::string& token) {
@@ -38,10 +38,9 @@ std::string ShortPointer(const std::string& pointer) {
   }
   std::string shortened;
   for (size_t i = 0; i < tokens.size(); ++i) {
-    if (tokens.size() > kShownTokens && i == kShownTokens - 2) {
-      const size_t left = tokens.size() - kShownTokens;
-      shortened += "/...(" + std::to_string(left) + " more)...";
-      i = tokens.size() - 3;
+    if (tokens.size() > kMaxTokens && i == 4) {
+      shortened += "/...(" + std::to_string(tokens.size() - 7) + " more)...";
+      i = tokens.size() - 4;
       continue;
     }
     shortened += "/" + ShortToken(tokens[i]);
