@@ -6,6 +6,7 @@
 #include "engine/program_runner.h"
 #include "engine/removal_sequence.h"
 #include "engine/removal_state.h"
+#include "engine/run_log.h"
 #include "engine/run_state.h"
 #include "info/message_table.h"
 #include "info/uninstall_info.h"
@@ -27,6 +28,7 @@ const int kFinishedText = 71;
 const int kDetailsText = 72;
 
 int EndWithError(const RunState& run, const char* text) {
+  LogLine("Start-up ended: ", text);
   if (!run.silent) MessageBoxA(nullptr, text, Caption.CStr(), MB_ICONERROR);
   return 0;
 }
@@ -38,11 +40,59 @@ void MessageWithName(int32_t id, const ByteString& applicationName, ByteString& 
   FillPlaceholder(out, name.CStr());
 }
 
-void ReadCommandLine(RunState& run) {
-  ByteString commandLine(GetCommandLineA());
+// The options are looked for anywhere in the upper-cased command line, except inside the log
+// option, whose path is only a path: "/LOG=C:\/SILENT.txt" does not make the run silent.
+void ReadCommandLine(RunState& run, ByteString& logPath) {
+  const char* typed = GetCommandLineA();
+  ByteString commandLine(typed);
+  uint32_t logStart = 0;
+  uint32_t logEnd = 0;
+  if (FindLogOption(typed, logPath, logStart, logEnd)) {
+    commandLine.Erase(logStart, logEnd - logStart);
+  }
   commandLine.ToUpper();
   run.silent = commandLine.FindText("/SILENT", 0, true) >= 0;
   run.noRemoveSelf = commandLine.FindText("/NOREMOVE", 0, true) >= 0;
+}
+
+// The log's first line: what runs, for which application, with which options.
+void LogHeader(const RunState& run, const ByteString& applicationName, const ByteString& logPath) {
+  LogText("Uninstalling \"");
+  LogBytes(applicationName);
+  LogText("\" with ");
+  LogBytes(run.ownPath);
+  LogText("; options:");
+  if (run.silent) LogText(" /SILENT");
+  if (run.noRemoveSelf) LogText(" /NOREMOVE");
+  LogText(" /LOG=");
+  LogBytes(logPath);
+  LogEndLine();
+}
+
+uint32_t LineCount(const ByteString& lines) {
+  uint32_t count = 0;
+  for (int32_t at = lines.FindText("\r\n", 0, true); at >= 0;
+       at = lines.FindText("\r\n", static_cast<uint32_t>(at) + 2, true)) {
+    ++count;
+  }
+  return count;
+}
+
+void LogEnd(int exitCode, bool passesDone) {
+  if (!RunLogActive()) return;
+  LogText("End: ");
+  if (passesDone) {
+    LogNumber(static_cast<int32_t>(LineCount(FilesNotRemoved)));
+    LogText(" files not removed, ");
+    LogNumber(static_cast<int32_t>(LineCount(DirectoriesNotRemoved)));
+    LogText(" folders not removed, ");
+    LogNumber(static_cast<int32_t>(LineCount(KeysNotRemoved)));
+    LogText(" keys not removed; restart needed: ");
+    LogText(RestartNeeded ? "yes; " : "no; ");
+  }
+  LogText("exit code ");
+  LogNumber(exitCode);
+  LogEndLine();
 }
 
 // The mutex is owned until the process ends; it is never released or closed.
@@ -83,30 +133,35 @@ int Finish(const RunState& run) {
 
 }  // namespace
 
-int RunUninstallation(HINSTANCE instance) {
-  InitCommonControls();
-  Caption.Assign(kDefaultCaption);
-  RunState run;
-  run.instance = instance;
-  run.window = nullptr;
-  ReadCommandLine(run);
+namespace {
 
+// Start-up, passes and finish; passesDone tells whether the removal passes ran to their end.
+int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone) {
   char ownPath[MAX_PATH + 1] = {0};
   GetModuleFileNameA(nullptr, ownPath, MAX_PATH);
   run.ownPath.Assign(ownPath);
 
+  const ByteString unknownApplication("(unknown application)");
   switch (ReadUninstallInfo(ownPath, run.block)) {
-    case ReadCannotOpen: return EndWithError(run, kCannotRead);
-    case ReadCannotAllocate: return EndWithError(run, kOutOfMemory);
+    case ReadCannotOpen:
+      LogHeader(run, unknownApplication, logPath);
+      return EndWithError(run, kCannotRead);
+    case ReadCannotAllocate:
+      LogHeader(run, unknownApplication, logPath);
+      return EndWithError(run, kOutOfMemory);
     case ReadOk: break;
   }
   if (!UnwrapLayer(run.block) || !UnwrapLayer(run.block) || run.block.Length() < 2) {
+    LogHeader(run, unknownApplication, logPath);
     return EndWithError(run, kCorrupt);
   }
 
   bool bundleOverruns = false;
   if (!TakeInterfaceBundle(run.block, run.bundle, bundleOverruns)) run.silent = true;
-  if (bundleOverruns) return EndWithError(run, kCorrupt);
+  if (bundleOverruns) {
+    LogHeader(run, unknownApplication, logPath);
+    return EndWithError(run, kCorrupt);
+  }
   if (run.bundle.Length() != 0) {
     ByteString languageBlock;
     BundleBlock(run.bundle, LanguageBlock, languageBlock);
@@ -117,25 +172,63 @@ int RunUninstallation(HINSTANCE instance) {
   NameLineParts names;
   SplitNameLine(NameLine, names);
   MessageWithName(0, names.applicationName, Caption);
+  LogHeader(run, names.applicationName, logPath);
+  LogLine("Start-up: uninstallation information read");
 
-  if (AnotherRunIsActive(names.applicationName)) return 0;
+  if (AnotherRunIsActive(names.applicationName)) {
+    LogLine("Start-up ended: another run of this uninstallation is active");
+    return 0;
+  }
 
   if (!run.silent) {
     ByteString question;
     MessageWithName(1, names.applicationName, question);
     if (MessageBoxA(nullptr, question.CStr(), Caption.CStr(), MB_YESNO | MB_ICONQUESTION) == IDNO) {
+      LogLine("Start-up ended: the confirmation was answered No");
       return 0;
     }
   }
 
   if (WantsPreUninstallCommand(names)) {
     ByteString command(names.preUninstallCommand);
-    if (RunAndWait(command.CStr()) == 0) return 0;
+    DWORD exitCode = 0;
+    const int verdict = RunAndWait(command.CStr(), &exitCode);
+    if (RunLogActive()) {
+      LogItem("Pre-uninstall command", names.preUninstallCommand);
+      if (verdict < 0) {
+        LogLine("Pre-uninstall command could not be started; the uninstallation goes on");
+      } else {
+        LogText("Pre-uninstall command ended with exit code ");
+        LogNumber(static_cast<int32_t>(exitCode));
+        LogLine(verdict == 0 ? "; the uninstallation is vetoed" : "; the uninstallation goes on");
+      }
+    }
+    if (verdict == 0) return 0;
   }
 
   if (!run.silent) CreateWindowForRun(run);
 
   SplitUninstallInfo(run.block, run.sections);
   if (!RunRemovalPasses(run)) return 0;
+  passesDone = true;
   return Finish(run);
+}
+
+}  // namespace
+
+int RunUninstallation(HINSTANCE instance) {
+  InitCommonControls();
+  Caption.Assign(kDefaultCaption);
+  RunState run;
+  run.instance = instance;
+  run.window = nullptr;
+  ByteString logPath;
+  ReadCommandLine(run, logPath);
+  if (logPath.Length() != 0) OpenRunLog(logPath.CStr());
+
+  bool passesDone = false;
+  const int exitCode = RunSteps(run, logPath, passesDone);
+  LogEnd(exitCode, passesDone);
+  CloseRunLog();
+  return exitCode;
 }

@@ -22,7 +22,7 @@ bool IsScriptCommand(const char* commandLine) {
   return exe < 0 || script < exe;
 }
 
-int RunAndWait(char* commandLine) {
+int RunAndWait(char* commandLine, unsigned long* exitCodeOut) {
   STARTUPINFOA startup;
   ZeroMemory(&startup, sizeof startup);
   startup.cb = sizeof startup;
@@ -51,6 +51,7 @@ int RunAndWait(char* commandLine) {
   DWORD exitCode = 1;
   if (!GetExitCodeProcess(process.hProcess, &exitCode)) exitCode = 1;
   CloseHandle(process.hProcess);
+  if (exitCodeOut) *exitCodeOut = exitCode;
   const bool script = IsScriptCommand(commandLine);
   return script ? (exitCode == 0 ? 1 : 0) : (exitCode != 0 ? 1 : 0);
 }

@@ -1,0 +1,116 @@
+// The run log ("/LOG=path") seen from outside: real runs of packed uninstaller copies, and the
+// lines they leave in the log file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/host_paths.h"
+#include "support/robot.h"
+#include "support/scratch_dir.h"
+#include "support/uninstaller_copies.h"
+#include "uninstall_block.h"
+
+namespace {
+
+// The log's lines; every line must end with CR LF.
+std::vector<std::string> LogLines(const std::string& path) {
+  const std::string text = ReadWholeFile(path);
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  EXPECT_EQ(start, text.size()) << "text after the last CR LF";
+  return lines;
+}
+
+class RunLog : public testing::Test {
+protected:
+  std::string Pack(const Installation& installation) {
+    return PackUninstaller(dir_, "uninstall" + std::to_string(++copies_) + ".exe", installation);
+  }
+  ScratchDir dir_{"run_log"};
+  int copies_ = 0;
+};
+
+TEST_F(RunLog, SilentRunWritesHeaderOutcomeAndEnd) {
+  const Installation installation = TestInstallation("Logged App");
+  const std::string copy = Pack(installation);
+  const std::string log = dir_.Path("log folder\\run log.txt");
+  dir_.MakeDir("log folder");
+  DWORD exitCode = 99;
+  ASSERT_TRUE(RunToEnd(Quoted(copy) + " /silent /Log=\"" + log + "\"", exitCode));
+  EXPECT_EQ(exitCode, 1u);
+  const std::vector<std::string> lines = LogLines(log);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "Uninstalling \"" + installation.applicationName + "\" with " + copy +
+                          "; options: /SILENT /LOG=" + log);
+  EXPECT_EQ(lines[1], "Start-up: uninstallation information read");
+  EXPECT_EQ(lines.back(),
+            "End: 0 files not removed, 0 folders not removed, 0 keys not removed; "
+            "restart needed: no; exit code 1");
+}
+
+TEST_F(RunLog, RunsThatEndEarlySayWhy) {
+  Installation vetoed = TestInstallation("Vetoed Log App");
+  vetoed.runSelector = "1";
+  vetoed.preUninstallCommand = Quoted(ProbePath()) + " 0";
+  // A copy whose trailer points at a block that fails its layer check.
+  const std::string corrupt =
+      UninstallerWithTail(dir_, "corrupt.exe", std::string("garbage!") + std::string("\x08\x00\x00\x00", 4));
+  struct Case {
+    const char* name;
+    std::string copy;
+    std::vector<std::string> lines;  // after the header
+  } cases[] = {
+      {"vetoed", Pack(vetoed),
+       {"Start-up: uninstallation information read",
+        "Pre-uninstall command: " + vetoed.preUninstallCommand,
+        "Pre-uninstall command ended with exit code 0; the uninstallation is vetoed",
+        "End: exit code 0"}},
+      {"corrupt", corrupt,
+       {"Start-up ended: Uninstallation information corrupt. Aborting.", "End: exit code 0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string log = dir_.Path(std::string(c.name) + ".log");
+    DWORD exitCode = 99;
+    ASSERT_TRUE(RunToEnd(Quoted(c.copy) + " /SILENT /LOG=" + log, exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    std::vector<std::string> lines = LogLines(log);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind("Uninstalling \"", 0), 0u) << lines[0];
+    lines.erase(lines.begin());
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
+TEST_F(RunLog, LogPathIsOnlyAPath) {
+  // "/SILENT" inside the log's path does not make the run silent: the confirmation comes.
+  Installation installation = TestInstallation("Path Log App");
+  const std::string copy = Pack(installation);
+  dir_.MakeDir("x");
+  Program program;
+  ASSERT_TRUE(program.Start(Quoted(copy) + " /LOG=\"" + dir_.Path("x") + "\\/SILENT.log\""));
+  HWND box = WaitForMessageBox(program);
+  ASSERT_NE(box, nullptr) << "the run did not ask";
+  PressButton(box, IDNO);
+  DWORD exitCode = 99;
+  ASSERT_TRUE(program.Wait(kRunTimeout, exitCode));
+  EXPECT_EQ(exitCode, 0u);
+  // The file system takes "/" for "\": the log is x\SILENT.log.
+  const std::vector<std::string> lines = LogLines(dir_.Path("x\\SILENT.log"));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[2], "Start-up ended: the confirmation was answered No");
+}
+
+TEST_F(RunLog, UnwritableLogChangesNothing) {
+  const std::string copy = Pack(TestInstallation("Unwritable Log App"));
+  DWORD exitCode = 99;
+  ASSERT_TRUE(RunToEnd(Quoted(copy) + " /SILENT /LOG=" + dir_.Path("missing folder\\x.log"), exitCode));
+  EXPECT_EQ(exitCode, 1u);
+  EXPECT_FALSE(PathExists(dir_.Path("missing folder")));
+}
+
+}  // namespace

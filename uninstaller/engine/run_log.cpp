@@ -1,0 +1,133 @@
+#include "run_log.h"
+
+#include <windows.h>
+
+#include <string.h>
+
+namespace {
+
+// Lines collect here and go to the file a buffer at a time, not one system call per piece.
+const uint32_t kBufferSize = 4096;
+char Buffer[kBufferSize];
+uint32_t Buffered = 0;
+HANDLE File = INVALID_HANDLE_VALUE;
+
+void Flush() {
+  if (File == INVALID_HANDLE_VALUE || Buffered == 0) return;
+  DWORD written = 0;
+  // A failed write (a full disk, a lost share) ends the log, never the run.
+  if (!WriteFile(File, Buffer, Buffered, &written, nullptr) || written != Buffered) {
+    CloseHandle(File);
+    File = INVALID_HANDLE_VALUE;
+  }
+  Buffered = 0;
+}
+
+void Put(const char* bytes, uint32_t count) {
+  while (count > 0 && File != INVALID_HANDLE_VALUE) {
+    if (Buffered == kBufferSize) Flush();
+    uint32_t part = kBufferSize - Buffered;
+    if (part > count) part = count;
+    memcpy(Buffer + Buffered, bytes, part);
+    Buffered += part;
+    bytes += part;
+    count -= part;
+  }
+}
+
+uint32_t TextLength(const char* text) {
+  uint32_t length = 0;
+  while (text[length]) ++length;
+  return length;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Where the arguments start: after the program's name, which may be quoted.
+uint32_t ArgumentsStart(const char* commandLine) {
+  uint32_t at = 0;
+  if (commandLine[0] == '"') {
+    for (at = 1; commandLine[at] && commandLine[at] != '"'; ++at) {
+    }
+    if (commandLine[at] == '"') ++at;
+  } else {
+    while (commandLine[at] && !IsBlank(commandLine[at])) ++at;
+  }
+  return at;
+}
+
+}  // namespace
+
+bool FindLogOption(const char* commandLine, ByteString& path, uint32_t& logStart, uint32_t& logEnd) {
+  ByteString upper(commandLine);
+  upper.ToUpper();
+  const int32_t found = upper.FindText("/LOG=", ArgumentsStart(commandLine), true);
+  if (found < 0) return false;
+  uint32_t begin = static_cast<uint32_t>(found) + 5;
+  uint32_t end = begin;
+  if (commandLine[begin] == '"') {
+    ++begin;
+    end = begin;
+    while (commandLine[end] && commandLine[end] != '"') ++end;
+    logEnd = commandLine[end] == '"' ? end + 1 : end;
+  } else {
+    while (commandLine[end] && !IsBlank(commandLine[end])) ++end;
+    logEnd = end;
+  }
+  logStart = static_cast<uint32_t>(found);
+  path.AssignBytes(commandLine + begin, end - begin);
+  return end > begin;
+}
+
+bool OpenRunLog(const char* path) {
+  File = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  Buffered = 0;
+  return File != INVALID_HANDLE_VALUE;
+}
+
+bool RunLogActive() { return File != INVALID_HANDLE_VALUE; }
+
+void LogText(const char* text) {
+  if (File != INVALID_HANDLE_VALUE && text) Put(text, TextLength(text));
+}
+
+void LogBytes(const ByteString& bytes) {
+  if (File == INVALID_HANDLE_VALUE) return;
+  // Up to the first NUL: the text that the passes act on.
+  uint32_t length = 0;
+  while (length < bytes.Length() && bytes.Data()[length]) ++length;
+  Put(reinterpret_cast<const char*>(bytes.Data()), length);
+}
+
+void LogNumber(int32_t value) {
+  if (File == INVALID_HANDLE_VALUE) return;
+  char digits[12];
+  wsprintfA(digits, "%ld", static_cast<long>(value));
+  LogText(digits);
+}
+
+void LogEndLine() { LogText("\r\n"); }
+
+void LogLine(const char* first, const char* second, const char* third) {
+  if (File == INVALID_HANDLE_VALUE) return;
+  LogText(first);
+  LogText(second);
+  LogText(third);
+  LogEndLine();
+}
+
+void LogItem(const char* what, const ByteString& item) {
+  if (File == INVALID_HANDLE_VALUE) return;
+  LogText(what);
+  LogText(": ");
+  LogBytes(item);
+  LogEndLine();
+}
+
+void CloseRunLog() {
+  if (File == INVALID_HANDLE_VALUE) return;
+  Flush();
+  if (File != INVALID_HANDLE_VALUE) CloseHandle(File);
+  File = INVALID_HANDLE_VALUE;
+}

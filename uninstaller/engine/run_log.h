@@ -1,0 +1,30 @@
+// The run log ("/LOG=path"): a plain-text record, CR LF per line, of what a run did with each
+// item and why it ended. Without the option nothing is written, and every call below returns
+// at once. A log that cannot be created or written never changes the run.
+#pragma once
+
+#include <stdint.h>
+
+#include "foundation/byte_string.h"
+
+// The path given with "/LOG=" in the arguments (quoted when it holds blanks), taken from the
+// command line as typed; false when there is none. logStart and logEnd mark where the option
+// stands, so that the other options are not looked for inside its path.
+bool FindLogOption(const char* commandLine, ByteString& path, uint32_t& logStart, uint32_t& logEnd);
+
+// Creates or replaces the file; false (and no log) when it cannot be created.
+bool OpenRunLog(const char* path);
+bool RunLogActive();
+
+// One line: the pieces in their order (a null piece is left out), then CR LF.
+void LogLine(const char* first, const char* second = nullptr, const char* third = nullptr);
+// "what: item" with the item's bytes up to its first NUL, as recorded.
+void LogItem(const char* what, const ByteString& item);
+// Pieces of a line that is ended by LogEndLine.
+void LogText(const char* text);
+void LogBytes(const ByteString& bytes);
+void LogNumber(int32_t value);
+void LogEndLine();
+
+// Writes out what is buffered and closes the file.
+void CloseRunLog();
