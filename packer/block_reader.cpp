@@ -377,9 +377,9 @@ class BlockReader {
     std::string Place() const {
       std::string place;
       for (size_t i = 0; i < path.size(); ++i) {
-        if (path.size() > 6 && i == 3) {
-          place += "\\...(" + std::to_string(path.size() - 5) + " more)...";
-          i = path.size() - 3;
+        if (path.size() > 40 && i == 6) {
+          place += "\\...(" + std::to_string(path.size() - 12) + " more)...";
+          i = path.size() - 7;
           continue;
         }
         place += (i ? "\\" : "") + *path[i];

@@ -2,7 +2,8 @@
 
 namespace {
 
-const size_t kMaxTokens = 12;  // a longer pointer shows its first 4 and its last 3 tokens
+const size_t kMaxTokens = 40;  // a longer pointer shows its first 6 and its last 6 tokens
+const size_t kEndTokens = 6;
 const size_t kShownTokenLength = 40;  // characters of one token
 
 std::string ShortToken(const std::string& token) {
@@ -38,9 +39,9 @@ std::string ShortPointer(const std::string& pointer) {
   }
   std::string shortened;
   for (size_t i = 0; i < tokens.size(); ++i) {
-    if (tokens.size() > kMaxTokens && i == 4) {
-      shortened += "/...(" + std::to_string(tokens.size() - 7) + " more)...";
-      i = tokens.size() - 4;
+    if (tokens.size() > kMaxTokens && i == kEndTokens) {
+      shortened += "/...(" + std::to_string(tokens.size() - 2 * kEndTokens) + " more)...";
+      i = tokens.size() - kEndTokens - 1;
       continue;
     }
     shortened += "/" + ShortToken(tokens[i]);

@@ -27,7 +27,7 @@ std::string WarningText(const Warning& warning);
 
 // The JSON pointer token of an object key ("a/b" gives "a~1b").
 std::string PointerToken(const std::string& key);
-// A JSON pointer made short enough for a message: of one with more than 12 tokens, the first
-// four and the last three, with the number left out between them
-// ("/a/b/c/d/...(1020 more).../x/y/z"); tokens cut at 40 characters.
+// A JSON pointer made short enough for a message: of one with more than 40 tokens, the first
+// six and the last six, with the number left out between them
+// ("/a/b/c/d/e/f/...(1020 more).../u/v/w/x/y/z"); tokens cut at 40 characters.
 std::string ShortPointer(const std::string& pointer);

@@ -52,7 +52,7 @@ TEST(HostileInput, DeepNestingIsRefusedWhileReadingWithAShortPointer) {
             std::string::npos)
       << deepKeys;
   EXPECT_LT(deepKeys.size(), 200u) << deepKeys;
-  EXPECT_EQ(deepKeys.rfind("/registry/HKCU/keys/0/...(", 0), 0u) << deepKeys;
+  EXPECT_EQ(deepKeys.rfind("/registry/HKCU/keys/0/keys/0/...(", 0), 0u) << deepKeys;
 
   const std::string arrays = ReadError(std::string(100000, '['));
   EXPECT_NE(arrays.find("nests deeper than 1032 levels"), std::string::npos) << arrays;
