@@ -373,8 +373,9 @@ class BlockReader {
     const std::string& bytes_;
     size_t position_, end_;
 
-    // The key's path, its middle left out when it is deep.
-    std::string Place() const {
+    // The key's path, quoted, its middle left out when it is deep.
+    std::string Place() const { return QuoteBytes(Path()); }
+    std::string Path() const {
       std::string place;
       for (size_t i = 0; i < path.size(); ++i) {
         if (path.size() > 40 && i == 6) {

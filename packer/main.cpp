@@ -66,7 +66,7 @@ std::string WhyNoBlock(const std::string& bytes, const std::string& error) {
   if (imageEnd && imageEnd == bytes.size()) {
     return "no uninstallation information is appended: the file ends where its program ends, "
            "after " +
-           std::to_string(imageEnd) + " bytes (an uninstaller as built, not a packed copy)";
+           std::to_string(imageEnd) + " bytes (a program as built, not a packed copy)";
   }
   return error;
 }

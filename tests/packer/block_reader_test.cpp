@@ -95,15 +95,15 @@ TEST(ParseBlock, BlocksThatCannotBeReadAreErrorsInBothModes) {
        "A\r\nShared:\r\nFiles:\r\nBackups:\r\nDirectories:\r\nRegistry:\r\n"s + kNoRegistry,
        "the block has no \"Files:\" section header after the \"Backups:\" header"},
       {"registry record cut short", TextBlock("A", "", "", "", "", std::string(31, '\0')),
-       "the subkey count of the registry record HKEY_USERS at offset 83 is cut off by the end "
+       "the subkey count of the registry record \"HKEY_USERS\" at offset 83 is cut off by the end "
        "of the Registry section"},
       {"registry name without NUL",
        TextBlock("A", "", "", "", "", "\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x01Soft"s),
-       "a subkey name in the registry record HKEY_CLASSES_ROOT at offset 67 has no NUL before "
+       "a subkey name in the registry record \"HKEY_CLASSES_ROOT\" at offset 67 has no NUL before "
        "the end of the Registry section"},
       {"count far beyond the bytes",
        TextBlock("A", "", "", "", "", "\xff\xff\xff\xff" "V\x00\x00\x00\x00\x01"s),
-       "a value name in the registry record HKEY_CLASSES_ROOT at offset 65 has no NUL before "
+       "a value name in the registry record \"HKEY_CLASSES_ROOT\" at offset 65 has no NUL before "
        "the end of the Registry section"},
       {"bundle longer than the block", "\\\x01\x00\x00\x01\x00" "A\r\n"s,
        "the interface bundle's length 256 at offset 2 runs past the end of the block, which "

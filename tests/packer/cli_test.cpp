@@ -256,7 +256,7 @@ TEST(Tool, DumpSaysWhenNoBlockIsAppended) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "velmar-pack: " + work.Path("bare.exe") +
                            ": no uninstallation information is appended: the file ends where its "
-                           "program ends, after 1024 bytes (an uninstaller as built, not a packed "
+                           "program ends, after 1024 bytes (a program as built, not a packed "
                            "copy)\n");
     EXPECT_EQ(run.out, "");
   }
@@ -304,7 +304,7 @@ TEST(Tool, DumpOfADamagedBlockShowsWhatReadsBeforeTheDamage) {
   EXPECT_NE(run.out.find("files: 2\n  \"C:\\\\App\\\\a.txt\"\n"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("registry:"), std::string::npos) << run.out;
   const std::string damage = "the unwrapped block is damaged: the subkey count of the registry "
-                             "record HKEY_CURRENT_USER\\Software\\App at offset 122 is cut off by "
+                             "record \"HKEY_CURRENT_USER\\\\Software\\\\App\" at offset 122 is cut off by "
                              "the end of the Registry section";
   EXPECT_EQ(run.out.substr(run.out.size() - damage.size() - 9), "damage: " + damage + "\n");
   EXPECT_EQ(run.err, "velmar-pack: " + work.Path("cut.exe") + ": " + damage + "\n");
