@@ -37,7 +37,8 @@ fi
 
 echo "fuzz: running the packer's readers for $seconds s"
 "$binary" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-  -print_final_stats=0 -artifact_prefix="$out/" "$out/corpus" "$root/tests/fuzz/seeds" \
+  -print_final_stats=0 -dict="$root/tests/fuzz/packer.dict" -artifact_prefix="$out/" \
+  "$out/corpus" "$root/tests/fuzz/seeds" \
   2>"$out/last-run.log" || {
   tail -n 40 "$out/last-run.log"
   echo "fuzz: a finding, written to $out/crash-* (see $out/last-run.log)"
