@@ -94,7 +94,8 @@ std::string ImageKind(const std::string& image) {
 
 }  // namespace
 
-std::vector<std::string> SummarizeTemplate(const std::string& block) {
+std::vector<std::string> SummarizeTemplate(const std::string& block,
+                                           std::vector<int32_t>* imageIds) {
   std::vector<std::string> lines;
   if (block.empty()) return {"empty: the uninstaller shows no window"};
   if (block.compare(0, 3, "RTT") != 0) {
@@ -127,11 +128,19 @@ std::vector<std::string> SummarizeTemplate(const std::string& block) {
   lines.push_back(summary);
   const uint32_t extraBefore = version == 1 ? 4 : 0, extraAfter = version >= 5 ? 4 : 0;
   uint32_t read = 0;
+  const uint32_t kStatic = 1, kButton = 2, kIconStatic = 3, kBitmapStatic = 4, kBitmapStyle = 0x80;
   for (; read < controls && cursor.ok; ++read) {
-    cursor.Skip(16 + extraBefore + 28 + extraAfter);
+    const uint32_t style = cursor.BE32();
+    cursor.BE32();  // extended style
+    const uint32_t type = cursor.BE32(), subtype = cursor.BE32();
+    cursor.Skip(extraBefore + 28 + extraAfter);
     cursor.Skip(cursor.BE32());  // text
-    cursor.BE32();               // image id
+    const int32_t imageId = static_cast<int32_t>(cursor.BE32());
     if (!cursor.ok) break;
+    const bool showsImage =
+        (type == kStatic && (subtype == kIconStatic || subtype == kBitmapStatic) && imageId >= 0) ||
+        (type == kButton && (style & kBitmapStyle));
+    if (imageIds && showsImage) imageIds->push_back(imageId);
   }
   if (read < controls) {
     lines.push_back("control record " + std::to_string(read) +
@@ -165,4 +174,17 @@ std::vector<std::string> SummarizeImages(const std::string& block) {
     lines.push_back(Bytes(block.size() - cursor.at) + " after the last image are ignored");
   }
   return lines;
+}
+
+std::vector<int32_t> ImageIds(const std::string& block) {
+  std::vector<int32_t> ids;
+  Cursor cursor(block);
+  const int32_t count = static_cast<int32_t>(cursor.BE32());
+  for (int32_t k = 0; k < count && cursor.ok; ++k) {
+    const uint32_t length = cursor.BE32();
+    const int32_t id = static_cast<int32_t>(cursor.BE32());
+    cursor.Skip(length);
+    if (cursor.ok) ids.push_back(id);
+  }
+  return ids;
 }

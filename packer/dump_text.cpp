@@ -1,6 +1,7 @@
 #include "dump_text.h"
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 
 #include "bundle_summary.h"
@@ -92,8 +93,21 @@ void DescribeInterface(std::ostringstream& out, const Installation& installation
   }
   if (!missing.empty()) out << "  missing messages that a run may ask for (shown empty):\n" << missing;
   out << "  dialog-template block: " << installation.templateBlock.size() << " bytes\n";
-  for (const std::string& line : SummarizeTemplate(installation.templateBlock)) {
+  std::vector<int32_t> shown;
+  for (const std::string& line : SummarizeTemplate(installation.templateBlock, &shown)) {
     out << "    " << line << "\n";
+  }
+  const std::vector<int32_t> heldIds = ImageIds(installation.imagesBlock);
+  const std::set<int32_t> held(heldIds.begin(), heldIds.end());
+  std::set<int32_t> lacking;
+  for (const int32_t id : shown) {
+    if (!held.count(id)) lacking.insert(id);
+  }
+  if (!lacking.empty()) {
+    std::string ids;
+    for (const int32_t id : lacking) ids += (ids.empty() ? "" : ", ") + std::to_string(id);
+    out << "    controls show images that the images block lacks (they show none): " << ids
+        << "\n";
   }
   out << "  images block: " << installation.imagesBlock.size() << " bytes\n";
   for (const std::string& line : SummarizeImages(installation.imagesBlock)) {

@@ -16,7 +16,8 @@ std::string Counted(const std::string& text) {
 }
 
 // A version-5 template: the skipped list with one record, the window, `controls` records.
-std::string Template(uint32_t declaredControls, int controls) {
+std::string Template(uint32_t declaredControls, int controls, uint32_t subtype = 1,
+                     int32_t imageId = -1) {
   std::string block = "RTT";
   AppendBE32(block, 5);
   AppendBE32(block, 1);                 // one skipped record ...
@@ -29,9 +30,13 @@ std::string Template(uint32_t declaredControls, int controls) {
   block += Counted("Tahoma") + Counted("Remove");
   AppendBE32(block, declaredControls);
   for (int i = 0; i < controls; ++i) {
-    for (int k = 0; k < 12; ++k) AppendBE32(block, 1);  // style ... background, extra value
+    AppendBE32(block, 0);        // style
+    AppendBE32(block, 0);        // extended style
+    AppendBE32(block, 1);        // a static ...
+    AppendBE32(block, subtype);  // ... of this subtype
+    for (int k = 0; k < 8; ++k) AppendBE32(block, 1);  // id ... background, extra value
     block += Counted("Text");
-    AppendBE32(block, 0xFFFFFFFF);  // image id -1
+    AppendBE32(block, static_cast<uint32_t>(imageId));
   }
   return block;
 }
@@ -50,6 +55,14 @@ TEST(BundleSummary, TemplateGivesItsWindowAndControls) {
   EXPECT_EQ(SummarizeTemplate(Template(0, 0).substr(0, 30)),
             std::vector<std::string>{
                 "signature \"RTT\", format version 5; the block ends inside the window header"});
+}
+
+TEST(BundleSummary, TemplateGivesTheImageIdsItsControlsShow) {
+  std::vector<int32_t> ids;
+  SummarizeTemplate(Template(1, 1, 4, 7), &ids);  // a bitmap static
+  SummarizeTemplate(Template(1, 1, 3, -1), &ids);  // the uninstaller's own icon
+  SummarizeTemplate(Template(1, 1, 1, 9), &ids);  // a text static
+  EXPECT_EQ(ids, std::vector<int32_t>{7});
 }
 
 TEST(BundleSummary, ImagesGiveTheirIdsKindsAndSizes) {
@@ -75,6 +88,7 @@ TEST(BundleSummary, ImagesGiveTheirIdsKindsAndSizes) {
                 "id -2: icon with 2 images, the first 32 x 256, 8 bytes",
                 "id 9: neither a bitmap (\"BM\") nor an icon file: no control can show it, 2 bytes",
                 "image record 3 at offset 92 is cut off by the end of the block"}));
+  EXPECT_EQ(ImageIds(block), (std::vector<int32_t>{3, -2, 9}));
   EXPECT_EQ(SummarizeImages("\xff\xff\xff\xff"s), std::vector<std::string>{"count -1: no pictures"});
   EXPECT_EQ(SummarizeImages(""), std::vector<std::string>{"empty: no pictures"});
 }
