@@ -90,11 +90,12 @@ class UnwritableSearch {
       Check(subkeyPlace + "/name",
             FindByte(key.subkeys[i].name, std::string(1, '\0'), "which ends a registry name"));
       if (key.subkeys[i].name.empty()) {
-        // The registry opens the parent itself for an empty name: its values and, with the
-        // subtree flag, everything below the parent would be removed.
+        // The registry opens the parent itself for an empty name, so with the subtree flag
+        // everything below the parent would go; the uninstaller skips such a key instead.
         Check(ShortPointer(subkeyPlace + "/name"),
-              "is empty: an empty subkey name stands for the parent key itself, so its record "
-              "would act on the parent (with a subtree removal: on everything below it)");
+              "is empty: to the registry an empty name is the parent key itself (a subtree "
+              "removal would take everything below the parent); the uninstaller skips such a "
+              "key with all that is recorded below it");
       }
       Key(subkeyPlace, key.subkeys[i].key, depth + 1);
     }

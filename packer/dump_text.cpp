@@ -19,15 +19,19 @@ std::string FileTime(uint32_t high, uint32_t low) {
   return "high " + std::to_string(high) + " low " + std::to_string(low) + " (after the year 9999)";
 }
 
+// The flags as a description states them: "ifEmpty (flags 3)", or "flags 7" without a word.
+std::string FlagsStated(uint32_t flags) {
+  const std::string name = RemoveName(flags);
+  return name.empty() ? "flags " + std::to_string(flags)
+                      : name + " (flags " + std::to_string(flags) + ")";
+}
+
 // What the uninstaller does with a key of these flags (only the three low bits count).
 std::string FlagsMeaning(uint32_t flags) {
-  const std::string name = RemoveName(flags);
-  const std::string stated = name.empty() ? "flags " + std::to_string(flags)
-                                          : name + " (flags " + std::to_string(flags) + ")";
-  if (!(flags & kRemoveKey)) return stated + ": kept";
-  if (flags & kWithEverything) return stated + ": removed with everything below it";
-  if (flags & kOnlyWhenEmpty) return stated + ": removed only when no subkey or value is left";
-  return stated + ": removed when no subkey is left";
+  if (!(flags & kRemoveKey)) return "kept";
+  if (flags & kWithEverything) return "removed with everything below it";
+  if (flags & kOnlyWhenEmpty) return "removed only when no subkey or value is left";
+  return "removed when no subkey is left";
 }
 
 std::string ActionMeaning(uint32_t action) {
@@ -52,8 +56,13 @@ void DescribeKey(std::ostringstream& out, const RegistryKey& key, int depth) {
         << "\n";
   }
   for (const RegistrySubkey& subkey : key.subkeys) {
-    out << indent << level << "key " << Shown(subkey.name) << ": " << FlagsMeaning(subkey.flags)
-        << "\n";
+    // An empty name would open the parent key itself; the uninstaller walks such an entry like
+    // a key that does not exist.
+    const std::string meaning =
+        subkey.name.empty() ? "skipped with everything recorded below it (an empty name)"
+                            : FlagsMeaning(subkey.flags);
+    out << indent << level << "key " << Shown(subkey.name) << ": " << FlagsStated(subkey.flags)
+        << ": " << meaning << "\n";
     DescribeKey(out, subkey.key, depth + 1);
   }
 }

@@ -79,9 +79,9 @@ TEST(Warnings, AnEmptySubkeyNameIsAnError) {
           "keys": [{"name": "", "remove": "withSubtree"}]}]}}})",
       "", read, error));
   EXPECT_EQ(error,
-            "/registry/HKLM/keys/0/keys/0/name: is empty: an empty subkey name stands for the "
-            "parent key itself, so its record would act on the parent (with a subtree removal: "
-            "on everything below it)");
+            "/registry/HKLM/keys/0/keys/0/name: is empty: to the registry an empty name is the "
+            "parent key itself (a subtree removal would take everything below the parent); the "
+            "uninstaller skips such a key with all that is recorded below it");
 }
 
 // The format places the Shared header by searching from the block's start, so no name line

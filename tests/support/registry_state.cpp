@@ -16,6 +16,16 @@ bool SetRegistryString(HKEY root, const std::string& key, const std::string& nam
   return result == ERROR_SUCCESS;
 }
 
+bool CreateRegistryKey(HKEY root, const std::string& key) {
+  HKEY opened = nullptr;
+  if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened,
+                      nullptr) != ERROR_SUCCESS) {
+    return false;
+  }
+  RegCloseKey(opened);
+  return true;
+}
+
 bool RegistryKeyExists(HKEY root, const std::string& key) {
   HKEY opened = nullptr;
   if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;

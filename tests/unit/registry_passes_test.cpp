@@ -1,0 +1,241 @@
+// The registry check and the registry pass as the removal sequence runs them, on Wine's real
+// roots, with a stand-in for a registry that refuses access where a test needs one.
+#include "engine/registry_removal.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/driver.h"
+#include "engine/registry_walk.h"
+#include "engine/removal_state.h"
+#include "info/message_table.h"
+#include "support/registry_state.h"
+#include "support/robot.h"
+#include "support/scratch_dir.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+const char kNoRights[] = "You may not remove this application.";
+const char kChildVariable[] = "VELMAR_REGISTRY_WIN98_CHILD";
+
+std::string BE32(uint32_t value) {
+  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+          static_cast<char>(value >> 8), static_cast<char>(value)};
+}
+
+void LoadMessages() {
+  static bool loaded = false;
+  if (loaded) return;
+  loaded = true;
+  const std::string text = kNoRights;
+  const std::string block = BE32(1033) + BE32(1) + BE32(2) + BE32(static_cast<uint32_t>(text.size())) + text;
+  ByteString languageBlock;
+  languageBlock.AssignBytes(block.data(), static_cast<uint32_t>(block.size()));
+  LoadMessageTable(languageBlock);
+}
+
+// HKCU\Software\VelmarPasses<pid>\App with a value V, and a Registry section that records the
+// value for deletion and the key with flags 1, under HKEY_CURRENT_USER.
+class RecordedKey {
+public:
+  RecordedKey() : key_("Software\\VelmarPasses" + std::to_string(GetCurrentProcessId()) + "\\App") {
+    DeleteRegistryTree(HKEY_CURRENT_USER, Parent());
+    SetRegistryString(HKEY_CURRENT_USER, key_, "V", "x");
+  }
+  ~RecordedKey() { DeleteRegistryTree(HKEY_CURRENT_USER, Parent()); }
+  const std::string& Key() const { return key_; }
+  bool Untouched() const { return RegistryValueExists(HKEY_CURRENT_USER, key_, "V"); }
+  bool Gone() const { return !RegistryKeyExists(HKEY_CURRENT_USER, key_); }
+  std::string Section() const {
+    const std::string empty(8, '\0');
+    return empty + BE32(0) + BE32(1) + BE32(1) + key_ + '\0' + BE32(1) + "V\0"s + BE32(1) + BE32(0) +
+           empty + empty;
+  }
+
+private:
+  std::string Parent() const { return key_.substr(0, key_.rfind('\\')); }
+  std::string key_;
+};
+
+LONG WINAPI RefuseEveryOpen(HKEY, LPCSTR, DWORD, REGSAM, PHKEY result) {
+  *result = nullptr;
+  return ERROR_ACCESS_DENIED;
+}
+
+struct SeenBox {
+  bool shown = false;
+  std::string text;
+  HWND owner = nullptr;
+  std::vector<int> buttons;
+  bool icon = false;
+};
+
+// Watches for a box with the caption while the call under test runs, notes what it shows and
+// presses OK.
+SeenBox RunWatchingForBox(const std::function<void()>& call) {
+  SeenBox seen;
+  std::atomic<bool> done{false};
+  // A copy: the call under test takes the caption's NUL-terminated view meanwhile.
+  const std::string caption = Caption.CStr();
+  std::thread watcher([&] {
+    while (!done) {
+      HWND box = FindWindowA("#32770", caption.c_str());
+      if (box && IsWindowVisible(box)) {
+        seen.shown = true;
+        seen.text = MessageBoxText(box);
+        seen.owner = GetWindow(box, GW_OWNER);
+        seen.buttons = ButtonIds(box);
+        seen.icon = ShowsIcon(box);
+        PressButton(box, IDOK);
+        return;
+      }
+      Sleep(10);
+    }
+  });
+  call();
+  done = true;
+  watcher.join();
+  return seen;
+}
+
+class RegistryPasses : public testing::Test {
+protected:
+  void SetUp() override {
+    LoadMessages();
+    Caption.Assign(("Registry Passes " + std::to_string(GetCurrentProcessId())).c_str());
+    window_ = CreateWindowExA(0, "STATIC", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                              nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    run_.instance = GetModuleHandleA(nullptr);
+    run_.noRemoveSelf = false;
+    run_.window = window_;
+    run_.silent = false;
+    KeysNotRemoved.Assign(nullptr);
+  }
+  void TearDown() override {
+    RegistryOpenKey = RegOpenKeyExA;
+    DestroyWindow(window_);
+    KeysNotRemoved.Assign(nullptr);
+  }
+  void UseSection(const std::string& bytes) {
+    run_.sections.registry.AssignBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  }
+
+  RunState run_;
+  HWND window_ = nullptr;
+};
+
+TEST_F(RegistryPasses, RefusedAccessShowsMessageTwoOwnedByTheWindowAndChangesNothing) {
+  RecordedKey key;
+  UseSection(key.Section());
+  RegistryOpenKey = RefuseEveryOpen;
+  bool result = true;
+  const SeenBox box = RunWatchingForBox([&] { result = RunRegistryCheck(run_); });
+  EXPECT_FALSE(result);
+  ASSERT_TRUE(box.shown);
+  EXPECT_EQ(box.text, kNoRights);
+  EXPECT_EQ(box.owner, window_);
+  EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
+  EXPECT_FALSE(box.icon);
+  EXPECT_TRUE(key.Untouched());
+
+  run_.silent = true;
+  run_.window = nullptr;
+  const SeenBox silent = RunWatchingForBox([&] { result = RunRegistryCheck(run_); });
+  EXPECT_FALSE(result);
+  EXPECT_FALSE(silent.shown);
+  EXPECT_TRUE(key.Untouched());
+}
+
+TEST_F(RegistryPasses, DamagedSectionEndsTheRunBeforeAnythingIsRemoved) {
+  RecordedKey key;
+  // The key's record is whole; the last root's record is cut off.
+  const std::string section = key.Section();
+  UseSection(section.substr(0, section.size() - 1));
+  bool result = true;
+  const SeenBox box = RunWatchingForBox([&] { result = RunRegistryCheck(run_); });
+  EXPECT_FALSE(result);
+  ASSERT_TRUE(box.shown);
+  EXPECT_EQ(box.text, "Uninstallation information corrupt. Aborting.");
+  EXPECT_EQ(box.owner, window_);
+  EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
+  EXPECT_TRUE(box.icon);
+
+  run_.silent = true;
+  const SeenBox silent = RunWatchingForBox([&] { result = RunRegistryCheck(run_); });
+  EXPECT_FALSE(result);
+  EXPECT_FALSE(silent.shown);
+  // Even alone the pass leaves a damaged section alone.
+  RunRegistryPass(run_);
+  EXPECT_TRUE(key.Untouched());
+}
+
+TEST_F(RegistryPasses, GrantedCheckThenRemoval) {
+  RecordedKey key;
+  UseSection(key.Section());
+  bool result = false;
+  const SeenBox box = RunWatchingForBox([&] { result = RunRegistryCheck(run_); });
+  EXPECT_TRUE(result);
+  EXPECT_FALSE(box.shown);
+  EXPECT_TRUE(key.Untouched());
+  RunRegistryPass(run_);
+  EXPECT_TRUE(key.Gone());
+  EXPECT_EQ(KeysNotRemoved.Length(), 0u);
+}
+
+TEST_F(RegistryPasses, EmptySectionNeedsNoCheck) {
+  UseSection("");
+  RegistryOpenKey = RefuseEveryOpen;
+  EXPECT_TRUE(RunRegistryCheck(run_));
+  RunRegistryPass(run_);
+  EXPECT_EQ(KeysNotRemoved.Length(), 0u);
+}
+
+// Wine reports Windows 98 to a program named in AppDefaults with that version; the version is
+// read when a process starts, so this test runs a copy of its own program under such a name.
+TEST_F(RegistryPasses, OnWindows98TheCheckDoesNotRunAndTheRemovalDoes) {
+  char* child = getenv(kChildVariable);
+  if (child) {
+    OSVERSIONINFOA version = {};
+    version.dwOSVersionInfoSize = sizeof version;
+    ASSERT_TRUE(GetVersionExA(&version));
+    ASSERT_EQ(version.dwPlatformId, static_cast<DWORD>(VER_PLATFORM_WIN32_WINDOWS));
+    RecordedKey key;
+    UseSection(key.Section());
+    run_.silent = true;
+    RegistryOpenKey = RefuseEveryOpen;
+    EXPECT_TRUE(RunRegistryCheck(run_));
+    RegistryOpenKey = RegOpenKeyExA;
+    RunRegistryPass(run_);
+    EXPECT_TRUE(key.Gone());
+    if (!HasFailure()) ExitProcess(42);
+    return;
+  }
+  const std::string name = "velmar_registry_win98.exe";
+  const std::string appDefaults = "Software\\Wine\\AppDefaults\\" + name;
+  ScratchDir dir("registry-win98");
+  char own[MAX_PATH] = {0};
+  GetModuleFileNameA(nullptr, own, MAX_PATH);
+  ASSERT_TRUE(CopyFileA(own, dir.Path(name).c_str(), FALSE));
+  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, appDefaults, "Version", "win98"));
+  SetEnvironmentVariableA(kChildVariable, "1");
+  Program program;
+  const bool started = program.Start("\"" + dir.Path(name) + "\" --gtest_filter=" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() +
+                                     "." + testing::UnitTest::GetInstance()->current_test_info()->name());
+  SetEnvironmentVariableA(kChildVariable, nullptr);
+  DWORD exitCode = 0;
+  const bool ended = started && program.Wait(60000, exitCode);
+  DeleteRegistryTree(HKEY_CURRENT_USER, appDefaults);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(exitCode, 42u) << "the run as Windows 98 failed";
+}
+
+}  // namespace

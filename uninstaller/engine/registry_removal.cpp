@@ -1,0 +1,78 @@
+#include "registry_removal.h"
+
+#include "engine/driver.h"
+#include "engine/message_loop.h"
+#include "engine/registry_walk.h"
+#include "engine/run_log.h"
+#include "foundation/pointer_list.h"
+#include "info/message_table.h"
+
+namespace {
+
+const char kCorrupt[] = "Uninstallation information corrupt. Aborting.";
+
+// The section's records come in this order, and the roots are walked in it.
+HKEY const kRoots[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS};
+const char* const kRootNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",
+                                  "HKEY_LOCAL_MACHINE", "HKEY_USERS"};
+const int kRootCount = 4;
+
+RegistrySection SectionOf(const RunState& run) {
+  return RegistrySection{run.sections.registry.Data(), run.sections.registry.Length()};
+}
+
+// Only the NT family has registry access control; Windows 95, 98 and ME need no check.
+bool IsNtFamily() {
+  OSVERSIONINFOA version;
+  memset(&version, 0, sizeof version);
+  version.dwOSVersionInfoSize = sizeof version;
+  return GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
+}
+
+bool RemovalWouldHaveAccess(const RegistrySection& section) {
+  uint32_t cursor = 0;  // runs on from one root's records into the next
+  for (int root = 0; root < kRootCount; ++root) {
+    if (!WalkRegistryKey(kRoots[root], section, &cursor, true, nullptr)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RunRegistryCheck(const RunState& run) {
+  const RegistrySection section = SectionOf(run);
+  const char* refusal = nullptr;
+  UINT style = MB_OK;
+  if (section.length == 0) {
+    LogLine("Registry check: nothing recorded");
+  } else if (!RegistrySectionIsSound(section)) {
+    LogLine("Registry check: the Registry section is damaged; the uninstallation ends");
+    refusal = kCorrupt;
+    style = MB_ICONERROR;
+  } else if (!IsNtFamily()) {
+    LogLine("Registry check: not needed on this system");
+  } else if (!RemovalWouldHaveAccess(section)) {
+    LogLine("Registry check: access to a recorded key is denied; the uninstallation ends");
+    refusal = MessageText(2);
+  } else {
+    LogLine("Registry check: passed");
+  }
+  if (refusal) {
+    if (!run.silent) MessageBoxA(run.window, refusal, Caption.CStr(), style);
+    return false;
+  }
+  ShowStepMarker(61);
+  return true;
+}
+
+void RunRegistryPass(const RunState& run) {
+  const RegistrySection section = SectionOf(run);
+  // The check has ended every run whose section is damaged; this keeps the pass sound alone.
+  if (section.length == 0 || !RegistrySectionIsSound(section)) return;
+  uint32_t cursor = 0;
+  for (int root = 0; root < kRootCount; ++root) {
+    PointerList pathStack;
+    pathStack.Insert(const_cast<char*>(kRootNames[root]), -1);
+    WalkRegistryKey(kRoots[root], section, &cursor, false, &pathStack);
+  }
+}

@@ -1,0 +1,320 @@
+#include "registry_walk.h"
+
+#include <new>
+
+#include "engine/removal_state.h"
+#include "engine/run_log.h"
+#include "foundation/byte_string.h"
+
+LONG(WINAPI* RegistryOpenKey)(HKEY, LPCSTR, DWORD, REGSAM, PHKEY) = RegOpenKeyExA;
+
+namespace {
+
+const DWORD kNameBufferSize = 260;
+
+enum WalkOutcome { WalkComplete, WalkDenied, WalkDamaged };
+
+// Every read of the section goes through these two. A read that would leave the section puts
+// the cursor at its end, so that every later read fails too.
+bool ReadNumber(const RegistrySection& section, uint32_t* cursor, uint32_t* value) {
+  if (*cursor > section.length || section.length - *cursor < 4) {
+    *cursor = section.length;
+    return false;
+  }
+  const uint8_t* bytes = section.bytes + *cursor;
+  *value = static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
+           static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
+  *cursor += 4;
+  return true;
+}
+
+// A name is valid only with its NUL inside the section.
+bool ReadName(const RegistrySection& section, uint32_t* cursor, const char** name) {
+  for (uint32_t i = *cursor; i < section.length; ++i) {
+    if (section.bytes[i] == 0) {
+      *name = reinterpret_cast<const char*>(section.bytes + *cursor);
+      *cursor = i + 1;
+      return true;
+    }
+  }
+  *cursor = section.length;
+  return false;
+}
+
+void JoinPath(const PointerList& pathStack, ByteString& path) {
+  for (int32_t i = 0; i < pathStack.Count(); ++i) {
+    if (i != 0) path.AppendByte('\\');
+    path.AppendText(static_cast<const char*>(pathStack.Get(i)), 0);
+  }
+}
+
+// A run log line for the key at the top of the path stack, or for one of its values.
+void LogEntry(const char* what, const PointerList* pathStack, const char* valueName) {
+  if (!pathStack || !RunLogActive()) return;
+  ByteString path;
+  JoinPath(*pathStack, path);
+  if (valueName) path.AppendByte('\\').AppendText(valueName, 0);
+  LogItem(what, path);
+}
+
+// The value entries of a record; with a key (removal mode), those whose action says so are
+// deleted from it.
+bool ReadValues(HKEY key, const RegistrySection& section, uint32_t* cursor,
+                const PointerList* pathStack) {
+  uint32_t count = 0;
+  if (!ReadNumber(section, cursor, &count)) return false;
+  // Every entry takes at least 5 bytes, so an inflated count ends at the section's end.
+  for (uint32_t i = 0; i < count; ++i) {
+    const char* name = nullptr;
+    uint32_t action = 0;
+    if (!ReadName(section, cursor, &name) || !ReadNumber(section, cursor, &action)) return false;
+    if (!key) continue;
+    if (action != kDeleteValueAction) {
+      LogEntry("Registry value kept by its action", pathStack, name);
+      continue;
+    }
+    const LONG deleted = RegDeleteValueA(key, name);
+    LogEntry(deleted == ERROR_SUCCESS          ? "Registry value removed"
+             : deleted == ERROR_FILE_NOT_FOUND ? "Registry value missing"
+                                               : "Registry value could not be removed",
+             pathStack, name);
+  }
+  return true;
+}
+
+// Skips the record at the cursor, which lies `depth` levels below a root. Without recursion:
+// a hand-made section may nest far deeper than the stack would allow.
+bool SkipRecord(const RegistrySection& section, uint32_t* cursor, int depth) {
+  // Subkey entries still to be skipped on each level, from the record's own level down.
+  uint32_t entriesLeft[kMaxKeyNesting + 1];
+  int level = 0;
+  if (depth > kMaxKeyNesting || !ReadValues(nullptr, section, cursor, nullptr) ||
+      !ReadNumber(section, cursor, &entriesLeft[0])) {
+    *cursor = section.length;
+    return false;
+  }
+  for (;;) {
+    if (entriesLeft[level] == 0) {
+      if (level == 0) return true;
+      --level;
+      continue;
+    }
+    --entriesLeft[level];
+    uint32_t flags = 0;
+    const char* name = nullptr;
+    if (!ReadNumber(section, cursor, &flags) || !ReadName(section, cursor, &name)) return false;
+    if (depth + level + 1 > kMaxKeyNesting) {
+      *cursor = section.length;
+      return false;
+    }
+    ++level;
+    if (!ReadValues(nullptr, section, cursor, nullptr) ||
+        !ReadNumber(section, cursor, &entriesLeft[level])) {
+      return false;
+    }
+  }
+}
+
+// Skips `count` subkey entries (flags, name, record) of a record at depth - 1.
+bool SkipEntries(const RegistrySection& section, uint32_t* cursor, uint32_t count, int depth) {
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t flags = 0;
+    const char* name = nullptr;
+    if (!ReadNumber(section, cursor, &flags) || !ReadName(section, cursor, &name) ||
+        !SkipRecord(section, cursor, depth)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether the key has a subkey (or a value) at index 0. A name too long for the buffer still
+// means there is one. Kept out of line so that the buffer is not part of every walk level.
+__attribute__((noinline)) bool HasEntry(HKEY key, bool values) {
+  char name[kNameBufferSize];
+  DWORD size = kNameBufferSize;
+  const LONG result =
+      values ? RegEnumValueA(key, 0, name, &size, nullptr, nullptr, nullptr, nullptr)
+             : RegEnumKeyExA(key, 0, name, &size, nullptr, nullptr, nullptr, nullptr);
+  return result == ERROR_SUCCESS || result == ERROR_MORE_DATA;
+}
+
+__attribute__((noinline)) void CollectSubkeyNames(HKEY key, PointerList& names) {
+  char name[kNameBufferSize];
+  for (DWORD index = 0;; ++index) {
+    DWORD size = kNameBufferSize;
+    if (RegEnumKeyExA(key, index, name, &size, nullptr, nullptr, nullptr, nullptr) !=
+        ERROR_SUCCESS) {
+      return;
+    }
+    ByteString* copy = new (std::nothrow) ByteString(name);
+    if (!copy) return;
+    if (names.Insert(copy, -1) < 0) {
+      delete copy;
+      return;
+    }
+  }
+}
+
+void DeleteSubkeysBelow(HKEY key, int levelsLeft) {
+  if (levelsLeft == 0) return;
+  // All names first: deleting while enumerating would shift the indices.
+  PointerList names;
+  CollectSubkeyNames(key, names);
+  for (int32_t i = 0; i < names.Count(); ++i) {
+    ByteString* name = static_cast<ByteString*>(names.Get(i));
+    HKEY subkey = nullptr;
+    if (RegistryOpenKey(key, name->CStr(), 0, kFullKeyAccess, &subkey) == ERROR_SUCCESS) {
+      DeleteSubkeysBelow(subkey, levelsLeft - 1);
+      RegCloseKey(subkey);
+      RegDeleteKeyA(key, name->CStr());
+    }
+  }
+  for (int32_t i = 0; i < names.Count(); ++i) delete static_cast<ByteString*>(names.Get(i));
+}
+
+void ListIfStacked(const PointerList* pathStack) {
+  if (pathStack) ListKeyNotRemoved(*pathStack);
+}
+
+// After the subkey's record was walked: removes it from its parent when its flags say so, and
+// lists it when it stays although they asked for its removal. Closes the subkey.
+void DecideAboutSubkey(HKEY parent, HKEY subkey, const char* name, uint32_t flags,
+                       PointerList* pathStack) {
+  if (!(flags & kRemoveKeyFlag)) {
+    RegCloseKey(subkey);
+    LogEntry("Registry key kept by its flags", pathStack, nullptr);
+    return;
+  }
+  bool hasSubkey = HasEntry(subkey, false);
+  if (hasSubkey && (flags & kWithEverythingFlag)) {
+    DeleteSubkeys(subkey);
+    hasSubkey = false;
+  }
+  const bool hasValue = HasEntry(subkey, true);
+  RegCloseKey(subkey);
+  bool mayGo = !hasSubkey;
+  if (flags & kWithEverythingFlag) {
+    mayGo = true;
+  } else if (flags & kOnlyWhenEmptyFlag) {
+    mayGo = !hasSubkey && !hasValue;
+  }
+  if (mayGo && RegDeleteKeyA(parent, name) == ERROR_SUCCESS) {
+    LogEntry("Registry key removed", pathStack, nullptr);
+    return;
+  }
+  LogEntry("Registry key not removed", pathStack, nullptr);
+  ListIfStacked(pathStack);
+}
+
+WalkOutcome Walk(HKEY key, const RegistrySection& section, uint32_t* cursor, bool checkOnly,
+                 PointerList* pathStack, int depth);
+
+// One subkey entry whose flags and name have been read; the cursor is at its record.
+WalkOutcome WalkSubkey(HKEY parent, uint32_t flags, const char* name,
+                       const RegistrySection& section, uint32_t* cursor, bool checkOnly,
+                       PointerList* pathStack, int depth) {
+  // An empty name would open the parent itself, and flag 4 would then empty it (under a root,
+  // the whole root): such an entry is walked like a key that does not exist.
+  if (name[0] == 0) {
+    LogEntry("Registry entry with an empty name skipped below", pathStack, nullptr);
+    return SkipRecord(section, cursor, depth) ? WalkComplete : WalkDamaged;
+  }
+
+  void* pushed = const_cast<char*>(name);
+  if (pathStack) pathStack->Insert(pushed, -1);
+  HKEY subkey = nullptr;
+  LONG opened = RegistryOpenKey(parent, name, 0, kFullKeyAccess, &subkey);
+  if (opened == ERROR_ACCESS_DENIED) {
+    uint32_t peek = *cursor;
+    uint32_t valueCount = 0;
+    if (!ReadNumber(section, &peek, &valueCount)) valueCount = 0;  // damage shows below
+    // Values to delete need the full rights; without any, reading is enough to walk below.
+    if (valueCount == 0) opened = RegistryOpenKey(parent, name, 0, kFallbackKeyAccess, &subkey);
+  }
+  if (opened == ERROR_ACCESS_DENIED) {
+    // The key stays; when it was to go, that is a failure the user should see.
+    LogEntry("Registry key could not be opened, access denied", pathStack, nullptr);
+    if (!checkOnly && (flags & kRemoveKeyFlag)) ListIfStacked(pathStack);
+    if (pathStack) pathStack->Remove(pushed);
+    return SkipRecord(section, cursor, depth) ? WalkDenied : WalkDamaged;
+  }
+  if (opened != ERROR_SUCCESS) {
+    // Gone already (or gone between the two opens): nothing below it to remove either.
+    LogEntry("Registry key missing", pathStack, nullptr);
+    if (pathStack) pathStack->Remove(pushed);
+    return SkipRecord(section, cursor, depth) ? WalkComplete : WalkDamaged;
+  }
+
+  const WalkOutcome inner = Walk(subkey, section, cursor, checkOnly, pathStack, depth);
+  if (inner == WalkDamaged || checkOnly) {
+    RegCloseKey(subkey);
+  } else {
+    DecideAboutSubkey(parent, subkey, name, flags, pathStack);
+  }
+  if (pathStack) pathStack->Remove(pushed);
+  // In removal mode the parent goes on whatever happened below; the check stops at a denial.
+  if (inner == WalkDenied && !checkOnly) return WalkComplete;
+  return inner;
+}
+
+WalkOutcome Walk(HKEY key, const RegistrySection& section, uint32_t* cursor, bool checkOnly,
+                 PointerList* pathStack, int depth) {
+  if (depth > kMaxKeyNesting) {
+    *cursor = section.length;
+    return WalkDamaged;
+  }
+  if (!ReadValues(checkOnly ? nullptr : key, section, cursor, pathStack)) return WalkDamaged;
+  uint32_t subkeyCount = 0;
+  if (!ReadNumber(section, cursor, &subkeyCount)) return WalkDamaged;
+  for (uint32_t i = 0; i < subkeyCount; ++i) {
+    uint32_t flags = 0;
+    const char* name = nullptr;
+    if (!ReadNumber(section, cursor, &flags) || !ReadName(section, cursor, &name)) {
+      return WalkDamaged;
+    }
+    const WalkOutcome outcome =
+        WalkSubkey(key, flags, name, section, cursor, checkOnly, pathStack, depth + 1);
+    if (outcome == WalkDamaged) return WalkDamaged;
+    if (outcome == WalkDenied) {
+      // The rest of this record is passed over, so that the caller reads on in step.
+      return SkipEntries(section, cursor, subkeyCount - i - 1, depth + 1) ? WalkDenied
+                                                                           : WalkDamaged;
+    }
+  }
+  return WalkComplete;
+}
+
+}  // namespace
+
+bool SkipKeyRecord(const RegistrySection& section, uint32_t* cursor) {
+  return SkipRecord(section, cursor, 0);
+}
+
+bool RegistrySectionIsSound(const RegistrySection& section) {
+  uint32_t cursor = 0;
+  for (int root = 0; root < 4; ++root) {
+    if (!SkipRecord(section, &cursor, 0)) return false;
+  }
+  return true;
+}
+
+bool WalkRegistryKey(HKEY key, const RegistrySection& section, uint32_t* cursor, bool checkOnly,
+                     PointerList* pathStack) {
+  if (!key) return SkipRecord(section, cursor, 0);
+  if (checkOnly) pathStack = nullptr;
+  return Walk(key, section, cursor, checkOnly, pathStack, 0) == WalkComplete;
+}
+
+void DeleteSubkeys(HKEY key) { DeleteSubkeysBelow(key, kMaxKeyNesting); }
+
+void ListKeyNotRemoved(const PointerList& pathStack) {
+  ByteString path;
+  JoinPath(pathStack, path);
+  ByteString line;
+  int32_t cursor = 0;
+  while (KeysNotRemoved.IsValidIndex(cursor)) {
+    if (KeysNotRemoved.ReadLine(&cursor, line, true).Equals(path, false)) return;
+  }
+  KeysNotRemoved.Append(path).AppendText("\r\n", 2);
+}
