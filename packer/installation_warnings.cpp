@@ -104,6 +104,22 @@ void FindWarnings(const Installation& installation, Warnings& warnings,
                    " keeps the pre-uninstall command from running; leave runSelector out to run "
                    "it");
   }
+  if (installation.hasInterface) {
+    // Every interactive run asks for these two; the others only when their step comes.
+    const struct {
+      int32_t id;
+      const char* what;
+    } asked[] = {{0, "the caption: the window and every message box would have an empty title"},
+                 {1, "the confirmation: the run would ask an empty question"}};
+    for (const auto& message : asked) {
+      bool there = false;
+      for (const Message& given : installation.messages) there = there || given.id == message.id;
+      if (!there) {
+        AddWarning(&warnings, "/interface/messages",
+                   "has no message " + std::to_string(message.id) + ", " + message.what);
+      }
+    }
+  }
   if (installation.hasInterface && installation.templateBlock.empty()) {
     AddWarning(&warnings, "/interface",
                "has no window template (templateFile or templateHex): a run asks its questions "

@@ -7,6 +7,8 @@
 // Adds, in the order of the description:
 // - /runSelector: a selector ("", "100", "101") that keeps a given pre-uninstall command from
 //   running;
+// - /interface/messages: an interface without message 0 (the caption) or 1 (the confirmation),
+//   which every interactive run shows;
 // - /interface: an interface without a window template (a run then shows no window);
 // - a path that is not a full path (a drive letter and '\', or a \\server\share name): Shared
 //   paths, both paths of a backup, files and directories;

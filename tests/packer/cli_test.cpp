@@ -134,7 +134,10 @@ TEST(Tool, DumpPrintsTheBlockReadably) {
       "      value \"Keep\": keep (action 0)\n"
       "      key \"Sub\": withSubtree (flags 5): removed with everything below it\n"
       "  HKEY_LOCAL_MACHINE: nothing recorded\n"
-      "  HKEY_USERS: nothing recorded\n";
+      "  HKEY_USERS: nothing recorded\n"
+      "warnings (what a run may do other than its author meant):\n"
+      "  /interface/messages: has no message 1, the confirmation: the run would ask an empty "
+      "question\n";
   EXPECT_EQ(dump.out, expected);
 }
 

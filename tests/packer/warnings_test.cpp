@@ -26,11 +26,15 @@ TEST(Warnings, NameThePlaceAndWhatARunWillDo) {
     const char* members;
     std::vector<std::string> warnings;
   } cases[] = {
-      {R"("interface": {"templateHex": "525454"}, "files": ["C:\\a.txt", "\\\\srv\\s\\b.txt"],
+      {R"("interface": {"templateHex": "525454", "messages": [{"id": 0, "text": "%s"},
+                                                              {"id": 1, "text": "Remove?"}]},
+          "files": ["C:\\a.txt", "\\\\srv\\s\\b.txt"],
           "directories": ["C:\\App\\sub", "C:\\App"])",
        {}},
-      {R"("interface": {})",
-       {"/interface: has no window template (templateFile or templateHex): a run asks its "
+      {R"("interface": {"messages": [{"id": 1, "text": "Remove?"}]})",
+       {"/interface/messages: has no message 0, the caption: the window and every message box "
+        "would have an empty title",
+        "/interface: has no window template (templateFile or templateHex): a run asks its "
         "questions but shows no window"}},
       {R"("runSelector": "101", "preUninstallCommand": "C:\\x.exe")",
        {"/runSelector: \"101\" keeps the pre-uninstall command from running; leave runSelector "
