@@ -73,10 +73,15 @@ std::string WhyNoBlock(const std::string& bytes, const std::string& error) {
 
 // The copy's layout and its layer keys, the first lines of every dump.
 void PrintCopyLines(const std::string& copyPath, size_t fileSize, size_t storedSize,
-                    size_t plainSize, const LayerKey& inner, const LayerKey& outer) {
+                    size_t plainSize, const LayerKey& inner, const LayerKey& outer,
+                    bool layersThere = true) {
   std::cout << "uninstaller copy " << copyPath << ": stub " << fileSize - 4 - storedSize
-            << " bytes, stored block " << storedSize << " bytes, unwrapped block " << plainSize
-            << " bytes\n"
+            << " bytes, stored block " << storedSize << " bytes";
+  if (!layersThere) {
+    std::cout << ", too short for its two layers\n";
+    return;
+  }
+  std::cout << ", unwrapped block " << plainSize << " bytes\n"
             << "layers: inner step " << static_cast<int>(inner.step) << " base "
             << static_cast<int>(inner.base) << ", outer step " << static_cast<int>(outer.step)
             << " base " << static_cast<int>(outer.base) << "\n";
@@ -108,8 +113,7 @@ int DumpDamaged(const std::string& copyPath, const std::string& bytes, const std
     UnwrapLayer(plain);
     layersRemoved = true;
   }
-  PrintCopyLines(copyPath, bytes.size(), stored.size(), layersRemoved ? plain.size() : 0, inner,
-                 outer);
+  PrintCopyLines(copyPath, bytes.size(), stored.size(), plain.size(), inner, outer, layersRemoved);
   if (layersRemoved) {
     Installation installation;
     std::string error;
