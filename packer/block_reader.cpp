@@ -189,39 +189,74 @@ class BlockReader {
     ReadNameLine(at, out);
     reached = BlockPart::Sections;
 
-    // The sections follow the name line: their headers are searched after it.
-    size_t sectionAt[kSectionCount], sectionEnd[kSectionCount];
+    // The sections follow the name line: the Shared header is searched after it. Each section
+    // runs up to the next header of any kind; when that is not the header that follows in the
+    // fixed order, the uninstaller reads its section and every later one as empty, and a
+    // section with no header at all after it is empty too.
+    size_t sectionAt[kSectionCount] = {}, sectionEnd[kSectionCount] = {};
+    int complete = 0;  // the sections before this one have their content
     const size_t crLf = plain_.find("\r\n", at);
-    if (crLf == std::string::npos) throw Corrupt("the block has no \"Shared:\" section header");
-    const size_t nameLineEnd = crLf + 2;
-    size_t header = plain_.find(kSectionHeaders[Shared], nameLineEnd);
-    if (header == std::string::npos) throw Corrupt("the block has no \"Shared:\" section header");
-    if (header > nameLineEnd) {
-      Note(std::to_string(header - nameLineEnd) + " bytes" + At(nameLineEnd) +
-           " between the name line and the Shared header are ignored");
-    }
-    sectionAt[Shared] = header + std::char_traits<char>::length(kSectionHeaders[Shared]);
-    for (int section = Backups; section < kSectionCount; ++section) {
-      header = plain_.find(kSectionHeaders[section], sectionAt[section - 1]);
-      if (header == std::string::npos) {
-        throw Corrupt(std::string("the block has no \"") + kSectionWords[section] +
-                      "\" section header after the \"" + kSectionWords[section - 1] + "\" header");
+    const size_t nameLineEnd = crLf == std::string::npos ? plain_.size() : crLf + 2;
+    const size_t shared = plain_.find(kSectionHeaders[Shared], nameLineEnd);
+    if (shared == std::string::npos) {
+      Note("the block has no \"Shared:\" section header after its name line: the uninstaller "
+           "reads every section as empty");
+    } else {
+      if (shared > nameLineEnd) {
+        Note(std::to_string(shared - nameLineEnd) + " bytes" + At(nameLineEnd) +
+             " between the name line and the Shared header are ignored");
       }
-      sectionEnd[section - 1] = header;
-      sectionAt[section] = header + std::char_traits<char>::length(kSectionHeaders[section]);
+      sectionAt[Shared] = shared + std::char_traits<char>::length(kSectionHeaders[Shared]);
+      for (int section = Shared; section < Registry; ++section) {
+        size_t nearest = std::string::npos;
+        int found = -1;
+        for (int header = 0; header < kSectionCount; ++header) {
+          const size_t headerAt = plain_.find(kSectionHeaders[header], sectionAt[section]);
+          if (headerAt < nearest) {
+            nearest = headerAt;
+            found = header;
+          }
+        }
+        const std::string current = kSectionWords[section];
+        const std::string expected = kSectionWords[section + 1];
+        if (found < 0) {
+          Note("the block has no section header after the \"" + current +
+               "\" header: the uninstaller reads the " + current.substr(0, current.size() - 1) +
+               " section and every later one as empty");
+          break;
+        }
+        sectionEnd[section] = nearest;
+        complete = section + 1;
+        if (found != section + 1) {
+          Note(std::string("the \"") + kSectionWords[found] + "\" header" + At(nearest) +
+               " stands where the \"" + expected + "\" header belongs: the uninstaller reads the " +
+               expected.substr(0, expected.size() - 1) + " section and every later one as empty");
+          break;
+        }
+        sectionAt[found] = nearest + std::char_traits<char>::length(kSectionHeaders[found]);
+      }
+      if (complete == Registry) {
+        sectionEnd[Registry] = plain_.size();
+        complete = kSectionCount;
+      }
     }
-    sectionEnd[Registry] = plain_.size();
-
-    for (const std::string& line : ReadLines(Shared, sectionAt[Shared], sectionEnd[Shared])) {
-      out.shared.push_back(ReadSharedLine(line));
+    const auto has = [&](Section section) { return section < complete; };
+    if (has(Shared)) {
+      for (const std::string& line : ReadLines(Shared, sectionAt[Shared], sectionEnd[Shared])) {
+        out.shared.push_back(ReadSharedLine(line));
+      }
     }
-    for (const std::string& line : ReadLines(Backups, sectionAt[Backups], sectionEnd[Backups])) {
-      out.backups.push_back(ReadBackupLine(line, out.backups.size()));
+    if (has(Backups)) {
+      for (const std::string& line : ReadLines(Backups, sectionAt[Backups], sectionEnd[Backups])) {
+        out.backups.push_back(ReadBackupLine(line, out.backups.size()));
+      }
     }
-    out.files = ReadLines(Files, sectionAt[Files], sectionEnd[Files]);
-    out.directories = ReadLines(Directories, sectionAt[Directories], sectionEnd[Directories]);
+    if (has(Files)) out.files = ReadLines(Files, sectionAt[Files], sectionEnd[Files]);
+    if (has(Directories)) {
+      out.directories = ReadLines(Directories, sectionAt[Directories], sectionEnd[Directories]);
+    }
     reached = BlockPart::Registry;
-    ReadRegistry(sectionAt[Registry], sectionEnd[Registry], out);
+    if (has(Registry)) ReadRegistry(sectionAt[Registry], sectionEnd[Registry], out);
   }
 
   void ReadNameLine(size_t at, Installation& out) {

@@ -55,23 +55,24 @@ class UnwritableSearch {
  public:
   std::string problem;
 
-  // A CR LF-ended line of a text section, followed in the block by the header `nextHeader`.
-  void Line(const std::string& place, const std::string& line, Section nextHeader,
-            bool mustBeLong) {
+  // A CR LF-ended line of a text section.
+  void Line(const std::string& place, const std::string& line, bool mustBeLong) {
     Check(place, FindByte(line, kLineBreaks, kSplitsLine));
     if (mustBeLong && line.size() <= kShortLine) {
       Check(place, "is only " + Characters(line.size()) +
                        " long, and the uninstaller skips lines of 2 or fewer");
     }
-    CheckNotHeaderEnd(place, line, nextHeader);
+    CheckNotHeaderEnd(place, line);
   }
 
-  // The header search finds a header wherever its bytes occur, so no line may end with the
-  // header word that is searched next.
-  void CheckNotHeaderEnd(const std::string& place, const std::string& line, Section nextHeader) {
-    if (EndsWith(line, kSectionWords[nextHeader])) {
-      Check(place, std::string("ends with \"") + kSectionWords[nextHeader] +
-                       "\", which the uninstaller would take for the header that follows it");
+  // The header search finds a header wherever its bytes occur, and a section ends at the first
+  // header of any kind, so no line may end with any header's word.
+  void CheckNotHeaderEnd(const std::string& place, const std::string& line) {
+    for (const char* word : kSectionWords) {
+      if (EndsWith(line, word)) {
+        Check(place, std::string("ends with \"") + word +
+                         "\", which the uninstaller would take for a section header");
+      }
     }
   }
 
@@ -165,7 +166,7 @@ std::string FindUnwritable(const Installation& installation, const char* const* 
     const std::string place = "/shared/" + std::to_string(i) + "/path";
     search.Check(place, FindByte(file.path, kLineBreaks, kSplitsLine));
     search.Check(place, FindByte(file.path, "|", "where the uninstaller cuts off the path"));
-    if (!file.comServer) search.CheckNotHeaderEnd(place, file.path, Backups);
+    if (!file.comServer) search.CheckNotHeaderEnd(place, file.path);
   }
   for (size_t i = 0; i < installation.backups.size(); ++i) {
     const Backup& backup = installation.backups[i];
@@ -178,10 +179,10 @@ std::string FindUnwritable(const Installation& installation, const char* const* 
     // The line ends with a number and has five TABs: never short, never a header's end.
   }
   for (size_t i = 0; i < installation.files.size(); ++i) {
-    search.Line("/files/" + std::to_string(i), installation.files[i], Directories, true);
+    search.Line("/files/" + std::to_string(i), installation.files[i], true);
   }
   for (size_t i = 0; i < installation.directories.size(); ++i) {
-    search.Line("/directories/" + std::to_string(i), installation.directories[i], Registry, true);
+    search.Line("/directories/" + std::to_string(i), installation.directories[i], true);
   }
   for (int root = 0; root < kRegistryRootCount; ++root) {
     search.Key("/registry/" + PointerToken(rootKeys[root]), installation.registry[root], 0);

@@ -64,8 +64,8 @@ bool ReadUninstallerCopy(const std::string& fileBytes, std::string& plainBlock, 
 // Without `notes` the block must be exactly what BuildPlainBlock writes for `out`; anything
 // else is an error. With `notes`, what the uninstaller reads without complaint but this writer
 // would not have written (ignored bytes, skipped short lines, unknown Shared suffixes, Backups
-// lines with missing fields, ...) is read the way the uninstaller reads it and described in
-// `notes` instead. Missing or misplaced section headers and lengths or records that run past
+// lines with missing fields, missing or misplaced section headers, ...) is read the way the
+// uninstaller reads it and described in `notes` instead. Lengths or records that run past
 // their block are errors either way.
 // Without a bundle the interface fields keep their defaults.
 bool ParsePlainBlock(const std::string& plain, Installation& out, std::string& error);

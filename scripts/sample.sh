@@ -16,11 +16,17 @@ trap wine_prefix_stop EXIT
 wine_prefix_start
 
 app="$WINEPREFIX/drive_c/Program Files/Velmar Sample"
-mkdir -p "$app/data"
+common="$WINEPREFIX/drive_c/Program Files/Common Files/Velmar"
+mkdir -p "$app/data" "$app/backup" "$common"
 echo "sample program" > "$app/sample.exe"
 echo "read me" > "$app/readme.txt"
 echo "[sample]" > "$app/data/settings.ini"
+echo "the user's own notes" > "$app/data/notes.txt"   # not the installation's: it stays
 printf '@echo Pre-uninstall check passed.\r\n@exit /b 0\r\n' > "$app/CHECK.BAT"
+echo "shared by two applications" > "$common/velcommon.dll"
+echo "shared by this one only" > "$common/velsample.dll"
+echo "the version this installation put in" > "$common/velhelp.dll"
+echo "the version it replaced" > "$app/backup/velhelp.dll"
 # The registry entries that sample/installation.json records, under three roots.
 reg_add() { wine reg add "$@" /f </dev/null >/dev/null 2>&1; }
 reg_add 'HKCR\.vsample' /ve /d 'VelmarSample.Document'
@@ -32,6 +38,10 @@ reg_add 'HKLM\Software\Velmar Sample' /v Version /d '1.0'
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmar Sample'
 reg_add "$uninstall_key" /v DisplayName /d 'Velmar Sample'
 reg_add "$uninstall_key" /v UninstallString /d 'C:\Program Files\Velmar Sample\uninstall.exe'
+# The shared files' reference counts: velcommon.dll is counted by another application too.
+shared_dlls='HKLM\Software\Microsoft\Windows\CurrentVersion\SharedDLLs'
+reg_add "$shared_dlls" /v 'C:\Program Files\Common Files\Velmar\velcommon.dll' /t REG_DWORD /d 2
+reg_add "$shared_dlls" /v 'C:\Program Files\Common Files\Velmar\velsample.dll' /t REG_DWORD /d 1
 sample_keys=('HKCR\.vsample' 'HKCR\VelmarSample.Document' 'HKCU\Software\Velmar Sample'
   'HKLM\Software\Velmar Sample' "$uninstall_key")
 show_keys() {
@@ -49,15 +59,47 @@ build/native/velmar-pack pack sample/installation.json \
 echo "== the block packed onto $copy"
 build/native/velmar-pack dump "$copy"
 
-options="/SILENT"
-if [ "${1:-}" = "--interactive" ]; then options=""; fi
+log='C:\velmar-sample.log'
+options="/SILENT /LOG=$log"
+if [ "${1:-}" = "--interactive" ]; then options="/LOG=$log"; fi
 echo "== running: uninstall.exe $options"
 set +e
 wine "C:\\Program Files\\Velmar Sample\\uninstall.exe" $options </dev/null
 code=$?
 set -e
 echo "== exit code $code (1: the run went through; 0: it ended early)"
-echo "   (only the registry removal is built yet, so every file is still there)"
-echo "== left in C:\\Program Files\\Velmar Sample:"
-(cd "$app" && find . | sort)
+
+# What the run removed and what stayed, path by path.
+c_drive="$WINEPREFIX/drive_c"
+report() {
+  local path=$1 why=$2
+  if [ -e "$c_drive/$(printf '%s' "${path#C:\\}" | tr '\\' /)" ]; then
+    echo "   stayed:  $path  ($why)"
+  else
+    echo "   removed: $path"
+  fi
+}
+echo "== files and folders"
+for f in sample.exe readme.txt CHECK.BAT data/settings.ini; do
+  report "C:\\Program Files\\Velmar Sample\\${f//\//\\}" "installed file"
+done
+report 'C:\Program Files\Velmar Sample\data\notes.txt' "not the installation's"
+report 'C:\Program Files\Velmar Sample\data' "still holds notes.txt"
+report 'C:\Program Files\Velmar Sample\backup' "folder of the backup copy"
+report 'C:\Program Files\Velmar Sample' "still holds the data folder"
+report 'C:\Program Files\Velmar Sample\uninstall.exe' "the uninstaller itself"
+echo "== shared files"
+report 'C:\Program Files\Common Files\Velmar\velcommon.dll' "another application counts it"
+report 'C:\Program Files\Common Files\Velmar\velsample.dll' "counted by this one only"
+wine reg query "$shared_dlls" </dev/null 2>/dev/null | tr -d '\r' | grep -i velmar \
+  | sed 's/^ */   count left: /' || echo "   no counts left"
+echo "== backups"
+report 'C:\Program Files\Velmar Sample\backup\velhelp.dll' "backup copy"
+echo "   C:\Program Files\Common Files\Velmar\velhelp.dll holds: $(cat "$common/velhelp.dll")"
+echo "== deletions at the next restart of Windows"
+wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' \
+  /v PendingFileRenameOperations </dev/null 2>/dev/null | tr -d '\r' | grep -o 'C:[^\]*\\[^ ]*' \
+  | sed 's/\\0.*//; s/^/   /' || echo "   none"
 show_keys "after the run"
+echo "== the run's log, $log (in the prefix: $WINEPREFIX/drive_c/velmar-sample.log)"
+sed 's/\r$//; s/^/   /' "$WINEPREFIX/drive_c/velmar-sample.log" 2>/dev/null || echo "   no log was written"

@@ -82,9 +82,10 @@ TEST_F(Driver, CaptionFromMessageZero) {
 }
 
 TEST_F(Driver, SilentRunsAskNothing) {
-  const std::string copy = Pack(TestInstallation("Silent App"));
   for (const char* option : {" /SILENT", " /silent", " /SiLeNtLy", "/SILENT"}) {
     SCOPED_TRACE(option);
+    // A complete run moves its own file out of the way: each run gets a copy of its own.
+    const std::string copy = Pack(TestInstallation("Silent App"));
     DWORD exitCode = 99;
     ASSERT_TRUE(RunToEnd(Quoted(copy) + option, exitCode)) << "the run waited for an answer";
     EXPECT_EQ(exitCode, 1u);

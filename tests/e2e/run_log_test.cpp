@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/host_paths.h"
+#include "support/registry_state.h"
 #include "support/robot.h"
 #include "support/scratch_dir.h"
 #include "support/uninstaller_copies.h"
@@ -50,6 +51,84 @@ TEST_F(RunLog, SilentRunWritesHeaderOutcomeAndEnd) {
   EXPECT_EQ(lines.back(),
             "End: 0 files not removed, 0 folders not removed, 0 keys not removed; "
             "restart needed: no; exit code 1");
+}
+
+TEST_F(RunLog, EveryItemOfASilentRunHasItsLine) {
+  Installation installation = TestInstallation("Item Log App");
+  const std::string tag = "VelmarLogTest" + std::to_string(GetCurrentProcessId());
+  const std::string key = "Software\\" + tag;
+  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, key, "Recorded", "x"));
+  const std::string program = dir_.Write("app\\program.exe", "program");
+  const std::string held = dir_.Write("app\\held.dll", "x");
+  const std::string missing = dir_.Path("app\\never-installed.txt");
+  dir_.Write("app\\user\\notes.txt", "the user's own file");
+  const std::string common = dir_.Write("common\\common.dll", "x");
+  const std::string last = dir_.Write("common\\last.dll", "x");
+  const std::string backup = dir_.Write("backup\\replaced.dll", "original");
+  const std::string target = dir_.Path("common\\replaced.dll");
+  ASSERT_TRUE(SetRegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, common, 3));
+  ASSERT_TRUE(SetRegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, last, 1));
+  installation.shared = {{common, false}, {last, false}};
+  installation.backups = {{backup, target, 0, 0, 0, 0}};
+  installation.files = {program, held, missing};
+  installation.directories = {dir_.Path("app\\user"), dir_.Path("app\\gone"), dir_.Path("app")};
+  installation.registry[CurrentUser].subkeys = {{1, key, {{{"Recorded", 1}}, {}}}};
+  const std::string copy = Pack(installation);
+
+  Program holder;
+  ASSERT_TRUE(holder.Start(Quoted(FileHolderPath()) + " " + Quoted(held) + " 20000"));
+  for (int i = 0; i < 200 && !PathExists(held + ".held"); ++i) Sleep(25);
+  ASSERT_TRUE(PathExists(held + ".held"));
+
+  const std::string log = dir_.Path("items.log");
+  DWORD exitCode = 99;
+  ASSERT_TRUE(RunToEnd(Quoted(copy) + " /SILENT /LOG=" + log, exitCode));
+  holder.Kill();
+  EXPECT_EQ(exitCode, 1u);
+
+  std::vector<std::string> lines = LogLines(log);
+  ASSERT_GE(lines.size(), 2u);
+  lines.erase(lines.begin());  // the header, checked elsewhere
+  // The uninstaller moves itself to a temporary name that only the log tells.
+  std::string moved;
+  for (std::string& line : lines) {
+    const std::string prefix = "Uninstaller moved out of the application's folder: " + copy + " to ";
+    if (line.rfind(prefix, 0) == 0) {
+      moved = line.substr(prefix.size());
+      line = prefix + "(temporary file)";
+    }
+  }
+  const std::vector<std::string> expected = {
+      "Start-up: uninstallation information read",
+      "Registry check: passed",
+      "Shared file kept for its other users, count now 2: " + common,
+      "Shared file removed: " + last,
+      "Backup discarded: " + target + " (copy " + backup + ")",
+      "File removed: " + program,
+      "File in use, left for deletion at restart: " + held,
+      "File missing: " + missing,
+      "Uninstaller moved out of the application's folder: " + copy + " to (temporary file)",
+      "Folder not removed, not empty: " + dir_.Path("app\\user"),
+      "Folder missing: " + dir_.Path("app\\gone"),
+      "Folder not removed, not empty: " + dir_.Path("app"),
+      "Registry value removed: HKEY_CURRENT_USER\\" + key + "\\Recorded",
+      "Registry key removed: HKEY_CURRENT_USER\\" + key,
+      "Deletion at restart scheduled by delayed move: " + moved,
+      "Deletion at restart scheduled by delayed move: " + held,
+      "End: 1 files not removed, 2 folders not removed, 0 keys not removed; restart needed: yes; "
+      "exit code 1",
+  };
+  EXPECT_EQ(lines, expected);
+  EXPECT_FALSE(moved.empty());
+
+  DeleteRegistryValue(HKEY_LOCAL_MACHINE, kSharedDllsKey, common);
+  DeleteRegistryValue(HKEY_LOCAL_MACHINE, kSharedDllsKey, last);
+  DeleteRegistryTree(HKEY_CURRENT_USER, key);
+  ForgetPendingDeletions(held);
+  if (!moved.empty()) {
+    ForgetPendingDeletions(moved);
+    DeleteFileA(moved.c_str());
+  }
 }
 
 TEST_F(RunLog, RunsThatEndEarlySayWhy) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "odd_blocks.h"
 #include "test_support.h"
 #include "uninstall_block.h"
 
@@ -69,31 +70,12 @@ TEST(ReadBack, DamagedCopiesAreRefusedWithTheReason) {
   }
 }
 
-// A block without interface bundle from its text part's pieces.
-std::string TextBlock(const std::string& nameLine, const std::string& shared,
-                      const std::string& backups, const std::string& files,
-                      const std::string& directories, const std::string& registry) {
-  return nameLine + "\r\nShared:\r\n" + shared + "Backups:\r\n" + backups + "Files:\r\n" + files +
-         "Directories:\r\n" + directories + "Registry:\r\n" + registry;
-}
-const std::string kNoRegistry(32, '\0');
-
-std::string InterfaceBlock(const std::string& bundle) {
-  std::string block = "\\\x01"s;
-  for (int shift = 24; shift >= 0; shift -= 8) block += static_cast<char>(bundle.size() >> shift);
-  return block + bundle + TextBlock("A", "", "", "", "", kNoRegistry);
-}
-
 TEST(ParseBlock, BlocksThatCannotBeReadAreErrorsInBothModes) {
   const struct {
     const char* why;
     std::string block, message;
   } cases[] = {
       {"one byte", "A", "the block is 1 bytes long, too short to hold anything"},
-      {"no Shared header", "A\r\nBackups:\r\n", "the block has no \"Shared:\" section header"},
-      {"headers out of order",
-       "A\r\nShared:\r\nFiles:\r\nBackups:\r\nDirectories:\r\nRegistry:\r\n"s + kNoRegistry,
-       "the block has no \"Files:\" section header after the \"Backups:\" header"},
       {"registry record cut short", TextBlock("A", "", "", "", "", std::string(31, '\0')),
        "the subkey count of the registry record \"HKEY_USERS\" at offset 83 is cut off by the end "
        "of the Registry section"},
@@ -235,74 +217,7 @@ TEST(ParseBlock, DamagedBlockKeepsWhatWasReadBeforeTheDamage) {
 // Each row: a block the uninstaller reads without complaint, the first note it gets, and what
 // the uninstaller makes of it.
 TEST(ParseBlock, OddBlocksAreReadAsTheUninstallerReadsThemWithNotes) {
-  const struct {
-    const char* why;
-    std::string block, firstNote;
-    size_t noteCount;
-    std::function<void(const Installation&)> check;
-  } cases[] = {
-      {"lower-case COM server suffix", TextBlock("A", "X.OCX|ctrl\r\n", "", "", "", kNoRegistry),
-       "the Shared line \"X.OCX|ctrl\" has the suffix \"|ctrl\", which the uninstaller reads as "
-       "\"|CTRL\"",
-       1,
-       [](const Installation& i) { EXPECT_TRUE(i.shared.at(0) == (SharedFile{"X.OCX", true})); }},
-      {"other Shared suffix", TextBlock("A", "X.DLL|OTHER\r\n", "", "", "", kNoRegistry),
-       "the Shared line \"X.DLL|OTHER\" has the suffix \"|OTHER\", which the uninstaller cuts "
-       "off and ignores",
-       1,
-       [](const Installation& i) { EXPECT_TRUE(i.shared.at(0) == (SharedFile{"X.DLL", false})); }},
-      {"short, cut and unended lines",
-       TextBlock("A", "", "", "\r\nab\r\nC:\\f\x00junk\r\nC:\\last"s, "", kNoRegistry),
-       "the Files section's line 1 at offset 30, \"\", is skipped: it is 0 characters long", 4,
-       [](const Installation& i) {
-         EXPECT_EQ(i.files, (std::vector<std::string>{"C:\\f", "C:\\last"}));
-       }},
-      {"numbers in other forms",
-       TextBlock("A", "", "b\tt\t-1\t4294967295\t 7\tx\r\n", "", "", kNoRegistry),
-       "the Backups section's entry 1 field 3, \"-1\", reads as 4294967295", 3,
-       [](const Installation& i) {
-         EXPECT_TRUE(i.backups.at(0) == (Backup{"b", "t", 0xFFFFFFFF, 0xFFFFFFFF, 7, 0}));
-       }},
-      {"missing TABs", TextBlock("A", "", "b\tt\t5\r\n", "", "", kNoRegistry),
-       "the Backups section's entry 1 \"b\\x09t\\x095\" has 2 of its 5 TABs; each missing field is "
-       "read as the whole rest of the line",
-       1,
-       [](const Installation& i) {
-         EXPECT_TRUE(i.backups.at(0) == (Backup{"b", "t", 5, 5, 5, 5}));
-       }},
-      {"separator of an empty string", TextBlock("A\x00"s, "", "", "", "", kNoRegistry),
-       "the name line at offset 0 keeps the separators of empty strings at its end", 1,
-       [](const Installation& i) { EXPECT_EQ(i.applicationName, "A"); }},
-      {"fourth string", TextBlock("A\x00" "b\x00" "c\x00" "d"s, "", "", "", "", kNoRegistry),
-       "the name line at offset 0 has a NUL after its third string; the bytes after it are "
-       "ignored",
-       1, [](const Installation& i) { EXPECT_EQ(i.preUninstallCommand, "c"); }},
-      {"bytes before the Shared header",
-       "A\r\njunk\r\n" + TextBlock("", "", "", "", "", kNoRegistry).substr(2),
-       "6 bytes at offset 3 between the name line and the Shared header are ignored", 1,
-       [](const Installation& i) { EXPECT_EQ(i.applicationName, "A"); }},
-      {"empty Registry section", TextBlock("A", "", "", "", "", ""),
-       "the Registry section is empty: the uninstaller leaves the registry alone", 1,
-       [](const Installation&) {}},
-      {"bytes after the root records", TextBlock("A", "", "", "", "", kNoRegistry + "xy"),
-       "2 bytes at offset 87 after the four root records of the Registry section are ignored", 1,
-       [](const Installation&) {}},
-      {"empty interface bundle",
-       "\\\x01\x00\x00\x00\x00"s + TextBlock("A", "", "", "", "", kNoRegistry),
-       "the interface bundle is empty: the uninstaller loads no messages and keeps the language "
-       "id 1",
-       1, [](const Installation& i) { EXPECT_EQ(i.languageId, 1); }},
-      {"language block with only its id",
-       InterfaceBlock("\x00\x00\x00\x04" "\x00\x00\x04\x09" "\x00\x00\x00\x00\x00\x00\x00\x00"s),
-       "the language block at offset 10 holds no entry count: no messages are loaded", 1,
-       [](const Installation& i) { EXPECT_EQ(i.languageId, 0x409); }},
-      {"bytes after the images block",
-       InterfaceBlock("\x00\x00\x00\x08" "\x00\x00\x04\x09\x00\x00\x00\x00"
-                      "\x00\x00\x00\x00\x00\x00\x00\x00" "zz"s),
-       "2 bytes at offset 26 after the images block, inside the interface bundle, are ignored", 1,
-       [](const Installation& i) { EXPECT_TRUE(i.messages.empty()); }},
-  };
-  for (const auto& row : cases) {
+  for (const OddBlock& row : OddBlocks()) {
     SCOPED_TRACE(row.why);
     Installation read;
     std::string error;

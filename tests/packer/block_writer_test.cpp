@@ -125,8 +125,8 @@ TEST(PlainBlock, RefusesWhatTheUninstallerWouldReadBackDifferently) {
        "/shared/1/path: holds an LF at character 2, which a line cannot hold"},
       {"Shared path ending with the Backups header's word",
        [](Installation& i) { i.shared = {{"C:\\Backups:", false}}; },
-       "/shared/0/path: ends with \"Backups:\", which the uninstaller would take for the header "
-       "that follows it"},
+       "/shared/0/path: ends with \"Backups:\", which the uninstaller would take for a section "
+       "header"},
       {"TAB in a backup path",
        [](Installation& i) { i.backups = {{"C:\\b", "C:\t", 0, 0, 0, 0}}; },
        "/backups/0/target: holds a TAB at character 3, which a field of a Backups line cannot "
@@ -137,15 +137,18 @@ TEST(PlainBlock, RefusesWhatTheUninstallerWouldReadBackDifferently) {
        "/files/1: is only 2 characters long, and the uninstaller skips lines of 2 or fewer"},
       {"file line ending with the Directories header's word",
        [](Installation& i) { i.files = {"C:\\Directories:"}; },
-       "/files/0: ends with \"Directories:\", which the uninstaller would take for the header "
-       "that follows it"},
+       "/files/0: ends with \"Directories:\", which the uninstaller would take for a section "
+       "header"},
+      {"file line ending with an earlier header's word",
+       [](Installation& i) { i.files = {"C:\\Shared:"}; },
+       "/files/0: ends with \"Shared:\", which the uninstaller would take for a section header"},
       {"empty directory line", [](Installation& i) { i.directories = {""}; },
        "/directories/0: is only 0 characters long, and the uninstaller skips lines of 2 or "
        "fewer"},
       {"directory line ending with the Registry header's word",
        [](Installation& i) { i.directories = {"C:\\Registry:"}; },
-       "/directories/0: ends with \"Registry:\", which the uninstaller would take for the header "
-       "that follows it"},
+       "/directories/0: ends with \"Registry:\", which the uninstaller would take for a section "
+       "header"},
       {"NUL in a nested key name",
        [](Installation& i) {
          RegistryKey software{{}, {{1, "ok", {}}, {1, "\0"s, {}}}};

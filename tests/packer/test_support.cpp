@@ -93,8 +93,8 @@ std::vector<NamedInstallation> SampleInstallations() {
   binary.messages = {{-7, "a\x00" "b\xff"s}, {2147483647, ""}};
   binary.shared = {{"", false}, {"C:\\Shared:\\Backups:", true}};
   binary.backups = {{"", "C:\\t\xe4rget", 0, 0, 0, 0}};
-  binary.files = {"C:\\Files:", "abc"};
-  binary.directories = {"C:\\Directories:"};
+  binary.files = {"C:\\Files:\\x", "abc"};
+  binary.directories = {"C:\\Directories:\\Registry:\\d"};
   binary.registry[ClassesRoot].values = {{"line\r\nbreak", 0xFFFFFFFF}};
   binary.registry[Users].subkeys = {{0xFFFFFFFF, "\xf6\r\n", {}}, {0, "\x81", {}}};
   samples.push_back({"binary", binary});

@@ -11,3 +11,7 @@ std::string HostPath(const std::string& unixPath) {
 
 std::string UninstallerPath() { return HostPath(VELMAR_UNINSTALLER_PATH); }
 std::string ProbePath() { return HostPath(VELMAR_PROBE_PATH); }
+std::string FileHolderPath() { return HostPath(VELMAR_FILE_HOLDER_PATH); }
+std::string ComLibraryPath() { return HostPath(VELMAR_COM_LIBRARY_PATH); }
+std::string ComServerPath() { return HostPath(VELMAR_COM_SERVER_PATH); }
+std::string ComTypesPath() { return HostPath(VELMAR_COM_TYPES_PATH); }

@@ -9,3 +9,10 @@ std::string HostPath(const std::string& unixPath);
 // The built programs that tests start.
 std::string UninstallerPath();
 std::string ProbePath();
+// Holds a file open: "file_holder PATH MILLISECONDS", signalling with PATH.held.
+std::string FileHolderPath();
+// COM servers that leave "<their path>.log" behind when unregistered: a library (which also
+// carries the version 1.2.3.4) and a server program; and a type library.
+std::string ComLibraryPath();
+std::string ComServerPath();
+std::string ComTypesPath();

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 bool SetRegistryString(HKEY root, const std::string& key, const std::string& name,
                        const std::string& value);
@@ -12,3 +13,17 @@ bool RegistryKeyExists(HKEY root, const std::string& key);
 bool RegistryValueExists(HKEY root, const std::string& key, const std::string& name);
 // Deletes the key with everything below it; a missing key is fine.
 void DeleteRegistryTree(HKEY root, const std::string& key);
+
+bool SetRegistryDword(HKEY root, const std::string& key, const std::string& name, DWORD value);
+// The value as a DWORD, or -1 when there is none.
+long long RegistryDword(HKEY root, const std::string& key, const std::string& name);
+void DeleteRegistryValue(HKEY root, const std::string& key, const std::string& name);
+
+// The shared-file reference counts.
+extern const char kSharedDllsKey[];
+
+// The files that the delayed move deletes at the next start of Windows: the names whose new
+// name is empty in the system's list of pending renames.
+std::vector<std::string> PendingDeletions();
+// Takes every pending deletion of a path that starts with the prefix off the list again.
+void ForgetPendingDeletions(const std::string& pathPrefix);

@@ -232,6 +232,10 @@ TEST(ByteString, ReadLineSplitsOnCrLf) {
     ExpectLines(std::string("a\0b\r\nc", 6), false, {{"a", 5}, {"c", 6}});
   }
   {
+    SCOPED_TRACE("text mode stops at NUL in the last line too");
+    ExpectLines(std::string("a\r\nx\0garbage", 12), false, {{"a", 3}, {"x", 12}});
+  }
+  {
     SCOPED_TRACE("binary mode keeps NUL");
     ExpectLines(std::string("a\0b\r\nc\0d", 8), true,
                 {{std::string("a\0b", 3), 5}, {std::string("c\0d", 3), 8}});

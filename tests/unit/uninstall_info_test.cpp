@@ -208,10 +208,12 @@ TEST(Sections, SplitAtTheFiveHeaders) {
   EXPECT_EQ(Bytes(sections.directories), "D1\r\n");
   EXPECT_EQ(Bytes(sections.registry), std::string(8, '\0'));
 
-  // From a missing header on, nothing is trusted.
+  // From a missing header on, nothing is trusted; the section before it ends at the header
+  // that stands there instead.
   SplitUninstallInfo(Make("App\r\nShared:\r\nS1\r\nFiles:\r\nF1\r\nDirectories:\r\nRegistry:\r\nR"),
                      sections);
-  EXPECT_EQ(sections.shared.Length(), 0u);
+  EXPECT_EQ(Bytes(sections.shared), "S1\r\n");
+  EXPECT_EQ(sections.backups.Length(), 0u);
   EXPECT_EQ(sections.files.Length(), 0u);
   EXPECT_EQ(sections.registry.Length(), 0u);
   // The headers are searched after the name line, so a name ending with "Shared:" stays a
@@ -224,6 +226,36 @@ TEST(Sections, SplitAtTheFiveHeaders) {
   EXPECT_EQ(Bytes(sections.files), "C:\\last");
   EXPECT_EQ(Bytes(sections.directories), "D\r\n");
   EXPECT_EQ(Bytes(sections.registry), "R");
+  // A header out of order ends the reading: its section and every later one stay empty, and
+  // no section takes the lines of another.
+  struct OutOfOrder {
+    const char* why;
+    std::string text;
+    std::string shared, backups, files, directories, registry;
+  };
+  const OutOfOrder outOfOrder[] = {
+      {"Files before Backups",
+       "App\r\nShared:\r\nS1\r\nFiles:\r\nC:\\f\r\nBackups:\r\nB1\r\nDirectories:\r\n"
+       "Registry:\r\nR",
+       "S1\r\n", "", "", "", ""},
+      {"Registry before Directories",
+       "App\r\nShared:\r\nBackups:\r\nFiles:\r\nC:\\f\r\nRegistry:\r\nR\r\n"
+       "Directories:\r\nC:\\d\r\n",
+       "", "", "C:\\f\r\n", "", ""},
+      {"Shared repeated inside Files",
+       "App\r\nShared:\r\nBackups:\r\nFiles:\r\nC:\\f\r\nShared:\r\nX\r\n"
+       "Directories:\r\nRegistry:\r\nR",
+       "", "", "C:\\f\r\n", "", ""},
+  };
+  for (const OutOfOrder& c : outOfOrder) {
+    SCOPED_TRACE(c.why);
+    SplitUninstallInfo(Make(c.text), sections);
+    EXPECT_EQ(Bytes(sections.shared), c.shared);
+    EXPECT_EQ(Bytes(sections.backups), c.backups);
+    EXPECT_EQ(Bytes(sections.files), c.files);
+    EXPECT_EQ(Bytes(sections.directories), c.directories);
+    EXPECT_EQ(Bytes(sections.registry), c.registry);
+  }
   // Headers must match exactly, CR LF and letter case included.
   SplitUninstallInfo(Make("App\r\nshared:\r\nS1\r\n"), sections);
   EXPECT_EQ(sections.shared.Length(), 0u);

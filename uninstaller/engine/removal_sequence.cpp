@@ -1,16 +1,38 @@
 #include "removal_sequence.h"
 
-#include "message_loop.h"
-#include "registry_removal.h"
+#include "engine/backup_pass.h"
+#include "engine/file_removal.h"
+#include "engine/registry_removal.h"
+#include "engine/removal_state.h"
+#include "engine/restart_deletion.h"
+#include "engine/shared_files.h"
 
-// The passes are to release the shared files, put back backups, delete the installed files,
-// move the uninstaller out of the way, remove the directories and the registry entries, and
-// schedule what was in use for deletion at restart, each completed pass showing its step
-// marker. Only the registry check and the registry pass are built yet; the others only show
-// their markers.
+namespace {
+
+// What could not be deleted now goes when Windows next starts: the uninstaller's own file
+// (normally moved to the temporary directory by then) and the files that were in use.
+void ScheduleLeftovers(const RunState& run, const ByteString& filesInUse) {
+  if (!run.noRemoveSelf) ScheduleDeleteAtRestart(run.ownPath);
+  int32_t cursor = 0;
+  ByteString path;
+  while (filesInUse.IsValidIndex(cursor)) {
+    filesInUse.ReadLine(&cursor, path, false);
+    if (path.Length() > 3) ScheduleDeleteAtRestart(path);
+  }
+  RestartNeeded = filesInUse.Length() != 0;
+}
+
+}  // namespace
+
 bool RunRemovalPasses(RunState& run) {
   if (!RunRegistryCheck(run)) return false;
-  for (int marker = 62; marker <= 65; ++marker) ShowStepMarker(marker);
-  RunRegistryPass(run);
+  RunSharedFilePass(run);
+  RunBackupPass(run);
+  ByteString filesInUse;
+  RunFilePass(run, filesInUse);
+  MoveOutOfTheWay(run);
+  RunDirectoryPass(run);
+  if (run.sections.registry.Length() != 0) RunRegistryPass(run);
+  ScheduleLeftovers(run, filesInUse);
   return true;
 }

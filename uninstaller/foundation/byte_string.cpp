@@ -204,19 +204,25 @@ ByteString& ByteString::ReadLine(int32_t* cursor, ByteString& output, bool binar
   if (!cursor) return output.Assign("Invalid param");
   if (!IsValidIndex(*cursor)) return output.Assign("Out of bounds");
   const uint32_t begin = static_cast<uint32_t>(*cursor);
+  uint32_t lineEnd = length_;
+  uint32_t next = length_;
   for (uint32_t i = begin; i + 1 < length_; ++i) {
-    if (data_[i] != '\r' || data_[i + 1] != '\n') continue;
-    uint32_t end = i;
-    if (!binary) {
-      const void* nul = memchr(data_ + begin, 0, i - begin);
-      if (nul) end = static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - data_);
+    if (data_[i] == '\r' && data_[i + 1] == '\n') {
+      lineEnd = i;
+      next = i + 2;
+      break;
     }
-    output.AssignBytes(data_ + begin, end - begin);
-    *cursor = static_cast<int32_t>(i + 2);
-    return output;
   }
-  output.AssignBytes(data_ + begin, length_ - begin);
-  *cursor = static_cast<int32_t>(length_);
+  // A text line is what a NUL-terminated view of it shows; the last line of a string, which
+  // has no CR LF, is no exception, or its bytes after a NUL would count as text.
+  uint32_t end = begin;
+  if (binary) {
+    end = lineEnd;
+  } else {
+    while (end < lineEnd && data_[end] != 0) ++end;
+  }
+  output.AssignBytes(data_ + begin, end - begin);
+  *cursor = static_cast<int32_t>(next);
   return output;
 }
 

@@ -97,3 +97,21 @@ char* MakeTempFileName(char* buffer, const char* suffix) {
     if (GetFileAttributesA(buffer) == INVALID_FILE_ATTRIBUTES) return buffer;
   }
 }
+
+bool IsFullPath(const ByteString& path) {
+  const uint8_t drive = FoldByte(path.ByteAt(0));
+  if (drive >= 'A' && drive <= 'Z' && path.ByteAt(1) == ':' && path.ByteAt(2) == '\\') return true;
+  if (path.ByteAt(0) != '\\' || path.ByteAt(1) != '\\') return false;
+  // "\\server\share\...": a server name, a backslash, a share name, then the path inside it.
+  const int32_t afterServer = path.FindByte('\\', 2);
+  if (afterServer <= 2) return false;
+  const int32_t afterShare = path.FindByte('\\', static_cast<uint32_t>(afterServer) + 1);
+  return afterShare > afterServer + 1 && path.IsValidIndex(afterShare + 1);
+}
+
+void ClearReadOnly(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    SetFileAttributesA(path, attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  }
+}

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string.h>
+
 namespace {
 
 const uint32_t kLayerSize = 10;
@@ -17,6 +19,25 @@ bool CopyRange(const ByteString& source, uint32_t start, uint32_t count, ByteStr
   }
   out.Assign(source.Substring(start, count));
   return true;
+}
+
+// The first of the five headers at or after start, in one pass over the bytes, so that finding
+// the sections costs no more than reading them; -1 when there is none.
+int32_t FindAnyHeader(const ByteString& block, uint32_t start, int& header) {
+  const uint8_t* bytes = block.Data();
+  const uint32_t length = block.Length();
+  for (uint32_t p = start; p < length; ++p) {
+    for (int h = 0; h < 5; ++h) {
+      const char* text = kSectionHeaders[h];
+      if (bytes[p] != static_cast<uint8_t>(text[0])) continue;
+      const uint32_t textLength = static_cast<uint32_t>(lstrlenA(text));
+      if (length - p >= textLength && memcmp(bytes + p, text, textLength) == 0) {
+        header = h;
+        return static_cast<int32_t>(p);
+      }
+    }
+  }
+  return -1;
 }
 
 }  // namespace
@@ -160,25 +181,27 @@ bool WantsPreUninstallCommand(const NameLineParts& parts) {
 }
 
 void SplitUninstallInfo(const ByteString& block, UninstallSections& sections) {
-  ByteString* const contents[] = {nullptr, &sections.shared, &sections.backups, &sections.files,
-                                  &sections.directories};
-  for (ByteString* section : contents) {
-    if (section) section->Assign(static_cast<const char*>(nullptr));
-  }
-  sections.registry.Assign(static_cast<const char*>(nullptr));
+  ByteString* const contents[] = {&sections.shared, &sections.backups, &sections.files,
+                                  &sections.directories, &sections.registry};
+  for (ByteString* section : contents) section->Assign(static_cast<const char*>(nullptr));
 
-  // The sections follow the name line, so a name that ends with "Shared:" is no header. Each
-  // header is searched after the previous one; the content of a section runs up to the next
-  // header, and the Registry section to the end of the block.
-  ByteString rest(block);
-  const int32_t nameLineEnd = rest.FindText("\r\n", 0, true);
+  // The sections follow the name line, so a name that ends with "Shared:" is no header.
+  const int32_t nameLineEnd = block.FindText("\r\n", 0, true);
   if (nameLineEnd < 0) return;
-  rest.Erase(0, static_cast<uint32_t>(nameLineEnd) + 2);
-  for (int index = 0; index < 5; ++index) {
-    const int32_t found = rest.FindText(kSectionHeaders[index], 0, true);
+  const int32_t shared =
+      block.FindText(kSectionHeaders[0], static_cast<uint32_t>(nameLineEnd) + 2, true);
+  if (shared < 0) return;
+  uint32_t start = static_cast<uint32_t>(shared) + lstrlenA(kSectionHeaders[0]);
+  // A section runs up to the next header, whichever it is. The headers stand in a fixed order:
+  // when the next one is not the one that follows, the block is out of order from there on,
+  // and that section and every later one stay empty rather than take another's lines.
+  for (int index = 0; index < 4; ++index) {
+    int header = -1;
+    const int32_t found = FindAnyHeader(block, start, header);
     if (found < 0) return;
-    if (contents[index]) contents[index]->Assign(rest.Substring(0, static_cast<uint32_t>(found)));
-    rest.Erase(0, static_cast<uint32_t>(found) + lstrlenA(kSectionHeaders[index]));
+    contents[index]->AssignBytes(block.Data() + start, static_cast<uint32_t>(found) - start);
+    if (header != index + 1) return;
+    start = static_cast<uint32_t>(found) + lstrlenA(kSectionHeaders[header]);
   }
-  sections.registry.Assign(rest);
+  contents[4]->AssignBytes(block.Data() + start, block.Length() - start);
 }

@@ -55,7 +55,8 @@ struct UninstallSections {
   ByteString directories;
   ByteString registry;
 };
-// Splits the five sections off the text part (the block after the bundle). The headers are
-// searched in order after the name line; from a missing header on, that section and every
-// later one are empty.
+// Splits the five sections off the text part (the block after the bundle). The Shared header
+// is searched after the name line; each section runs up to the next header of any kind, and
+// the Registry section to the end. From a header that is missing or out of order on, that
+// section and every later one are empty.
 void SplitUninstallInfo(const ByteString& block, UninstallSections& sections);

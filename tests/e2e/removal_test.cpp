@@ -1,0 +1,328 @@
+// Whole removals from outside: an installation laid out in the test prefix, packed onto a copy
+// of the real uninstaller, run, and checked in the files and the registry afterwards.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/host_paths.h"
+#include "support/registry_state.h"
+#include "support/robot.h"
+#include "support/scratch_dir.h"
+#include "support/uninstaller_copies.h"
+#include "uninstall_block.h"
+
+namespace {
+
+const char kDialogTitle[] = "Remove shared file";
+
+class Removal : public testing::Test {
+protected:
+  void TearDown() override {
+    for (const std::string& name : sharedValues_) {
+      DeleteRegistryValue(HKEY_LOCAL_MACHINE, kSharedDllsKey, name);
+    }
+    for (const std::string& path : scheduled_) {
+      ForgetPendingDeletions(path);
+      DeleteFileA(path.c_str());
+    }
+  }
+
+  std::string Pack(const Installation& installation, const std::string& folder = "app") {
+    copyBytes_ = BuildUninstallerCopy(ReadWholeFile(UninstallerPath()), installation);
+    return dir_.Write(folder + "\\uninstall" + std::to_string(++copies_) + ".exe", copyBytes_);
+  }
+  void Count(const std::string& path, DWORD count) {
+    sharedValues_.push_back(path);
+    ASSERT_TRUE(SetRegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, path, count));
+  }
+  long long CountOf(const std::string& path) {
+    return RegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, path);
+  }
+  bool Scheduled(const std::string& path) {
+    for (const std::string& pending : PendingDeletions()) {
+      if (lstrcmpiA(pending.c_str(), path.c_str()) == 0) return true;
+    }
+    return false;
+  }
+  // The uninstaller's own moved file: a file in the temporary folder with the copy's bytes.
+  std::string MovedCopy() {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((std::string(temp) + "uni*.tmp").c_str(), &found);
+    std::string moved;
+    if (search == INVALID_HANDLE_VALUE) return moved;
+    do {
+      const std::string path = std::string(temp) + found.cFileName;
+      if (ReadWholeFile(path) == copyBytes_) moved = path;
+    } while (moved.empty() && FindNextFileA(search, &found));
+    FindClose(search);
+    if (!moved.empty()) scheduled_.push_back(moved);
+    return moved;
+  }
+  DWORD RunSilently(const std::string& copy, const std::string& options = "") {
+    DWORD exitCode = 99;
+    EXPECT_TRUE(RunToEnd(Quoted(copy) + " /SILENT" + options, exitCode));
+    return exitCode;
+  }
+  // Waits for the run to end; a window that waits for its finish button gets it pressed.
+  DWORD Finish(Program& program) {
+    DWORD exitCode = 99;
+    for (int i = 0; i < 100; ++i) {
+      if (program.Wait(200, exitCode)) return exitCode;
+      for (HWND window : TopWindows(program.Id())) {
+        HWND finish = GetDlgItem(window, 55);
+        if (finish && IsWindowEnabled(finish)) PressButton(window, 55);
+      }
+    }
+    return exitCode;
+  }
+
+  ScratchDir dir_{"removal"};
+  std::string copyBytes_;
+  int copies_ = 0;
+  std::vector<std::string> sharedValues_, scheduled_;
+};
+
+TEST_F(Removal, SilentRunRemovesTheInstallation) {
+  Installation installation = TestInstallation("Removal App");
+  const std::string exe = dir_.Write("app\\program.exe", "program");
+  const std::string readOnly = dir_.Write("app\\data\\read-only.ini", "x");
+  SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+  const std::string kept = dir_.Write("app\\user\\notes.txt", "the user's own file");
+  const std::string common = dir_.Write("common\\common.dll", "x");
+  const std::string last = dir_.Write("common\\last.dll", "x");
+  const std::string uncounted = dir_.Write("common\\uncounted.dll", "x");
+  const std::string backup = dir_.Write("backup\\replaced.dll", "original");
+  const std::string target = dir_.Write("common\\replaced.dll", "installed");
+  Count(common, 3);
+  Count(last, 1);
+  sharedValues_.push_back(uncounted);
+  installation.shared = {{common, false}, {last, false}, {uncounted, false}};
+  installation.backups = {{backup, target, 0, 0, 0, 0}};
+  installation.files = {exe, readOnly, dir_.Path("app\\never-installed.txt"), target};
+  installation.directories = {dir_.Path("app\\data"), dir_.Path("app\\user"), dir_.Path("app")};
+  const std::string copy = Pack(installation);
+
+  EXPECT_EQ(RunSilently(copy), 1u);
+  EXPECT_EQ(CountOf(common), 2) << "still counted by another application";
+  EXPECT_TRUE(PathExists(common));
+  EXPECT_FALSE(PathExists(last));
+  EXPECT_EQ(CountOf(last), -1);
+  EXPECT_FALSE(PathExists(uncounted));
+  EXPECT_FALSE(PathExists(backup)) << "a silent run discards the backup copies";
+  for (const std::string& gone : {exe, readOnly, target, dir_.Path("app\\data")}) {
+    EXPECT_FALSE(PathExists(gone)) << gone;
+  }
+  EXPECT_TRUE(PathExists(kept));
+  EXPECT_FALSE(PathExists(copy)) << "the uninstaller moves out of the application's folder";
+  const std::string moved = MovedCopy();
+  ASSERT_FALSE(moved.empty());
+  EXPECT_TRUE(Scheduled(moved));
+}
+
+TEST_F(Removal, FileInUseIsLeftForTheRestart) {
+  Installation installation = TestInstallation("In Use App");
+  const std::string held = dir_.Write("app\\held.dll", "x");
+  Program holder;
+  ASSERT_TRUE(holder.Start(Quoted(FileHolderPath()) + " " + Quoted(held) + " 20000"));
+  for (int i = 0; i < 200 && !PathExists(held + ".held"); ++i) Sleep(25);
+  ASSERT_TRUE(PathExists(held + ".held"));
+  installation.files = {held};
+  const std::string copy = Pack(installation);
+  scheduled_.push_back(held);
+
+  // With "/NOREMOVE" the uninstaller's own file is moved but not scheduled.
+  EXPECT_EQ(RunSilently(copy, " /NOREMOVE"), 1u);
+  holder.Kill();
+  EXPECT_TRUE(PathExists(held));
+  EXPECT_TRUE(Scheduled(held));
+  const std::string moved = MovedCopy();
+  ASSERT_FALSE(moved.empty());
+  EXPECT_FALSE(Scheduled(moved));
+}
+
+TEST_F(Removal, UninstallerInTheWindowsDirectoryStays) {
+  char windows[MAX_PATH];
+  GetWindowsDirectoryA(windows, MAX_PATH);
+  const Installation installation = TestInstallation("Windows Folder App");
+  const std::string copy = std::string(windows) + "\\velmar-test-" +
+                           std::to_string(GetCurrentProcessId()) + ".exe";
+  ASSERT_TRUE(WriteWholeFile(
+      copy, BuildUninstallerCopy(ReadWholeFile(UninstallerPath()), installation)));
+  EXPECT_EQ(RunSilently(copy, " /NOREMOVE"), 1u);
+  EXPECT_TRUE(PathExists(copy));
+  DeleteFileA(copy.c_str());
+}
+
+TEST_F(Removal, SharedFileQuestions) {
+  Installation installation = TestInstallation("Shared App");
+  installation.messages = {{0, "%s Uninstall"},
+                           {1, "Remove %s?"},
+                           {3, "Put the replaced files back?"},
+                           {4, "Nothing uses %s any more. Remove it?"},
+                           {9, "Yes to &all"},
+                           {10, "No to a&ll"},
+                           {11, "&Yes"},
+                           {12, "&No"}};
+  const std::string first = dir_.Write("common\\first.dll", "x");
+  const std::string second = dir_.Write("common\\second.dll", "x");
+  const std::string third = dir_.Write("common\\third.dll", "x");
+  const std::string backup = dir_.Write("backup\\gone.dll", "original");
+  const std::string target = dir_.Path("common\\gone.dll");
+  Count(first, 1);
+  sharedValues_.push_back(second);
+  Count(third, 0);
+  // first twice: the second time the recorded No answers without asking.
+  installation.shared = {{first, false}, {first, false}, {second, false}, {third, false}};
+  installation.backups = {{backup, target, 0, 0, 0, 0}};
+  const std::string copy = Pack(installation);
+
+  Program program;
+  ASSERT_TRUE(program.Start(Quoted(copy)));
+  HWND box = WaitForMessageBox(program);
+  ASSERT_NE(box, nullptr);
+  PressButton(box, IDYES);
+
+  HWND dialog = WaitForDialogTitled(kDialogTitle, kRunTimeout);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(WindowText(GetDlgItem(dialog, 1003)),
+            "Nothing uses " + first + " any more. Remove it?");
+  EXPECT_EQ(ButtonIds(dialog), (std::vector<int>{1007, 1005, 1006, 1008}));
+  EXPECT_EQ(WindowText(GetDlgItem(dialog, 1005)), "&Yes");
+  EXPECT_EQ(WindowText(GetDlgItem(dialog, 1006)), "&No");
+  EXPECT_EQ(WindowText(GetDlgItem(dialog, 1007)), "Yes to &all");
+  EXPECT_EQ(WindowText(GetDlgItem(dialog, 1008)), "No to a&ll");
+  // Escape and the close box do not end it: one of the four buttons must be pressed.
+  PostMessageA(GetDlgItem(dialog, 1005), WM_KEYDOWN, VK_ESCAPE, 0);
+  PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+  Sleep(300);
+  EXPECT_TRUE(IsWindow(dialog) && IsWindowVisible(dialog));
+  PressButton(dialog, 1006);  // No
+
+  // The second listing of first asks nothing; second is asked next.
+  HWND next = nullptr;
+  for (int i = 0; i < 100 && !next; ++i) {
+    HWND found = WaitForDialogTitled(kDialogTitle, 100);
+    if (found && found != dialog && IsWindowVisible(found)) next = found;
+    if (found == dialog) Sleep(50);
+  }
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(WindowText(GetDlgItem(next, 1003)), "Nothing uses " + second + " any more. Remove it?");
+  PressButton(next, 1007);  // Yes to all: third goes without a question
+
+  HWND question = nullptr;
+  for (int i = 0; i < 100 && !question; ++i) {
+    for (HWND window : TopWindows(program.Id())) {
+      if (MessageBoxText(window) == "Put the replaced files back?") question = window;
+    }
+    if (!question) Sleep(50);
+  }
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(WindowText(question), installation.applicationName + " Uninstall");
+  EXPECT_EQ(ButtonIds(question), (std::vector<int>{IDYES, IDNO}));
+  PressButton(question, IDYES);
+  EXPECT_EQ(Finish(program), 1u);
+
+  EXPECT_TRUE(PathExists(first));
+  EXPECT_EQ(CountOf(first), 0) << "kept after No, with the count 0";
+  EXPECT_FALSE(PathExists(second));
+  EXPECT_FALSE(PathExists(third));
+  EXPECT_EQ(CountOf(third), -1);
+  EXPECT_EQ(ReadWholeFile(target), "original") << "the missing target is put back";
+  EXPECT_FALSE(PathExists(backup));
+  MovedCopy();  // so that the moved copy is cleaned up
+}
+
+// Asked to put the backups back, the run copies a backup over its target only where the target
+// is missing or still the file the installation left (same last-write time and version).
+TEST_F(Removal, BackupsGoBackWhereTheTargetIsUnchanged) {
+  Installation installation = TestInstallation("Backup App");
+  const auto lastWrite = [](const std::string& path) {
+    WIN32_FIND_DATAA found;
+    FindClose(FindFirstFileA(path.c_str(), &found));
+    return found.ftLastWriteTime;
+  };
+  struct Target {
+    const char* name;
+    bool exists, sameTime, sameVersion, restored;
+  };
+  const Target targets[] = {
+      {"missing.dll", false, false, false, true},
+      {"unchanged.dll", true, true, true, true},
+      {"rewritten.dll", true, false, true, false},
+      {"updated.dll", true, true, false, false},
+  };
+  const std::string installed = ReadWholeFile(ComLibraryPath());  // version 1.2.3.4
+  for (const Target& t : targets) {
+    const std::string target = dir_.Path(std::string("common\\") + t.name);
+    if (t.exists) dir_.Write(std::string("common\\") + t.name, installed);
+    const FILETIME time = t.exists ? lastWrite(target) : FILETIME{0, 0};
+    installation.backups.push_back(
+        {dir_.Write(std::string("backup\\") + t.name, "original"), target,
+         t.sameVersion ? 0x00010002u : 0x00010003u, 0x00030004u,
+         time.dwHighDateTime, time.dwLowDateTime + (t.sameTime ? 0 : 1)});
+  }
+  // A target held open cannot be written: its backup copy, the only original left, stays.
+  const std::string held = dir_.Write("common\\held.dll", installed);
+  installation.backups.push_back({dir_.Write("backup\\held.dll", "original"), held, 0, 0, 0, 0});
+  Program holder;
+  ASSERT_TRUE(holder.Start(Quoted(FileHolderPath()) + " " + Quoted(held) + " 20000"));
+  for (int i = 0; i < 200 && !PathExists(held + ".held"); ++i) Sleep(25);
+  const std::string copy = Pack(installation);
+
+  Program program;
+  ASSERT_TRUE(program.Start(Quoted(copy)));
+  HWND box = WaitForMessageBox(program);
+  ASSERT_NE(box, nullptr);
+  PressButton(box, IDYES);
+  HWND question = nullptr;
+  for (int i = 0; i < 200 && !question; ++i) {
+    for (HWND window : TopWindows(program.Id())) {
+      if (window != box && ClassName(window) == "#32770") question = window;
+    }
+    if (!question) Sleep(50);
+  }
+  ASSERT_NE(question, nullptr);
+  PressButton(question, IDYES);
+  EXPECT_EQ(Finish(program), 1u);
+  holder.Kill();
+
+  for (const Target& t : targets) {
+    SCOPED_TRACE(t.name);
+    const std::string target = dir_.Path(std::string("common\\") + t.name);
+    EXPECT_EQ(ReadWholeFile(target), t.restored ? "original" : installed);
+    EXPECT_FALSE(PathExists(dir_.Path(std::string("backup\\") + t.name)));
+  }
+  EXPECT_EQ(ReadWholeFile(held), installed);
+  EXPECT_EQ(ReadWholeFile(dir_.Path("backup\\held.dll")), "original");
+  MovedCopy();  // so that the moved copy is cleaned up
+}
+
+TEST_F(Removal, NoToAllKeepsEveryUncountedFile) {
+  Installation installation = TestInstallation("No All App");
+  const std::string first = dir_.Write("common\\first.dll", "x");
+  const std::string second = dir_.Write("common\\second.dll", "x");
+  Count(first, 1);
+  sharedValues_.push_back(second);  // no value at all: asked like a count of 0
+  installation.shared = {{first, false}, {second, false}};
+  const std::string copy = Pack(installation);
+
+  Program program;
+  ASSERT_TRUE(program.Start(Quoted(copy)));
+  HWND box = WaitForMessageBox(program);
+  ASSERT_NE(box, nullptr);
+  PressButton(box, IDYES);
+  HWND dialog = WaitForDialogTitled(kDialogTitle, kRunTimeout);
+  ASSERT_NE(dialog, nullptr);
+  PressButton(dialog, 1008);
+  EXPECT_EQ(Finish(program), 1u);
+  EXPECT_TRUE(PathExists(first));
+  EXPECT_TRUE(PathExists(second));
+  EXPECT_EQ(CountOf(first), 0);
+  EXPECT_EQ(CountOf(second), 0) << "a value 0 is created for a file that had none";
+  MovedCopy();  // so that the moved copy is cleaned up
+}
+
+}  // namespace

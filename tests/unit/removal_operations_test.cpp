@@ -1,0 +1,293 @@
+// The operations that the removal passes call: versions, recorded answers, full paths,
+// deletion at restart through wininit.ini, and COM server unregistration.
+#include <windows.h>
+#include <oleauto.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/com_server.h"
+#include "engine/file_version.h"
+#include "engine/restart_deletion.h"
+#include "engine/shared_files.h"
+#include "foundation/file_utils.h"
+#include "support/byte_string_helpers.h"
+#include "support/host_paths.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+TEST(CompareVersions, PartsCompareInOrderAsUnsignedNumbers) {
+  struct Case {
+    const char* why;
+    uint32_t aMS, aLS, bMS, bLS;
+    int result;
+  };
+  const Case cases[] = {
+      {"1.2.3.4 against 1.2.3.4", 0x00010002, 0x00030004, 0x00010002, 0x00030004, 0},
+      {"1.2.3.4 against 1.3.0.0", 0x00010002, 0x00030004, 0x00010003, 0x00000000, 1},
+      {"1.2.3.4 against 1.2.3.3", 0x00010002, 0x00030004, 0x00010002, 0x00030003, -1},
+      {"2.0.0.0 against 1.65535.65535.65535", 0x00020000, 0, 0x0001FFFF, 0xFFFFFFFF, -1},
+      {"32767.65535.0.0 against 32768.0.0.0", 0x7FFFFFFF, 0, 0x80000000, 0, 1},
+      {"0.0.1.0 against 0.0.0.65535", 0, 0x00010000, 0, 0x0000FFFF, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(CompareVersions(c.aMS, c.aLS, c.bMS, c.bLS), c.result);
+  }
+}
+
+TEST(ReadFileVersion, FixedFileVersionOrUntouchedOutputs) {
+  uint32_t ms = 0xBDBDBDBD, ls = 0xBDBDBDBD;
+  EXPECT_EQ(ReadFileVersion(ComLibraryPath().c_str(), ms, ls), VersionRead);
+  EXPECT_EQ(ms, 0x00010002u) << "the file version, not the product version 9.9.9.9";
+  EXPECT_EQ(ls, 0x00030004u);
+
+  for (const std::string& path : {ProbePath(), std::string("C:\\no\\such\\file.dll")}) {
+    SCOPED_TRACE(path);
+    ms = ls = 0xBDBDBDBD;
+    EXPECT_EQ(ReadFileVersion(path.c_str(), ms, ls), VersionMissing);
+    EXPECT_EQ(ms, 0xBDBDBDBDu);
+    EXPECT_EQ(ls, 0xBDBDBDBDu);
+  }
+}
+
+TEST(FindRecordedAnswer, FirstExactMatchOfTheWholePath) {
+  const ByteString decisions =
+      Make("C:\\Shared\\a.dll1\r\nC:\\Shared\\b.dll2\r\nC:\\Shared\\a.dll2");
+  struct Case {
+    const char* path;
+    int answer;
+  };
+  const Case cases[] = {
+      {"C:\\Shared\\b.dll", AnswerRemove},
+      {"C:\\Shared\\a.dll", AnswerKeep},  // the first line for the path counts
+      {"C:\\SHARED\\B.DLL", AnswerNone},  // letter case matters
+      {"C:\\Shared\\a.dl", AnswerNone},   // a prefix of a recorded path
+      {"C:\\Shared\\a.dll1", AnswerNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(FindRecordedAnswer(decisions, ByteString(c.path)), c.answer);
+  }
+  EXPECT_EQ(FindRecordedAnswer(ByteString(), ByteString("C:\\Shared\\a.dll")), AnswerNone);
+}
+
+TEST(IsFullPath, DriveOrServerShare) {
+  struct Case {
+    const char* path;
+    bool full;
+  };
+  const Case cases[] = {
+      {"C:\\a.txt", true},      {"z:\\", true},          {"\\\\server\\share\\a", true},
+      {"", false},              {"a.txt", false},        {"\\a.txt", false},
+      {"C:a.txt", false},       {"C:", false},           {"1:\\a", false},
+      {"\\\\server", false},    {"\\\\\\share\\a", false}, {"\\\\server\\share", false},
+      {"\\\\server\\\\a", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(IsFullPath(ByteString(c.path)), c.full);
+  }
+}
+
+// wininit.ini in a scratch folder that stands in for the Windows directory, and a delayed move
+// that the system refuses, as Windows 95 does.
+class RestartDeletion : public testing::Test {
+protected:
+  static std::string& WindowsDirectory() {
+    static std::string directory;
+    return directory;
+  }
+  static std::vector<std::string>& Moves() {
+    static std::vector<std::string> moves;
+    return moves;
+  }
+  static BOOL WINAPI RefuseMove(LPCSTR existing, LPCSTR newName, DWORD flags) {
+    Moves().push_back(std::string(existing) + "|" + (newName ? newName : "(null)") + "|" +
+                      std::to_string(flags));
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  static BOOL WINAPI AcceptMove(LPCSTR existing, LPCSTR newName, DWORD flags) {
+    RefuseMove(existing, newName, flags);
+    return TRUE;
+  }
+  static UINT WINAPI ScratchWindows(LPSTR buffer, UINT size) {
+    lstrcpynA(buffer, WindowsDirectory().c_str(), static_cast<int>(size));
+    return static_cast<UINT>(WindowsDirectory().size());
+  }
+
+  void SetUp() override {
+    WindowsDirectory() = dir_.Path("windows");
+    dir_.MakeDir("windows");
+    Moves().clear();
+    DelayedMove = RefuseMove;
+    WindowsDirectorySource = ScratchWindows;
+  }
+  void TearDown() override {
+    DelayedMove = savedMove_;
+    WindowsDirectorySource = savedWindows_;
+  }
+
+  // A file to schedule, and its short path as the system gives it.
+  std::string File(const std::string& name) {
+    const std::string path = dir_.Write("Long Folder Name\\" + name, "x");
+    char shortPath[MAX_PATH] = {0};
+    GetShortPathNameA(path.c_str(), shortPath, MAX_PATH);
+    shortPaths_[path] = shortPath;
+    return path;
+  }
+  std::string Entry(const std::string& path) { return "NUL=" + shortPaths_[path]; }
+  void Schedule(const std::string& path) { ScheduleDeleteAtRestart(ByteString(path.c_str())); }
+  std::string Ini() { return dir_.Read("windows\\wininit.ini"); }
+  void WriteIni(const std::string& bytes) { dir_.Write("windows\\wininit.ini", bytes); }
+
+  ScratchDir dir_{"restart-deletion"};
+  std::map<std::string, std::string> shortPaths_;
+  decltype(DelayedMove) savedMove_ = DelayedMove;
+  decltype(WindowsDirectorySource) savedWindows_ = WindowsDirectorySource;
+};
+
+TEST_F(RestartDeletion, DelayedMoveThatSucceedsLeavesWininitAlone) {
+  DelayedMove = AcceptMove;
+  const std::string a = File("a.dll");
+  Schedule(a);
+  EXPECT_EQ(Moves(), (std::vector<std::string>{a + "|(null)|4"}));
+  EXPECT_FALSE(PathExists(dir_.Path("windows\\wininit.ini")));
+}
+
+TEST_F(RestartDeletion, RefusedMoveStartsWininitAndLaterCallsAddBelowTheHeader) {
+  const std::string a = File("first file.dll"), b = File("second.dll");
+  Schedule(a);
+  EXPECT_EQ(Moves().size(), 1u);
+  EXPECT_NE(Entry(a), "NUL=" + a) << "the entry names the short path";
+  EXPECT_EQ(Ini(), "[Rename]\r\n" + Entry(a));
+  Schedule(b);
+  EXPECT_EQ(Ini(), "[Rename]\r\n" + Entry(b) + "\r\n" + Entry(a));
+  Schedule(a);
+  EXPECT_EQ(Ini(), "[Rename]\r\n" + Entry(b) + "\r\n" + Entry(a)) << "no second entry";
+}
+
+TEST_F(RestartDeletion, ExistingWininitFiles) {
+  const std::string a = File("a.dll");
+  struct Case {
+    const char* why;
+    std::string before, after;
+  };
+  const std::string entry = Entry(a);
+  const Case cases[] = {
+      {"header in capitals", "[RENAME]\r\nNUL=C:\\OLD.TMP\r\n",
+       "[RENAME]\r\n" + entry + "\r\nNUL=C:\\OLD.TMP\r\n"},
+      {"no rename section", "[Other]\r\nx=1\r\n",
+       "[Other]\r\nx=1\r\n\r\n[Rename]\r\n" + entry + "\r\n"},
+      {"no rename section, no final CR LF", "[Other]", "[Other]\r\n[Rename]\r\n" + entry + "\r\n"},
+      {"two headers", "[Rename]\r\nNUL=C:\\X\r\n[rename]\r\nNUL=C:\\Y\r\n",
+       "[Rename]\r\nNUL=C:\\X\r\n[rename]\r\n" + entry + "\r\nNUL=C:\\Y\r\n"},
+      {"entry already there", "[Rename]\r\n" + entry + "\r\n", "[Rename]\r\n" + entry + "\r\n"},
+      {"entry before the header does not count", entry + "\r\n[Rename]\r\n",
+       entry + "\r\n[Rename]\r\n" + entry + "\r\n"},
+      {"header on the last line without CR LF", "x=1\r\n[Rename]",
+       "x=1\r\n[Rename]\r\n" + entry + "\r\n"},
+      {"empty file", "", "[Rename]\r\n" + entry},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    WriteIni(c.before);
+    Schedule(a);
+    EXPECT_EQ(Ini(), c.after);
+  }
+}
+
+// Each COM test works on copies in a scratch folder, where the servers leave their logs.
+class ComServers : public testing::Test {
+protected:
+  void SetUp() override {
+    GetCurrentDirectoryA(MAX_PATH, saved_);
+    SetCurrentDirectoryA(dir_.Path("").c_str());
+  }
+  void TearDown() override { SetCurrentDirectoryA(saved_); }
+
+  std::string Copy(const std::string& from, const std::string& name) {
+    const std::string path = dir_.Write("servers\\" + name, ReadWholeFile(from));
+    return path;
+  }
+  std::string CurrentDirectory() {
+    char directory[MAX_PATH] = {0};
+    GetCurrentDirectoryA(MAX_PATH, directory);
+    return directory;
+  }
+  std::string WaitForLog(const std::string& path) {
+    for (int i = 0; i < 100 && !PathExists(path + ".log"); ++i) Sleep(50);
+    Sleep(50);
+    return ReadWholeFile(path + ".log");
+  }
+
+  ScratchDir dir_{"com-servers"};
+  char saved_[MAX_PATH] = {0};
+};
+
+TEST_F(ComServers, LibrariesAreAskedToUnregisterInTheirFolder) {
+  const std::string before = CurrentDirectory();
+  // The extension runs from the last "." of the whole path, so a dot in a folder's name
+  // makes a file without one a library too (which the system loads as "server.dll").
+  struct Case {
+    const char* path;
+    const char* loaded;
+  };
+  const Case cases[] = {{"servers\\lib.dll", "servers\\lib.dll"},
+                        {"servers\\control.OCX", "servers\\control.OCX"},
+                        {"App.Dir\\server", "App.Dir\\server.dll"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string library = dir_.Write(c.path, "");
+    const std::string loaded = dir_.Write(c.loaded, ReadWholeFile(ComLibraryPath()));
+    UnregisterComServer(library.c_str());
+    EXPECT_EQ(ReadWholeFile(loaded + ".log"), library.substr(0, library.rfind('\\')));
+    EXPECT_EQ(CurrentDirectory(), before);
+  }
+  // A library without the export, and a file that is no library, are loaded and let go.
+  const std::string noExport = Copy(ProbePath(), "plain.dll");
+  UnregisterComServer(noExport.c_str());
+  UnregisterComServer(dir_.Write("servers\\text.dll", "not a library").c_str());
+  EXPECT_EQ(CurrentDirectory(), before);
+}
+
+TEST_F(ComServers, ServerProgramsGetUnregserverInTheirFolder) {
+  const std::string before = CurrentDirectory();
+  const std::string server = Copy(ComServerPath(), "server.EXE");
+  UnregisterComServer(server.c_str());
+  EXPECT_EQ(CurrentDirectory(), before);
+  EXPECT_EQ(WaitForLog(server), "\"" + server + "\" /unregserver\n" + dir_.Path("servers"));
+}
+
+TEST_F(ComServers, TypeLibrariesAreUnregistered) {
+  const std::string types = Copy(ComTypesPath(), "types.TLB");
+  const char* key = "TypeLib\\{5F3A1C2E-8B4D-4E6F-9A01-23456789ABCD}";
+  std::wstring wide(types.begin(), types.end());
+  ITypeLib* library = nullptr;
+  ASSERT_EQ(LoadTypeLibEx(wide.c_str(), REGKIND_REGISTER, &library), S_OK);
+  library->Release();
+  HKEY opened;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, key, 0, KEY_READ, &opened), ERROR_SUCCESS);
+  RegCloseKey(opened);
+
+  const std::string before = CurrentDirectory();
+  UnregisterComServer(types.c_str());
+  EXPECT_EQ(CurrentDirectory(), before);
+  EXPECT_NE(RegOpenKeyExA(HKEY_CLASSES_ROOT, key, 0, KEY_READ, &opened), ERROR_SUCCESS)
+      << "the type library is still registered";
+}
+
+TEST_F(ComServers, PathWithoutADotDoesNothing) {
+  const std::string before = CurrentDirectory();
+  const std::string readme = Copy(ComLibraryPath(), "README");
+  UnregisterComServer(readme.c_str());
+  EXPECT_FALSE(PathExists(readme + ".log"));
+  EXPECT_EQ(CurrentDirectory(), before);
+}
+
+}  // namespace

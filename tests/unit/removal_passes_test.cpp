@@ -1,0 +1,273 @@
+// The removal passes run inside the test process on real files and the real registry, so that
+// their lists can be read: what was not removed, what was in use, what was scheduled.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/backup_pass.h"
+#include "engine/file_removal.h"
+#include "engine/removal_sequence.h"
+#include "engine/removal_state.h"
+#include "engine/restart_deletion.h"
+#include "engine/run_state.h"
+#include "engine/shared_files.h"
+#include "support/byte_string_helpers.h"
+#include "support/host_paths.h"
+#include "support/registry_state.h"
+#include "support/robot.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+std::string Lines(const std::vector<std::string>& paths) {
+  std::string text;
+  for (const std::string& path : paths) text += path + "\r\n";
+  return text;
+}
+
+// Records the delayed moves instead of making them, so that nothing is left in the prefix's
+// list of renames at restart.
+std::vector<std::string>& Scheduled() {
+  static std::vector<std::string> scheduled;
+  return scheduled;
+}
+BOOL WINAPI RecordMove(LPCSTR existing, LPCSTR, DWORD) {
+  Scheduled().push_back(existing);
+  return TRUE;
+}
+
+std::string& WindowsDirectory() {
+  static std::string directory;
+  return directory;
+}
+UINT WINAPI ScratchWindows(LPSTR buffer, UINT size) {
+  lstrcpynA(buffer, WindowsDirectory().c_str(), static_cast<int>(size));
+  return static_cast<UINT>(WindowsDirectory().size());
+}
+
+class Passes : public testing::Test {
+protected:
+  void SetUp() override {
+    run_.instance = GetModuleHandleA(nullptr);
+    run_.silent = true;
+    run_.noRemoveSelf = false;
+    run_.window = nullptr;
+    FilesNotRemoved.Assign(static_cast<const char*>(nullptr));
+    DirectoriesNotRemoved.Assign(static_cast<const char*>(nullptr));
+    RestartNeeded = false;
+    Scheduled().clear();
+    savedMove_ = DelayedMove;
+    DelayedMove = RecordMove;
+    GetCurrentDirectoryA(MAX_PATH, savedDirectory_);
+  }
+  void TearDown() override {
+    DelayedMove = savedMove_;
+    SetCurrentDirectoryA(savedDirectory_);
+  }
+  void Section(ByteString& section, const std::string& text) { section = Make(text); }
+
+  ScratchDir dir_{"removal-passes"};
+  RunState run_;
+  decltype(DelayedMove) savedMove_;
+  char savedDirectory_[MAX_PATH] = {0};
+};
+
+TEST_F(Passes, FilePassListsWhatStaysAndWhatIsInUse) {
+  const std::string plain = dir_.Write("app\\plain.txt", "x");
+  const std::string readOnly = dir_.Write("app\\read-only.txt", "x");
+  SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+  const std::string held = dir_.Write("app\\held.txt", "x");
+  const std::string folder = dir_.Path("app\\folder.txt");  // a folder where a file was listed
+  dir_.MakeDir("app\\folder.txt");
+  // A line that is no full path would be resolved against the current directory.
+  SetCurrentDirectoryA(dir_.Path("").c_str());
+  const std::string victim = dir_.Write("victim.txt", "x");
+
+  Program holder;
+  ASSERT_TRUE(holder.Start("\"" + FileHolderPath() + "\" \"" + held + "\" 20000"));
+  for (int i = 0; i < 200 && !PathExists(held + ".held"); ++i) Sleep(25);
+  ASSERT_TRUE(PathExists(held + ".held"));
+
+  Section(run_.sections.files, Lines({plain, "", "ab", readOnly, dir_.Path("app\\missing.txt"),
+                                      dir_.Path("nowhere\\missing.txt"), held, folder,
+                                      "victim.txt"}));
+  ByteString inUse;
+  RunFilePass(run_, inUse);
+  holder.Kill();
+
+  EXPECT_FALSE(PathExists(plain));
+  EXPECT_FALSE(PathExists(readOnly));
+  EXPECT_TRUE(PathExists(victim));
+  EXPECT_EQ(Bytes(FilesNotRemoved), Lines({held, folder}));
+  EXPECT_EQ(Bytes(inUse), Lines({held, folder}))
+      << "Wine answers access denied for a folder, as Windows does";
+}
+
+TEST_F(Passes, DirectoryPassListsFoldersThatStay) {
+  dir_.Write("app\\full\\kept.txt", "x");
+  dir_.MakeDir("app\\empty");
+  dir_.MakeDir("app\\read-only");
+  SetFileAttributesA(dir_.Path("app\\read-only").c_str(), FILE_ATTRIBUTE_READONLY);
+  SetCurrentDirectoryA(dir_.Path("").c_str());
+  dir_.MakeDir("victim");
+  Section(run_.sections.directories,
+          Lines({dir_.Path("app\\empty"), dir_.Path("app\\read-only"), dir_.Path("app\\gone"),
+                 dir_.Path("app\\full"), dir_.Path("app"), "victim"}));
+  RunDirectoryPass(run_);
+  EXPECT_TRUE(PathExists(dir_.Path("victim"))) << "a line that is no full path is left alone";
+  EXPECT_FALSE(PathExists(dir_.Path("app\\empty")));
+  EXPECT_FALSE(PathExists(dir_.Path("app\\read-only")));
+  EXPECT_EQ(Bytes(DirectoriesNotRemoved), Lines({dir_.Path("app\\full"), dir_.Path("app")}));
+}
+
+TEST_F(Passes, UninstallerMovesIntoTheTemporaryDirectoryUnlessInTheWindowsDirectory) {
+  const std::string own = dir_.Write("app\\uninstall.exe", "own file");
+  run_.ownPath.Assign(own.c_str());
+  MoveOutOfTheWay(run_);
+  const std::string moved = Bytes(run_.ownPath);
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  EXPECT_EQ(moved.substr(0, strlen(temp) + 3), std::string(temp) + "uni");
+  EXPECT_FALSE(PathExists(own));
+  EXPECT_EQ(ReadWholeFile(moved), "own file");
+  char current[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, current);
+  EXPECT_STREQ(current, "c:\\");
+  DeleteFileA(moved.c_str());
+
+  // In the Windows directory itself (in any letter case) it stays.
+  WindowsDirectory() = dir_.Path("Windows");
+  const std::string inWindows = dir_.Write("windows\\uninstall.exe", "own file");
+  const auto saved = WindowsDirectorySource;
+  WindowsDirectorySource = ScratchWindows;
+  run_.ownPath.Assign(inWindows.c_str());
+  MoveOutOfTheWay(run_);
+  WindowsDirectorySource = saved;
+  EXPECT_EQ(Bytes(run_.ownPath), inWindows);
+  EXPECT_TRUE(PathExists(inWindows));
+}
+
+TEST_F(Passes, SilentSharedFilePass) {
+  const std::string three = dir_.Write("shared\\three.dll", "x");
+  const std::string one = dir_.Write("shared\\one.dll", "x");
+  const std::string uncounted = dir_.Write("shared\\uncounted.dll", "x");
+  const std::string readOnly = dir_.Write("shared\\read-only.dll", "x");
+  SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+  const std::string server = dir_.Write("shared\\server.dll", ReadWholeFile(ComLibraryPath()));
+  ASSERT_TRUE(SetRegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, three, 3));
+  SetRegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, one, 1);
+  SetRegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, readOnly, 0);
+  SetRegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, server, 1);
+  // An empty line, and one that is no full path, name no value and no file.
+  SetRegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, "", 1);
+  SetRegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, "relative.dll", 1);
+
+  Section(run_.sections.shared, Lines({three, one, "", uncounted, "relative.dll", readOnly,
+                                       server + "|ctrl"}));
+  RunSharedFilePass(run_);
+
+  EXPECT_EQ(RegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, three), 2);
+  EXPECT_TRUE(PathExists(three));
+  for (const std::string& removed : {one, uncounted, readOnly, server}) {
+    SCOPED_TRACE(removed);
+    EXPECT_FALSE(PathExists(removed));
+    EXPECT_FALSE(RegistryValueExists(HKEY_LOCAL_MACHINE, kSharedDllsKey, removed));
+  }
+  EXPECT_TRUE(PathExists(server + ".log")) << "the COM server was not unregistered first";
+  EXPECT_EQ(RegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, ""), 1);
+  EXPECT_EQ(RegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, "relative.dll"), 1);
+
+  for (const std::string& name : {three, std::string(), std::string("relative.dll")}) {
+    DeleteRegistryValue(HKEY_LOCAL_MACHINE, kSharedDllsKey, name);
+  }
+}
+
+TEST_F(Passes, BackupTargetTests) {
+  // The version file carries 1.2.3.4; a file without a version resource counts as 0.0.0.0.
+  const std::string versioned = dir_.Write("t\\versioned.dll", ReadWholeFile(ComLibraryPath()));
+  const std::string plain = dir_.Write("t\\plain.txt", "x");
+  const auto timeOf = [](const std::string& path) {
+    WIN32_FIND_DATAA found;
+    FindClose(FindFirstFileA(path.c_str(), &found));
+    return found.ftLastWriteTime;
+  };
+  const FILETIME v = timeOf(versioned), p = timeOf(plain);
+  struct Case {
+    const char* why;
+    std::string target;
+    uint32_t versionMS, versionLS;
+    FILETIME time;
+    bool restore;
+  };
+  const Case cases[] = {
+      {"missing target", dir_.Path("t\\missing.dll"), 5, 5, {1, 1}, true},
+      {"same time and version", versioned, 0x00010002, 0x00030004, v, true},
+      {"other time", versioned, 0x00010002, 0x00030004, {v.dwLowDateTime + 1, v.dwHighDateTime},
+       false},
+      {"other version", versioned, 0x00010002, 0x00030005, v, false},
+      {"no version resource, recorded as 0", plain, 0, 0, p, true},
+      {"no version resource, recorded as 1.0", plain, 0x00010000, 0, p, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(TargetMayBeRestored(c.target.c_str(), c.versionMS, c.versionLS,
+                                  c.time.dwHighDateTime, c.time.dwLowDateTime),
+              c.restore);
+  }
+}
+
+TEST_F(Passes, SilentBackupPassDiscardsEveryCopy) {
+  const std::string copy = dir_.Write("backup\\a.dll", "original");
+  const std::string target = dir_.Path("t\\a.dll");  // missing: would be restored if asked
+  const std::string noTabs = dir_.Write("backup\\b.dll", "original");
+  SetCurrentDirectoryA(dir_.Path("").c_str());
+  const std::string victim = dir_.Write("victim.dll", "x");
+  Section(run_.sections.backups, Lines({copy + "\t" + target + "\t0\t0\t0\t0", noTabs,
+                                        "victim.dll\t" + target + "\t0\t0\t0\t0"}));
+  RunBackupPass(run_);
+  EXPECT_TRUE(PathExists(victim)) << "a backup path that is no full path is left alone";
+  EXPECT_FALSE(PathExists(copy));
+  EXPECT_FALSE(PathExists(noTabs)) << "field 1 is the whole line when it has no TAB";
+  EXPECT_FALSE(PathExists(target));
+}
+
+TEST_F(Passes, WholeSequenceSchedulesTheOwnFileAndTheFilesInUse) {
+  const std::string own = dir_.Write("app\\uninstall.exe", "own file");
+  const std::string held = dir_.Write("app\\held.txt", "x");
+  Program holder;
+  ASSERT_TRUE(holder.Start("\"" + FileHolderPath() + "\" \"" + held + "\" 20000"));
+  for (int i = 0; i < 200 && !PathExists(held + ".held"); ++i) Sleep(25);
+  Section(run_.sections.files, Lines({held}));
+  Section(run_.sections.directories, Lines({dir_.Path("app")}));
+  for (const bool noRemoveSelf : {false, true}) {
+    SCOPED_TRACE(noRemoveSelf ? "/NOREMOVE" : "removing itself");
+    if (!PathExists(own)) dir_.Write("app\\uninstall.exe", "own file");
+    run_.ownPath.Assign(own.c_str());
+    run_.noRemoveSelf = noRemoveSelf;
+    Scheduled().clear();
+    RestartNeeded = false;
+    ASSERT_TRUE(RunRemovalPasses(run_));
+    std::vector<std::string> expected{held};
+    if (!noRemoveSelf) expected.insert(expected.begin(), Bytes(run_.ownPath));
+    EXPECT_EQ(Scheduled(), expected);
+    EXPECT_NE(Bytes(run_.ownPath), own) << "moved out of the application's folder";
+    EXPECT_TRUE(RestartNeeded);
+    DeleteFileA(run_.ownPath.CStr());
+  }
+  holder.Kill();
+  EXPECT_EQ(Bytes(DirectoriesNotRemoved), Lines({dir_.Path("app"), dir_.Path("app")}));
+
+  // Nothing in use: the own file alone asks for no restart.
+  dir_.Write("app\\uninstall.exe", "own file");
+  run_.ownPath.Assign(own.c_str());
+  run_.noRemoveSelf = false;
+  run_.sections.files.Assign("");
+  ASSERT_TRUE(RunRemovalPasses(run_));
+  EXPECT_FALSE(RestartNeeded);
+  DeleteFileA(run_.ownPath.CStr());
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+#include "backup_pass.h"
+
+#include "engine/driver.h"
+#include "engine/file_version.h"
+#include "engine/message_loop.h"
+#include "engine/run_log.h"
+#include "foundation/file_utils.h"
+#include "info/message_table.h"
+#include "info/section_lines.h"
+
+namespace {
+
+// "what: target (copy backup)".
+void LogBackup(const char* what, const BackupLine& backup) {
+  if (!RunLogActive()) return;
+  LogText(what);
+  LogText(": ");
+  LogBytes(backup.targetPath);
+  LogText(" (copy ");
+  LogBytes(backup.backupPath);
+  LogText(")");
+  LogEndLine();
+}
+
+void RestoreBackup(BackupLine& backup) {
+  if (!IsFullPath(backup.backupPath) || !IsFullPath(backup.targetPath)) {
+    LogBackup("Backup line skipped, not full paths", backup);
+    return;
+  }
+  const char* target = backup.targetPath.CStr();
+  bool keepCopy = false;
+  if (TargetMayBeRestored(target, backup.versionMS, backup.versionLS, backup.timeHigh,
+                          backup.timeLow)) {
+    // A copy that could not be put back is the user's only original: it stays.
+    keepCopy = !CopyFileA(backup.backupPath.CStr(), target, FALSE);
+    LogBackup(keepCopy ? "Backup could not be put back, its copy kept" : "Backup put back", backup);
+  } else {
+    LogBackup("Backup not put back, the target changed since the installation", backup);
+  }
+  if (!keepCopy) DeleteFileA(backup.backupPath.CStr());
+}
+
+void DiscardBackup(BackupLine& backup) {
+  if (!IsFullPath(backup.backupPath)) {
+    LogBackup("Backup line skipped, not a full path", backup);
+    return;
+  }
+  DeleteFileA(backup.backupPath.CStr());
+  LogBackup("Backup discarded", backup);
+}
+
+}  // namespace
+
+bool TargetMayBeRestored(const char* targetPath, uint32_t versionMS, uint32_t versionLS,
+                         uint32_t timeHigh, uint32_t timeLow) {
+  HANDLE file = CreateFileA(targetPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return true;
+  FILETIME written = {0, 0};
+  const BOOL timeRead = GetFileTime(file, nullptr, nullptr, &written);
+  CloseHandle(file);
+  const FILETIME expected = {timeLow, timeHigh};
+  if (!timeRead || CompareFileTime(&written, &expected) != 0) return false;
+  // A file without version information counts as version 0.0.0.0, as the installer records it
+  // for such a file.
+  uint32_t targetMS = 0;
+  uint32_t targetLS = 0;
+  ReadFileVersion(targetPath, targetMS, targetLS);
+  return CompareVersions(targetMS, targetLS, versionMS, versionLS) == 0;
+}
+
+void RunBackupPass(const RunState& run) {
+  const ByteString& section = run.sections.backups;
+  if (section.Length() > 2) {
+    const bool restore =
+        !run.silent && MessageBoxA(run.window, MessageText(3), Caption.CStr(), MB_YESNO) == IDYES;
+    int32_t cursor = 0;
+    ByteString line;
+    BackupLine backup;
+    while (NextSectionLine(section, cursor, line, true)) {
+      ReadBackupLine(line, backup);
+      if (restore) {
+        RestoreBackup(backup);
+      } else {
+        DiscardBackup(backup);
+      }
+    }
+  }
+  ShowStepMarker(63);
+}

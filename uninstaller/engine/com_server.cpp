@@ -1,0 +1,131 @@
+#include "com_server.h"
+
+#include <windows.h>
+#include <oleauto.h>
+
+#include "foundation/byte_string.h"
+
+namespace {
+
+const DWORD kPathBufferSize = 260;
+
+// The COM libraries are loaded only for a run that has a COM server to unregister, and the
+// type-library calls are looked up by name because early systems lack some of them.
+FARPROC Function(const char* library, const char* name) {
+  HMODULE module = LoadLibraryA(library);
+  return module ? GetProcAddress(module, name) : nullptr;
+}
+
+template <typename FunctionType>
+FunctionType Lookup(const char* library, const char* name) {
+  return reinterpret_cast<FunctionType>(reinterpret_cast<void*>(Function(library, name)));
+}
+
+bool EndsWithExtension(const ByteString& path, int32_t dot, const char* extension) {
+  const uint32_t length = path.Length() - static_cast<uint32_t>(dot);
+  return length == static_cast<uint32_t>(lstrlenA(extension)) &&
+         path.FindText(extension, static_cast<uint32_t>(dot), false) == dot;
+}
+
+void UnregisterTypeLibrary(const char* path) {
+  WCHAR widePath[kPathBufferSize];
+  for (WCHAR& c : widePath) c = 0;
+  // A path that does not fit is left alone rather than cut to another file's name.
+  if (!MultiByteToWideChar(CP_ACP, 0, path, -1, widePath, kPathBufferSize)) return;
+
+  typedef HRESULT(WINAPI * CoInitializeFunction)(LPVOID);
+  typedef void(WINAPI * CoUninitializeFunction)();
+  typedef HRESULT(WINAPI * LoadTypeLibFunction)(LPCOLESTR, ITypeLib**);
+  typedef HRESULT(WINAPI * UnRegisterTypeLibFunction)(REFGUID, WORD, WORD, LCID, SYSKIND);
+  const CoInitializeFunction coInitialize =
+      Lookup<CoInitializeFunction>("OLE32.DLL", "CoInitialize");
+  const CoUninitializeFunction coUninitialize =
+      Lookup<CoUninitializeFunction>("OLE32.DLL", "CoUninitialize");
+  const LoadTypeLibFunction loadTypeLib =
+      Lookup<LoadTypeLibFunction>("OLEAUT32.DLL", "LoadTypeLib");
+  const UnRegisterTypeLibFunction unRegisterTypeLib =
+      Lookup<UnRegisterTypeLibFunction>("OLEAUT32.DLL", "UnRegisterTypeLib");
+  if (!coInitialize || !coUninitialize || !loadTypeLib) return;
+
+  SetErrorMode(SEM_FAILCRITICALERRORS);
+  coInitialize(nullptr);
+  ITypeLib* library = nullptr;
+  if (SUCCEEDED(loadTypeLib(widePath, &library)) && library) {
+    TLIBATTR* attributes = nullptr;
+    if (SUCCEEDED(library->GetLibAttr(&attributes)) && attributes) {
+      if (unRegisterTypeLib) {
+        unRegisterTypeLib(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
+                          attributes->lcid, attributes->syskind);
+      }
+      library->ReleaseTLibAttr(attributes);
+    }
+    library->Release();
+  }
+  coUninitialize();
+  SetErrorMode(0);
+}
+
+void StartServerProgram(const ByteString& path) {
+  ByteString commandLine("\"");
+  commandLine.Append(path);
+  commandLine.AppendText("\" /unregserver", 0);
+  // The command line must fit the system's 260-character buffer; a longer one is not run.
+  if (commandLine.Length() >= kPathBufferSize) return;
+  STARTUPINFOA startup;
+  for (uint32_t i = 0; i < sizeof startup; ++i) reinterpret_cast<char*>(&startup)[i] = 0;
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process;
+  if (CreateProcessA(nullptr, commandLine.CStr(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                     &startup, &process)) {
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  Sleep(50);
+}
+
+void UnregisterLibrary(const char* path) {
+  typedef HRESULT(WINAPI * OleInitializeFunction)(LPVOID);
+  typedef void(WINAPI * OleUninitializeFunction)();
+  const OleInitializeFunction oleInitialize =
+      Lookup<OleInitializeFunction>("OLE32.DLL", "OleInitialize");
+  const OleUninitializeFunction oleUninitialize =
+      Lookup<OleUninitializeFunction>("OLE32.DLL", "OleUninitialize");
+  if (oleInitialize) oleInitialize(nullptr);
+  SetErrorMode(SEM_FAILCRITICALERRORS);
+  HMODULE library = LoadLibraryA(path);
+  SetErrorMode(0);
+  if (library) {
+    typedef HRESULT(STDAPICALLTYPE * UnregisterFunction)();
+    const UnregisterFunction unregister = reinterpret_cast<UnregisterFunction>(
+        reinterpret_cast<void*>(GetProcAddress(library, "DllUnregisterServer")));
+    if (unregister) unregister();
+    FreeLibrary(library);
+  }
+  if (oleUninitialize) oleUninitialize();
+}
+
+}  // namespace
+
+void UnregisterComServer(const char* path) {
+  char savedDirectory[kPathBufferSize];
+  const DWORD savedLength = GetCurrentDirectoryA(kPathBufferSize, savedDirectory);
+  const bool saved = savedLength != 0 && savedLength < kPathBufferSize;
+
+  ByteString server(path);
+  const int32_t backslash = server.FindTextBackward("\\", 0, true);
+  ByteString folder(server);
+  if (backslash >= 0) folder.Erase(static_cast<uint32_t>(backslash), folder.Length() - backslash);
+  SetCurrentDirectoryA(folder.CStr());
+
+  const int32_t dot = server.FindTextBackward(".", 0, true);
+  if (dot >= 0) {
+    if (EndsWithExtension(server, dot, ".tlb")) {
+      UnregisterTypeLibrary(path);
+    } else if (EndsWithExtension(server, dot, ".exe")) {
+      StartServerProgram(server);
+    } else {
+      UnregisterLibrary(path);
+    }
+  }
+  if (saved) SetCurrentDirectoryA(savedDirectory);
+}

@@ -1,0 +1,8 @@
+// Removing the COM registration of a server file before the file itself is deleted.
+#pragma once
+
+// path: the server file's full path. By its extension: ".tlb" is unregistered as a type
+// library, ".exe" is started with "/unregserver", anything else is loaded as a library and
+// its DllUnregisterServer called; a path without any "." is left alone. The current directory
+// is the server's folder meanwhile and is restored on every path. Nothing is reported.
+void UnregisterComServer(const char* path);

@@ -1,0 +1,117 @@
+#include "file_removal.h"
+
+#include "engine/message_loop.h"
+#include "engine/removal_state.h"
+#include "engine/run_log.h"
+#include "engine/restart_deletion.h"
+#include "foundation/file_utils.h"
+#include "info/section_lines.h"
+
+namespace {
+
+const DWORD kPathBufferSize = 260;
+
+void AppendLine(ByteString& list, const ByteString& path) {
+  list.Append(path);
+  list.AppendText("\r\n", 0);
+}
+
+bool AlreadyGone(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+}  // namespace
+
+void RunFilePass(const RunState& run, ByteString& filesInUse) {
+  int32_t cursor = 0;
+  ByteString path;
+  while (NextSectionLine(run.sections.files, cursor, path, true)) {
+    if (!IsFullPath(path)) {
+      LogItem("File line skipped, not a full path", path);
+      continue;
+    }
+    ClearReadOnly(path.CStr());
+    if (DeleteFileA(path.CStr())) {
+      LogItem("File removed", path);
+      continue;
+    }
+    const DWORD error = GetLastError();
+    if (AlreadyGone(error)) {
+      LogItem("File missing", path);
+      continue;
+    }
+    AppendLine(FilesNotRemoved, path);
+    if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) {
+      AppendLine(filesInUse, path);
+      LogItem("File in use, left for deletion at restart", path);
+    } else {
+      LogItem("File could not be removed", path);
+    }
+  }
+  ShowStepMarker(64);
+}
+
+void MoveOutOfTheWay(RunState& run) {
+  char windowsDirectory[kPathBufferSize + 1] = {0};
+  const UINT length = WindowsDirectorySource(windowsDirectory, kPathBufferSize);
+  ByteString windows(length < kPathBufferSize ? windowsDirectory : "");
+  ByteString ownDirectory(run.ownPath);
+  const int32_t backslash = ownDirectory.FindTextBackward("\\", 0, true);
+  if (backslash >= 0) {
+    ownDirectory.Erase(static_cast<uint32_t>(backslash), ownDirectory.Length() - backslash);
+  }
+  windows.ToUpper();
+  ownDirectory.ToUpper();
+  if (!ownDirectory.Equals(windows, true)) {
+    char tempDirectory[kPathBufferSize + 1] = {0};
+    char tempName[kPathBufferSize + 1] = {0};
+    const DWORD tempLength = GetTempPathA(kPathBufferSize, tempDirectory);
+    bool moved = false;
+    if (tempLength != 0 && tempLength < kPathBufferSize &&
+        GetTempFileNameA(tempDirectory, "uni", 0, tempName) != 0) {
+      DeleteFileA(tempName);
+      moved = MoveFileA(run.ownPath.CStr(), tempName) != 0;
+    }
+    if (moved) {
+      if (RunLogActive()) {
+        LogText("Uninstaller moved out of the application's folder: ");
+        LogBytes(run.ownPath);
+        LogText(" to ");
+        LogText(tempName);
+        LogEndLine();
+      }
+      run.ownPath.Assign(tempName);
+    } else {
+      LogItem("Uninstaller could not be moved out of the application's folder", run.ownPath);
+    }
+  } else {
+    LogItem("Uninstaller not moved, it lies in the Windows directory", run.ownPath);
+  }
+  SetCurrentDirectoryA("c:\\");
+}
+
+void RunDirectoryPass(const RunState& run) {
+  int32_t cursor = 0;
+  ByteString path;
+  while (NextSectionLine(run.sections.directories, cursor, path, true)) {
+    if (!IsFullPath(path)) {
+      LogItem("Folder line skipped, not a full path", path);
+      continue;
+    }
+    ClearReadOnly(path.CStr());
+    if (RemoveDirectoryA(path.CStr())) {
+      LogItem("Folder removed", path);
+      continue;
+    }
+    const DWORD error = GetLastError();
+    if (AlreadyGone(error)) {
+      LogItem("Folder missing", path);
+      continue;
+    }
+    AppendLine(DirectoriesNotRemoved, path);
+    LogItem(error == ERROR_DIR_NOT_EMPTY ? "Folder not removed, not empty"
+                                         : "Folder could not be removed",
+            path);
+  }
+  ShowStepMarker(65);
+}

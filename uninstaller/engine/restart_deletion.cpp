@@ -1,0 +1,101 @@
+#include "restart_deletion.h"
+
+#include "engine/run_log.h"
+
+namespace {
+
+const char kRenameHeader[] = "[Rename]";
+const DWORD kPathBufferSize = 260;
+
+// Windows 95, 98 and ME do not make the delayed move: their MoveFileExA fails where it exists
+// at all, so it is looked up at run time, and a failure leads to wininit.ini.
+BOOL WINAPI SystemDelayedMove(LPCSTR existing, LPCSTR newName, DWORD flags) {
+  typedef BOOL(WINAPI * MoveFileExFunction)(LPCSTR, LPCSTR, DWORD);
+  const MoveFileExFunction moveFileEx = reinterpret_cast<MoveFileExFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("KERNEL32.DLL"), "MoveFileExA")));
+  return moveFileEx && moveFileEx(existing, newName, flags);
+}
+
+void AppendShortPath(ByteString& text, ByteString& path) {
+  char shortPath[kPathBufferSize];
+  for (char& c : shortPath) c = 0;
+  // A path that does not fit leaves the buffer empty rather than cut.
+  if (GetShortPathNameA(path.CStr(), shortPath, kPathBufferSize) >= kPathBufferSize) {
+    shortPath[0] = 0;
+  }
+  shortPath[kPathBufferSize - 1] = 0;
+  text.AppendText(shortPath, 0);
+}
+
+bool InitFilePath(ByteString& out) {
+  char directory[kPathBufferSize + 1];
+  const UINT length = WindowsDirectorySource(directory, kPathBufferSize);
+  if (length == 0 || length >= kPathBufferSize) return false;
+  out.Assign(directory);
+  if (out.ByteAt(out.Length() - 1) != '\\') out.AppendByte('\\');
+  out.AppendText("wininit.ini", 0);
+  return true;
+}
+
+void LogWininitResult(int written, const ByteString& path) {
+  LogItem(written == 1 ? "Deletion at restart scheduled in wininit.ini"
+                       : "Deletion at restart could not be scheduled, wininit.ini not written",
+          path);
+}
+
+}  // namespace
+
+BOOL(WINAPI* DelayedMove)(LPCSTR, LPCSTR, DWORD) = SystemDelayedMove;
+UINT(WINAPI* WindowsDirectorySource)(LPSTR, UINT) = GetWindowsDirectoryA;
+
+void ScheduleDeleteAtRestart(const ByteString& path) {
+  ByteString file(path);
+  if (DelayedMove(file.CStr(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+    LogItem("Deletion at restart scheduled by delayed move", path);
+    return;
+  }
+
+  ByteString iniPath;
+  if (!InitFilePath(iniPath)) {
+    LogItem("Deletion at restart could not be scheduled", path);
+    return;
+  }
+  ByteString contents;
+  if (contents.ReadFromFile(iniPath.CStr(), 0, 0) < 0) {
+    contents.Assign(kRenameHeader);
+    contents.AppendText("\r\nNUL=", 0);
+    AppendShortPath(contents, file);
+    LogWininitResult(contents.WriteToFile(iniPath.CStr()), path);
+    return;
+  }
+
+  ByteString entry("NUL=");
+  AppendShortPath(entry, file);
+  bool headerFound = false;
+  bool present = false;
+  uint32_t insertAt = 0;
+  int32_t cursor = 0;
+  ByteString line;
+  while (contents.IsValidIndex(cursor)) {
+    contents.ReadLine(&cursor, line, false);
+    if (line.Equals(kRenameHeader, false)) {
+      headerFound = true;
+      insertAt = static_cast<uint32_t>(cursor);
+    }
+    if (headerFound && line.Equals(entry, true)) present = true;
+  }
+  if (!headerFound) {
+    contents.AppendText("\r\n[Rename]\r\n", 0);
+    insertAt = contents.Length();
+  } else if (!present && insertAt == contents.Length() &&
+             !(contents.ByteAt(insertAt - 2) == '\r' && contents.ByteAt(insertAt - 1) == '\n')) {
+    // The header is the last line and has no CR LF: the entry still needs a line of its own.
+    contents.AppendText("\r\n", 0);
+    insertAt = contents.Length();
+  }
+  if (!present) {
+    entry.AppendText("\r\n", 0);
+    contents.InsertText(reinterpret_cast<const char*>(entry.Data()), insertAt, entry.Length());
+  }
+  LogWininitResult(contents.WriteToFile(iniPath.CStr()), path);
+}

@@ -1,0 +1,18 @@
+// Deleting files at the next start of Windows: the system's delayed move where it has one and
+// allows it, else a "NUL=" line in the [Rename] section of wininit.ini, which Windows 95, 98
+// and ME carry out at start-up.
+#pragma once
+
+#include <windows.h>
+
+#include "foundation/byte_string.h"
+
+// path: the full long path of an existing file. Nothing is reported back.
+void ScheduleDeleteAtRestart(const ByteString& path);
+
+// The delayed move, MoveFileExA where the system has it. A test stands in for a system that
+// lacks it or refuses it, which Wine cannot be made to do.
+extern BOOL(WINAPI* DelayedMove)(LPCSTR existing, LPCSTR newName, DWORD flags);
+// Where the Windows directory is asked for: GetWindowsDirectoryA unless a test keeps wininit.ini
+// and the uninstaller's own move away from the real one.
+extern UINT(WINAPI* WindowsDirectorySource)(LPSTR buffer, UINT size);

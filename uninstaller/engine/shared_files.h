@@ -1,0 +1,31 @@
+// The shared-file pass: the system's reference counts of the shared files that the installation
+// raised, and the question whether to remove a file that no other application counts any more.
+#pragma once
+
+#include <windows.h>
+
+#include "engine/run_state.h"
+#include "foundation/byte_string.h"
+
+// Lowers or removes the count of every Shared line, removing the files that are no longer
+// counted when the user agrees (always in silent runs); then shows step marker 62.
+void RunSharedFilePass(const RunState& run);
+
+enum RecordedAnswer { AnswerNone = -1, AnswerKeep = 1, AnswerRemove = 2 };
+
+// This run's earlier plain answer for the path (exact bytes and case), from decisions: lines of
+// the path followed by '1' (No) or '2' (Yes), separated by CR LF. The first match counts.
+int FindRecordedAnswer(const ByteString& decisions, const ByteString& path);
+
+// The buttons of the "Remove shared file" dialog (resource 105), its result.
+enum SharedFileButton {
+  SharedYes = 1005,
+  SharedNo = 1006,
+  SharedYesToAll = 1007,
+  SharedNoToAll = 1008,
+};
+const int kRemoveSharedFileDialog = 105;
+const int kSharedQuestionText = 1003;
+
+// Creation parameter: the path as NUL-terminated text. Only the four buttons end the dialog.
+INT_PTR CALLBACK RemoveSharedFileProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
