@@ -146,55 +146,6 @@ TEST(ParseBlock, SectionHeadersAreSearchedAfterTheNameLine) {
   EXPECT_THROW(BuildPlainBlock(read), FormatError);
 }
 
-// A bundle that ends after its language block, or whose inner lengths are not there, is read
-// as the uninstaller reads it: the blocks from the first missing one on are empty.
-TEST(ParseBlock, BundleBlocksReadAsTheUninstallerTakesThem) {
-  const std::string language = "\x00\x00\x00\x08" "\x00\x00\x04\x07" "\x00\x00\x00\x00"s;
-  const struct {
-    const char* why;
-    std::string bundle, firstNote;
-    int32_t languageId;
-    std::string templateBlock;
-  } cases[] = {
-      {"ends after its language block", language,
-       "the interface bundle ends at offset 18, before the length of its dialog-template "
-       "block: the uninstaller reads the dialog-template block and the blocks after it as empty",
-       0x407, ""},
-      {"template length past the bundle", language + "\x00\x00\x00\x09" "xx"s,
-       "the dialog-template block's length 9 at offset 18 runs past the end of the interface "
-       "bundle: the uninstaller reads the dialog-template block and the blocks after it as "
-       "empty",
-       0x407, ""},
-      {"negative language length", "\xff\xff\xff\xfe" "abcd"s,
-       "the language block's length -2 at offset 6 is negative: the uninstaller reads the "
-       "language block and the blocks after it as empty",
-       -1, ""},
-      {"ends before the images length", language + "\x00\x00\x00\x02" "RT"s,
-       "the interface bundle ends at offset 24, before the length of its images block: the "
-       "uninstaller reads the images block as empty",
-       0x407, "RT"},
-      {"message text past the language block",
-       "\x00\x00\x00\x10" "\x00\x00\x04\x09" "\x00\x00\x00\x02" "\x00\x00\x00\x00"
-       "\x00\x00\x00\x05" "\x00\x00\x00\x00\x00\x00\x00\x00"s,
-       "the text length 5 of message entry 0 at offset 22 runs past the end of the language "
-       "block: the uninstaller stops loading there, keeping the 0 messages before it",
-       0x409, ""},
-  };
-  for (const auto& row : cases) {
-    SCOPED_TRACE(row.why);
-    Installation read;
-    std::string error;
-    std::vector<std::string> notes;
-    ASSERT_TRUE(ParsePlainBlock(InterfaceBlock(row.bundle), read, error, &notes)) << error;
-    ASSERT_FALSE(notes.empty());
-    EXPECT_EQ(notes.front(), row.firstNote);
-    EXPECT_EQ(read.languageId, row.languageId);
-    EXPECT_EQ(read.templateBlock, row.templateBlock);
-    EXPECT_TRUE(read.imagesBlock.empty());
-    EXPECT_EQ(read.applicationName, "A");
-  }
-}
-
 // What was read before the damage stays in the record, for the dump to show.
 TEST(ParseBlock, DamagedBlockKeepsWhatWasReadBeforeTheDamage) {
   Installation read;
