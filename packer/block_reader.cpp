@@ -44,6 +44,9 @@ class BlockReader {
   BlockReader(const std::string& plain, std::vector<std::string>& notes)
       : plain_(plain), notes_(notes) {}
 
+  // How far the reading got: on damage, the parts before this one are in the record.
+  BlockPart reached = BlockPart::Interface;
+
   void Read(Installation& out) {
     if (plain_.size() < 2) {
       throw Corrupt("the block is " + std::to_string(plain_.size()) +
@@ -52,7 +55,9 @@ class BlockReader {
     size_t textAt = 0;
     out.hasInterface = plain_[0] == kInterfaceMarker;
     if (out.hasInterface) textAt = ReadInterface(out);
+    reached = BlockPart::NameLine;
     ReadText(textAt, out);
+    reached = BlockPart::All;
   }
 
  private:
@@ -84,32 +89,48 @@ class BlockReader {
       out.languageId = 1;
       return end;
     }
+    // Each block as the uninstaller takes it: a length that is not there or is negative, or
+    // one that runs past the bundle, leaves that block and the blocks after it empty.
     const char* const names[] = {"language", "dialog-template", "images"};
     std::string* const blocks[] = {nullptr, &out.templateBlock, &out.imagesBlock};
     size_t languageAt = 0, languageLength = 0;
+    bool languageThere = false;
     size_t position = 6;
     for (int index = 0; index < 3; ++index) {
+      std::string empties = std::string("the uninstaller reads the ") + names[index] + " block" +
+                            (index < 2 ? " and the blocks after it" : "") + " as empty";
       if (end - position < 4) {
-        throw Corrupt(std::string("the interface bundle ends") + At(end) +
-                      ", before the length of its " + names[index] + " block");
+        Note(std::string("the interface bundle ends") + At(end) + ", before the length of its " +
+             names[index] + " block: " + empties);
+        position = end;
+        break;
       }
-      const uint32_t blockLength = BE32(position);
-      if (blockLength > end - position - 4) {
-        throw Corrupt(std::string("the ") + names[index] + " block's length " +
-                      std::to_string(blockLength) + At(position) +
-                      " runs past the end of the interface bundle");
+      const int32_t blockLength = static_cast<int32_t>(BE32(position));
+      if (blockLength < 0 || static_cast<uint32_t>(blockLength) > end - position - 4) {
+        Note(std::string("the ") + names[index] + " block's length " +
+             std::to_string(blockLength) + At(position) +
+             (blockLength < 0 ? " is negative" : " runs past the end of the interface bundle") +
+             ": " + empties);
+        position = end;
+        break;
       }
       if (blocks[index]) {
-        *blocks[index] = plain_.substr(position + 4, blockLength);
+        *blocks[index] = plain_.substr(position + 4, static_cast<uint32_t>(blockLength));
       } else {
         languageAt = position + 4;
-        languageLength = blockLength;
+        languageLength = static_cast<uint32_t>(blockLength);
+        languageThere = true;
       }
-      position += 4 + blockLength;
+      position += 4 + static_cast<uint32_t>(blockLength);
     }
     if (position < end) {
       Note(std::to_string(end - position) + " bytes" + At(position) +
            " after the images block, inside the interface bundle, are ignored");
+    }
+    if (!languageThere) {
+      // An empty language block: the language id reads as -1, and nothing is loaded.
+      out.languageId = -1;
+      return end;
     }
     ReadLanguage(languageAt, languageLength, out);
     return end;
@@ -135,18 +156,24 @@ class BlockReader {
     }
     const size_t end = at + length;
     size_t position = at + 8;
+    // The uninstaller stops loading at the first entry that does not lie wholly inside the
+    // block; the entries before it stay.
+    const std::string stops = ": the uninstaller stops loading there, keeping the ";
     for (int32_t k = 0; k < count; ++k) {
       if (end - position < 8) {
-        throw Corrupt("message entry " + std::to_string(k) + At(position) +
-                      " is cut off by the end of the language block");
+        Note("message entry " + std::to_string(k) + At(position) +
+             " is cut off by the end of the language block" + stops +
+             std::to_string(out.messages.size()) + " messages before it");
+        return;
       }
       Message message;
       message.id = static_cast<int32_t>(BE32(position));
       const uint32_t textLength = BE32(position + 4);
       if (textLength > end - position - 8) {
-        throw Corrupt("the text length " + std::to_string(textLength) + " of message entry " +
-                      std::to_string(k) + At(position + 4) +
-                      " runs past the end of the language block");
+        Note("the text length " + std::to_string(textLength) + " of message entry " +
+             std::to_string(k) + At(position + 4) + " runs past the end of the language block" +
+             stops + std::to_string(out.messages.size()) + " messages before it");
+        return;
       }
       message.text = plain_.substr(position + 8, textLength);
       out.messages.push_back(message);
@@ -160,6 +187,7 @@ class BlockReader {
 
   void ReadText(size_t at, Installation& out) {
     ReadNameLine(at, out);
+    reached = BlockPart::Sections;
 
     // The sections follow the name line: the Shared header is searched after it. Each section
     // runs up to the next header of any kind; when that is not the header that follows in the
@@ -227,6 +255,7 @@ class BlockReader {
     if (has(Directories)) {
       out.directories = ReadLines(Directories, sectionAt[Directories], sectionEnd[Directories]);
     }
+    reached = BlockPart::Registry;
     if (has(Registry)) ReadRegistry(sectionAt[Registry], sectionEnd[Registry], out);
   }
 
@@ -345,24 +374,30 @@ class BlockReader {
     RegistryReader(const std::string& bytes, size_t at, size_t end)
         : bytes_(bytes), position_(at), end_(end) {}
 
-    void Key(RegistryKey& key, const std::string& place, int depth) {
+    // The names of the keys being read, from the root down; a message spells out the path
+    // only when it needs it, since building it for every key would cost its depth each time.
+    std::vector<const std::string*> path;
+
+    void Key(RegistryKey& key, int depth) {
       if (depth > kMaxKeyDepth) {
-        throw Corrupt("the registry record " + place + At(position_) + " nests keys deeper than " +
-                      std::to_string(kMaxKeyDepth) + " levels");
+        throw Corrupt("the registry record " + Place() + At(position_) +
+                      " nests keys deeper than " + std::to_string(kMaxKeyDepth) + " levels");
       }
-      const uint32_t valueCount = Number(place, "value count");
+      const uint32_t valueCount = Number("value count");
       for (uint32_t i = 0; i < valueCount; ++i) {
         RegistryValue value;
-        value.name = Name(place, "value name");
-        value.action = Number(place, "value action");
+        value.name = Name("value name");
+        value.action = Number("value action");
         key.values.push_back(value);
       }
-      const uint32_t subkeyCount = Number(place, "subkey count");
+      const uint32_t subkeyCount = Number("subkey count");
       for (uint32_t i = 0; i < subkeyCount; ++i) {
         RegistrySubkey subkey;
-        subkey.flags = Number(place, "subkey flags");
-        subkey.name = Name(place, "subkey name");
-        Key(subkey.key, place + "\\" + subkey.name, depth + 1);
+        subkey.flags = Number("subkey flags");
+        subkey.name = Name("subkey name");
+        path.push_back(&subkey.name);
+        Key(subkey.key, depth + 1);
+        path.pop_back();
         key.subkeys.push_back(std::move(subkey));
       }
     }
@@ -373,9 +408,24 @@ class BlockReader {
     const std::string& bytes_;
     size_t position_, end_;
 
-    uint32_t Number(const std::string& place, const char* what) {
+    // The key's path, quoted, its middle left out when it is deep.
+    std::string Place() const { return QuoteBytes(Path()); }
+    std::string Path() const {
+      std::string place;
+      for (size_t i = 0; i < path.size(); ++i) {
+        if (path.size() > 40 && i == 6) {
+          place += "\\...(" + std::to_string(path.size() - 12) + " more)...";
+          i = path.size() - 7;
+          continue;
+        }
+        place += (i ? "\\" : "") + *path[i];
+      }
+      return place;
+    }
+
+    uint32_t Number(const char* what) {
       if (end_ - position_ < 4) {
-        throw Corrupt(std::string("the ") + what + " of the registry record " + place +
+        throw Corrupt(std::string("the ") + what + " of the registry record " + Place() +
                       At(position_) + " is cut off by the end of the Registry section");
       }
       const uint32_t value = ReadBE32(bytes_, position_);
@@ -383,10 +433,10 @@ class BlockReader {
       return value;
     }
 
-    std::string Name(const std::string& place, const char* what) {
+    std::string Name(const char* what) {
       const size_t nul = bytes_.find('\0', position_);
       if (nul == std::string::npos || nul >= end_) {
-        throw Corrupt(std::string("a ") + what + " in the registry record " + place +
+        throw Corrupt(std::string("a ") + what + " in the registry record " + Place() +
                       At(position_) + " has no NUL before the end of the Registry section");
       }
       std::string name = bytes_.substr(position_, nul - position_);
@@ -402,7 +452,9 @@ class BlockReader {
     }
     RegistryReader reader(plain_, at, end);
     for (int root = 0; root < kRegistryRootCount; ++root) {
-      reader.Key(out.registry[root], kRegistryRootNames[root], 0);
+      const std::string rootName = kRegistryRootNames[root];
+      reader.path = {&rootName};
+      reader.Key(out.registry[root], 0);
     }
     if (reader.Position() < end) {
       Note(std::to_string(end - reader.Position()) + " bytes" + At(reader.Position()) +
@@ -419,11 +471,11 @@ size_t FirstDifference(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::string QuoteBytes(const std::string& bytes, bool escapeQuotes) {
+std::string QuoteBytes(const std::string& bytes) {
   std::string quoted = "\"";
   for (const char c : bytes) {
     const unsigned char byte = static_cast<unsigned char>(c);
-    if (escapeQuotes && (c == '"' || c == '\\')) {
+    if (c == '"' || c == '\\') {
       quoted += '\\';
       quoted += c;
     } else if (byte >= 0x20 && byte < 0x7F) {
@@ -443,16 +495,28 @@ bool ParsePlainBlock(const std::string& plain, Installation& out, std::string& e
 
 bool ParsePlainBlock(const std::string& plain, Installation& out, std::string& error,
                      std::vector<std::string>* notes) {
+  return ParsePlainBlock(plain, out, error, notes, nullptr);
+}
+
+bool ParsePlainBlock(const std::string& plain, Installation& out, std::string& error,
+                     std::vector<std::string>* notes, BlockPart* damagedPart) {
   Installation read;
   read.innerLayer = out.innerLayer;
   read.outerLayer = out.outerLayer;
   std::vector<std::string> found;
+  BlockReader reader(plain, found);
   try {
-    BlockReader(plain, found).Read(read);
+    reader.Read(read);
   } catch (const Corrupt& corrupt) {
     error = corrupt.what();
+    if (damagedPart) {
+      *damagedPart = reader.reached;
+      if (notes) notes->insert(notes->end(), found.begin(), found.end());
+      out = std::move(read);
+    }
     return false;
   }
+  if (damagedPart) *damagedPart = BlockPart::All;
   const std::string unwritable = FindUnwritable(read);
   if (!unwritable.empty()) {
     found.push_back("its contents could not be written back as they are: " + unwritable);

@@ -3,6 +3,7 @@
 
 #include "block_format.h"
 #include "uninstall_block.h"
+#include "warnings.h"
 
 using namespace block_format;
 
@@ -77,8 +78,8 @@ class UnwritableSearch {
 
   void Key(const std::string& place, const RegistryKey& key, int depth) {
     if (depth > kMaxKeyDepth) {
-      Check(place, "nests keys deeper than " + std::to_string(kMaxKeyDepth) +
-                       " levels, more than a registry holds");
+      Check(ShortPointer(place), "nests keys deeper than " + std::to_string(kMaxKeyDepth) +
+                                     " levels, more than a registry holds");
       return;
     }
     for (size_t i = 0; i < key.values.size() && problem.empty(); ++i) {
@@ -89,6 +90,14 @@ class UnwritableSearch {
       const std::string subkeyPlace = place + "/keys/" + std::to_string(i);
       Check(subkeyPlace + "/name",
             FindByte(key.subkeys[i].name, std::string(1, '\0'), "which ends a registry name"));
+      if (key.subkeys[i].name.empty()) {
+        // The registry opens the parent itself for an empty name, so with the subtree flag
+        // everything below the parent would go; the uninstaller skips such a key instead.
+        Check(ShortPointer(subkeyPlace + "/name"),
+              "is empty: to the registry an empty name is the parent key itself (a subtree "
+              "removal would take everything below the parent); the uninstaller skips such a "
+              "key with all that is recorded below it");
+      }
       Key(subkeyPlace, key.subkeys[i].key, depth + 1);
     }
   }
@@ -121,7 +130,7 @@ void AppendLengthPrefixed(std::string& out, const std::string& bytes) {
 
 }  // namespace
 
-std::string FindUnwritable(const Installation& installation) {
+std::string FindUnwritable(const Installation& installation, const char* const* rootKeys) {
   UnwritableSearch search;
   const struct {
     const char* place;
@@ -132,6 +141,18 @@ std::string FindUnwritable(const Installation& installation) {
   for (const auto& string : nameStrings) {
     search.Check(string.place,
                  FindByte(string.text, kLineBreaks, "which the name line cannot hold"));
+  }
+  // The name line ends with its last non-empty string and CR LF. Readers that search the
+  // block for "Shared:\r\n" from its start would find it there.
+  const std::vector<const std::string*> written = NameLineStrings(installation);
+  if (!written.empty()) {
+    const size_t last = written.size() - 1;
+    search.Check(nameStrings[last].place,
+                 EndsWith(*written[last], kSectionWords[Shared])
+                     ? "ends with \"Shared:\", the last string of the name line; readers that "
+                       "search the block for the Shared header from its start would take the "
+                       "end of the name line for it"
+                     : "");
   }
   if (!installation.hasInterface && !installation.applicationName.empty() &&
       installation.applicationName[0] == kInterfaceMarker) {
@@ -164,8 +185,7 @@ std::string FindUnwritable(const Installation& installation) {
     search.Line("/directories/" + std::to_string(i), installation.directories[i], true);
   }
   for (int root = 0; root < kRegistryRootCount; ++root) {
-    search.Key(std::string("/registry/") + kRegistryRootNames[root], installation.registry[root],
-               0);
+    search.Key("/registry/" + PointerToken(rootKeys[root]), installation.registry[root], 0);
   }
   return search.problem;
 }

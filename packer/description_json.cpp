@@ -1,5 +1,6 @@
 #include "description_json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -9,100 +10,159 @@
 #include <stdexcept>
 #include <vector>
 
+#include "block_format.h"
+#include "code_page.h"
+#include "description_fields.h"
 #include "file_bytes.h"
+#include "installation_warnings.h"
+#include "readable_forms.h"
 #include "template_json.h"
 #include "uninstall_block.h"
 
-using Json = nlohmann::ordered_json;
+// Written from an ordered JSON value, so that the keys come out in the order of the
+// documentation.
+using OrderedJson = nlohmann::ordered_json;
 
 namespace {
 
-// "place: what is wrong"; the place is a JSON pointer.
-struct DescriptionError : std::runtime_error {
-  DescriptionError(const std::string& place, const std::string& what)
-      : std::runtime_error((place.empty() ? std::string("the top level") : place) + ": " + what) {}
+struct TextPosition {
+  size_t line, column;
 };
-
-std::string PointerToken(const std::string& key) {
-  std::string token;
-  for (const char c : key) {
-    if (c == '~') {
-      token += "~0";
-    } else if (c == '/') {
-      token += "~1";
+TextPosition PositionOf(const std::string& text, size_t offset) {
+  TextPosition position{1, 1};
+  for (size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++position.line;
+      position.column = 1;
     } else {
-      token += c;
+      ++position.column;
     }
   }
-  return token;
+  return position;
+}
+std::string LineColumn(const TextPosition& position) {
+  return "line " + std::to_string(position.line) + ", column " + std::to_string(position.column);
 }
 
-std::string Member(const std::string& place, const std::string& key) {
-  return place + "/" + PointerToken(key);
-}
-std::string Element(const std::string& place, size_t index) {
-  return place + "/" + std::to_string(index);
-}
-
-// The JSON library keeps the last of two equal keys without a word; a description that names
-// a key twice is a mistake, so the parse watches for it.
-class DuplicateKeyWatch {
+// Builds the JSON value from the parser's events. Refuses, while reading, what would make the
+// value or its reading grow out of proportion: nesting deeper than kMaxJsonDepth and keys given
+// twice (the library would keep the last of them without a word). Numbers too large for a
+// double come here as errors with their place.
+class DescriptionBuilder {
  public:
-  bool operator()(int, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::key: {
-        Frame& object = frames_.back();
-        const std::string key = parsed.get<std::string>();
-        if (!object.keys.insert(key).second) {
-          throw DescriptionError(Pointer(frames_.size() - 1),
-                                 "the key \"" + key + "\" appears twice");
-        }
-        object.key = key;
-        break;
-      }
-      case Json::parse_event_t::object_start:
-      case Json::parse_event_t::array_start:
-        CountElement();
-        frames_.push_back(Frame{event == Json::parse_event_t::array_start, 0, "", {}});
-        break;
-      case Json::parse_event_t::object_end:
-      case Json::parse_event_t::array_end:
-        frames_.pop_back();
-        break;
-      case Json::parse_event_t::value:
-        CountElement();
-        break;
+  explicit DescriptionBuilder(const std::string& text) : text_(text) {}
+
+  Json root;
+  std::string error;
+
+  bool null() { return Put(Json(nullptr)); }
+  bool boolean(bool value) { return Put(Json(value)); }
+  bool number_integer(Json::number_integer_t value) { return Put(Json(value)); }
+  bool number_unsigned(Json::number_unsigned_t value) { return Put(Json(value)); }
+  bool number_float(Json::number_float_t value, const Json::string_t&) {
+    return Put(Json(value));
+  }
+  bool string(Json::string_t& value) { return Put(Json(std::move(value))); }
+  bool binary(Json::binary_t&) { return Put(Json(nullptr)); }  // JSON text has none
+  bool start_object(std::size_t) { return Open(Json::object()); }
+  bool start_array(std::size_t) { return Open(Json::array()); }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+
+  bool key(Json::string_t& key) {
+    if (open_.back()->contains(key)) {
+      error = DescriptionError(Pointer(), "the key " + Excerpt(key) + " appears twice").what();
+      return false;
     }
+    key_ = std::move(key);
     return true;
   }
 
- private:
-  struct Frame {
-    bool array;
-    size_t count;  // elements seen so far, in an array
-    std::string key;
-    std::set<std::string> keys;
-  };
-  std::vector<Frame> frames_;
-
-  void CountElement() {
-    if (!frames_.empty() && frames_.back().array) ++frames_.back().count;
+  bool parse_error(std::size_t position, const std::string& lastToken,
+                   const nlohmann::detail::exception& exception) {
+    if (exception.id == 406) {  // a number too large for a double
+      const size_t start = position >= lastToken.size() ? position - lastToken.size() : 0;
+      error = LineColumn(PositionOf(text_, start)) + ": the number " + Excerpt(lastToken) +
+              " is too large for any field of a description";
+      return false;
+    }
+    // The library's message reads "[json.exception.parse_error.101] parse error at line 2,
+    // column 5: ..."; the place and the reason are what matter here.
+    std::string message = exception.what();
+    const size_t line = message.find("line ");
+    if (line != std::string::npos) message = message.substr(line);
+    const size_t lastRead = message.find("; last read: '");
+    if (lastRead != std::string::npos && message.size() - lastRead > 16 + kShownLength) {
+      message = message.substr(0, lastRead + 14 + kShownLength) + "...'";
+    }
+    error = message;
+    return false;
   }
 
-  // The pointer to the value held by frame `depth`.
-  std::string Pointer(size_t depth) const {
+ private:
+  const std::string& text_;
+  std::vector<Json*> open_;          // the containers being filled, outermost first
+  std::vector<std::string> tokens_;  // the pointer token of each of them
+  std::string key_;                  // the key of the next member of the innermost object
+
+  std::string Pointer() const {
     std::string pointer;
-    for (size_t i = 0; i < depth; ++i) {
-      pointer = frames_[i].array ? Element(pointer, frames_[i].count - 1)
-                                 : Member(pointer, frames_[i].key);
-    }
+    for (const std::string& token : tokens_) pointer += "/" + token;
     return pointer;
+  }
+
+  std::string NextToken() const {
+    if (open_.empty()) return "";
+    return open_.back()->is_array() ? std::to_string(open_.back()->size()) : PointerToken(key_);
+  }
+
+  Json* Place(Json&& value) {
+    if (open_.empty()) {
+      root = std::move(value);
+      return &root;
+    }
+    Json& parent = *open_.back();
+    if (parent.is_array()) {
+      parent.push_back(std::move(value));
+      return &parent.back();
+    }
+    Json& member = parent[key_];
+    member = std::move(value);
+    return &member;
+  }
+
+  bool Put(Json&& value) {
+    Place(std::move(value));
+    return true;
+  }
+
+  bool Open(Json&& container) {
+    if (open_.size() >= static_cast<size_t>(kMaxJsonDepth)) {
+      error = DescriptionError(Pointer() + "/" + NextToken(),
+                               "nests deeper than " + std::to_string(kMaxJsonDepth) +
+                                   " levels, more than any description needs")
+                  .what();
+      return false;
+    }
+    const std::string token = NextToken();
+    Json* opened = Place(std::move(container));
+    if (!open_.empty()) tokens_.push_back(token);
+    open_.push_back(opened);
+    return true;
+  }
+
+  bool Close() {
+    open_.pop_back();
+    // Every open container but the outermost has a token.
+    if (!tokens_.empty() && tokens_.size() >= open_.size()) tokens_.pop_back();
+    return true;
   }
 };
 
 std::string HexDigits(const std::string& bytes) {
   static const char kDigits[] = "0123456789ABCDEF";
   std::string hex;
+  hex.reserve(bytes.size() * 2);
   for (const char c : bytes) {
     hex += kDigits[static_cast<uint8_t>(c) >> 4];
     hex += kDigits[static_cast<uint8_t>(c) & 15];
@@ -110,41 +170,36 @@ std::string HexDigits(const std::string& bytes) {
   return hex;
 }
 
-std::string Latin1ToUtf8(const std::string& bytes) {
-  std::string utf8;
-  for (const char c : bytes) {
-    const uint8_t byte = static_cast<uint8_t>(c);
-    if (byte < 0x80) {
-      utf8 += c;
-    } else {
-      utf8 += static_cast<char>(0xC0 | byte >> 6);
-      utf8 += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-  }
-  return utf8;
-}
-
-class DescriptionReader {
+class DescriptionReader : public DescriptionFields {
  public:
-  DescriptionReader(const std::string& baseFolder, std::vector<std::string>* warnings)
-      : baseFolder_(baseFolder), warnings_(warnings) {}
+  DescriptionReader(const std::string& baseFolder, Warnings* warnings)
+      : DescriptionFields(warnings), baseFolder_(baseFolder) {}
+
+  // The root keys as the description spells them, for places in later messages.
+  const char* rootKeys[kRegistryRootCount] = {kRegistryRootNames[0], kRegistryRootNames[1],
+                                              kRegistryRootNames[2], kRegistryRootNames[3]};
 
   void Read(const Json& root, Installation& out) {
     Object(root, "",
-           {"application", "runSelector", "preUninstallCommand", "interface", "shared", "backups",
-            "files", "directories", "registry", "layers"});
+           {"codePage", "application", "runSelector", "preUninstallCommand", "interface",
+            "shared", "backups", "files", "directories", "registry", "layers"});
+    if (root.contains("codePage")) ReadCodePage(root["codePage"]);
     if (!root.contains("application")) {
       throw DescriptionError("/application", "is missing; every description names its application");
     }
     out.applicationName = Text(root["application"], "/application");
-    if (root.contains("runSelector")) out.runSelector = Text(root["runSelector"], "/runSelector");
     if (root.contains("preUninstallCommand")) {
       out.preUninstallCommand = Text(root["preUninstallCommand"], "/preUninstallCommand");
+    }
+    if (root.contains("runSelector")) {
+      out.runSelector = Text(root["runSelector"], "/runSelector");
+    } else if (!out.preUninstallCommand.empty()) {
+      out.runSelector = kRunningSelector;
     }
     out.hasInterface = root.contains("interface") && !root["interface"].is_null();
     if (out.hasInterface) ReadInterface(root["interface"], "/interface", out);
 
-    ForEach(root, "shared", [&](const Json& value, const std::string& place) {
+    ForEach(root, "", "shared", [&](const Json& value, const std::string& place) {
       Object(value, place, {"path", "comServer"});
       SharedFile file;
       file.path = Text(Required(value, place, "path"), place + "/path");
@@ -152,44 +207,16 @@ class DescriptionReader {
         file.comServer = Bool(value["comServer"], place + "/comServer");
       out.shared.push_back(file);
     });
-    ForEach(root, "backups", [&](const Json& value, const std::string& place) {
-      Object(value, place, {"backup", "target", "versionMS", "versionLS", "timeHigh", "timeLow"});
-      Backup backup;
-      backup.backupPath = Text(Required(value, place, "backup"), place + "/backup");
-      backup.targetPath = Text(Required(value, place, "target"), place + "/target");
-      const struct {
-        const char* key;
-        uint32_t& field;
-      } numbers[] = {{"versionMS", backup.versionMS},
-                     {"versionLS", backup.versionLS},
-                     {"timeHigh", backup.timeHigh},
-                     {"timeLow", backup.timeLow}};
-      for (const auto& number : numbers) {
-        if (value.contains(number.key)) {
-          number.field = Unsigned32(value[number.key], Member(place, number.key));
-        }
-      }
-      out.backups.push_back(backup);
+    ForEach(root, "", "backups", [&](const Json& value, const std::string& place) {
+      out.backups.push_back(ReadBackup(value, place));
     });
-    ForEach(root, "files", [&](const Json& value, const std::string& place) {
+    ForEach(root, "", "files", [&](const Json& value, const std::string& place) {
       out.files.push_back(Text(value, place));
     });
-    ForEach(root, "directories", [&](const Json& value, const std::string& place) {
+    ForEach(root, "", "directories", [&](const Json& value, const std::string& place) {
       out.directories.push_back(Text(value, place));
     });
-    if (root.contains("registry")) {
-      const Json& registry = root["registry"];
-      Object(registry, "/registry",
-             std::set<std::string>(kRegistryRootNames, kRegistryRootNames + kRegistryRootCount));
-      for (int index = 0; index < kRegistryRootCount; ++index) {
-        const char* name = kRegistryRootNames[index];
-        if (registry.contains(name)) {
-          const std::string place = Member("/registry", name);
-          Object(registry[name], place, {"values", "keys"});
-          ReadKey(registry[name], place, out.registry[index]);
-        }
-      }
-    }
+    if (root.contains("registry")) ReadRegistry(root["registry"], out);
     if (root.contains("layers")) {
       const Json& layers = root["layers"];
       Object(layers, "/layers", {"inner", "outer"});
@@ -200,32 +227,29 @@ class DescriptionReader {
 
  private:
   std::string baseFolder_;
-  std::vector<std::string>* warnings_;  // not owned; null: warnings are dropped
 
-  // The window's reader, in this description's conventions.
-  class Conventions : public DescriptionConventions {
-   public:
-    explicit Conventions(DescriptionReader& reader) : reader_(reader) {}
-    std::string Text(const Json& value, const std::string& place) override {
-      return DescriptionReader::Text(value, place);
-    }
-    std::string FileBytes(const Json& value, const std::string& place) override {
-      return reader_.ReadNamedFile(value, place);
-    }
-    bool JsonText(const std::string& bytes, Json& text) override {
-      text = Latin1ToUtf8(bytes);
-      return true;
-    }
-    void Warn(const std::string& place, const std::string& message) override {
-      if (reader_.warnings_) reader_.warnings_->push_back(place + ": " + message);
-    }
-    [[noreturn]] void Fail(const std::string& place, const std::string& message) override {
-      throw DescriptionError(place, message);
-    }
 
-   private:
-    DescriptionReader& reader_;  // not owned
-  };
+  void ReadCodePage(const Json& value) {
+    const std::string choices =
+        " (the code pages are " + SupportedCodePages() +
+        ", or \"latin1\" for the bytes U+0000 to U+00FF stand for)";
+    if (value.is_string() && value.get_ref<const std::string&>() == "latin1") {
+      codePage_ = Latin1CodePage();
+      return;
+    }
+    if (value.is_number_integer() &&
+        FindCodePage(static_cast<int>(Integer(value, "/codePage", 0, 65535, "code page")),
+                     codePage_)) {
+      return;
+    }
+    if (value.is_number_integer() || value.is_string()) {
+      throw DescriptionError("/codePage",
+                             (value.is_string() ? Excerpt(value.get<std::string>())
+                                                : value.dump()) +
+                                 " is not a code page this packer knows" + choices);
+    }
+    throw DescriptionError("/codePage", MustBe("a code page number or \"latin1\"", value) + choices);
+  }
 
   void ReadInterface(const Json& value, const std::string& place, Installation& out) {
     Object(value, place,
@@ -243,23 +267,29 @@ class DescriptionReader {
       message.text = Text(Required(entry, entryPlace, "text"), entryPlace + "/text");
       out.messages.push_back(message);
     });
-    Conventions conventions(*this);
     if (value.contains("window")) {
       if (value.contains("templateFile") || value.contains("templateHex"))
         throw DescriptionError(place, "give window, templateFile or templateHex, one of them");
-      out.templateBlock = TemplateBlockFromJson(value["window"], Member(place, "window"), conventions);
+      out.templateBlock = TemplateBlockFromJson(value["window"], Member(place, "window"), *this);
     } else {
       out.templateBlock = FileOrHex(value, place, "template");
     }
     if (value.contains("images")) {
       if (value.contains("imagesFile") || value.contains("imagesHex"))
         throw DescriptionError(place, "give images, imagesFile or imagesHex, one of them");
-      out.imagesBlock = ImagesBlockFromJson(value["images"], Member(place, "images"), conventions);
+      out.imagesBlock = ImagesBlockFromJson(
+          value["images"], Member(place, "images"),
+          [this](const Json& file, const std::string& filePlace) {
+            return ReadNamedFile(file, filePlace);
+          });
+      if (out.imagesBlock.size() > kMaxBundleFileSize)
+        throw DescriptionError(Member(place, "images"),
+                               "make an images block of " + std::to_string(out.imagesBlock.size()) +
+                                   " bytes, more than the " + SizeText(kMaxBundleFileSize) +
+                                   " such a block may have");
     } else {
       out.imagesBlock = FileOrHex(value, place, "images");
     }
-    if (value.contains("window"))
-      CheckWindowImages(out.templateBlock, out.imagesBlock, Member(place, "window"), conventions);
   }
 
   // The bytes of "<name>File" (a file relative to the description) or "<name>Hex".
@@ -280,7 +310,7 @@ class DescriptionReader {
     const std::filesystem::path path =
         std::filesystem::u8path(baseFolder_) / std::filesystem::u8path(relative);
     std::string bytes, error;
-    if (!ReadFileBytes(path.u8string(), bytes, error)) {
+    if (!ReadFileBytes(path.u8string(), bytes, error, kMaxBundleFileSize)) {
       const std::string shownPath = path.u8string() == relative ? "" : " (" + path.u8string() + ")";
       throw DescriptionError(filePlace,
                              "cannot read \"" + relative + "\"" + shownPath + ": " + error);
@@ -288,22 +318,108 @@ class DescriptionReader {
     return bytes;
   }
 
-  void ReadKey(const Json& value, const std::string& place, RegistryKey& key) {
+  Backup ReadBackup(const Json& value, const std::string& place) {
+    Object(value, place,
+           {"backup", "target", "version", "versionMS", "versionLS", "time", "timeHigh",
+            "timeLow"});
+    Backup backup;
+    backup.backupPath = Text(Required(value, place, "backup"), place + "/backup");
+    backup.targetPath = Text(Required(value, place, "target"), place + "/target");
+    OneForm(value, place, "version", "versionMS", "versionLS");
+    OneForm(value, place, "time", "timeHigh", "timeLow");
+    if (value.contains("version")) {
+      const std::string text = Plain(value["version"], place + "/version");
+      if (!ParseVersion(text, backup.versionMS, backup.versionLS)) {
+        throw DescriptionError(place + "/version",
+                               Excerpt(text) + " is not a version: four numbers 0 to 65535 "
+                                               "with dots between them, such as \"1.2.3.4\"");
+      }
+    }
+    if (value.contains("time")) {
+      const std::string text = Plain(value["time"], place + "/time");
+      std::string problem;
+      if (!ParseFileTime(text, backup.timeHigh, backup.timeLow, problem)) {
+        throw DescriptionError(place + "/time", Excerpt(text) + " " + problem);
+      }
+    }
+    const struct {
+      const char* key;
+      uint32_t& field;
+    } numbers[] = {{"versionMS", backup.versionMS},
+                   {"versionLS", backup.versionLS},
+                   {"timeHigh", backup.timeHigh},
+                   {"timeLow", backup.timeLow}};
+    for (const auto& number : numbers) {
+      if (value.contains(number.key)) {
+        number.field = Unsigned32(value[number.key], Member(place, number.key));
+      }
+    }
+    return backup;
+  }
+
+  void ReadRegistry(const Json& registry, Installation& out) {
+    std::set<std::string> allowed(kRegistryRootNames, kRegistryRootNames + kRegistryRootCount);
+    allowed.insert(kRegistryRootShortNames, kRegistryRootShortNames + kRegistryRootCount);
+    Object(registry, "/registry", allowed);
+    for (int index = 0; index < kRegistryRootCount; ++index) {
+      const char* name = kRegistryRootNames[index];
+      const char* shortName = kRegistryRootShortNames[index];
+      if (registry.contains(name) && registry.contains(shortName)) {
+        throw DescriptionError("/registry", std::string(shortName) + " and " + name +
+                                                " are the same root: give it once");
+      }
+      if (registry.contains(shortName)) name = shortName;
+      if (!registry.contains(name)) continue;
+      rootKeys[index] = name;
+      const std::string place = Member("/registry", name);
+      Object(registry[name], place, {"values", "keys"});
+      ReadKey(registry[name], place, out.registry[index], 0);
+    }
+  }
+
+  void ReadKey(const Json& value, const std::string& place, RegistryKey& key, int depth) {
+    if (depth > block_format::kMaxKeyDepth) {
+      throw DescriptionError(place, "nests keys deeper than " +
+                                        std::to_string(block_format::kMaxKeyDepth) +
+                                        " levels, more than a registry holds");
+    }
     ForEach(value, place, "values", [&](const Json& entry, const std::string& entryPlace) {
       Object(entry, entryPlace, {"name", "action"});
       RegistryValue registryValue;
       registryValue.name = Text(Required(entry, entryPlace, "name"), entryPlace + "/name");
       if (entry.contains("action")) {
-        registryValue.action = Unsigned32(entry["action"], entryPlace + "/action");
+        const Json& action = entry["action"];
+        if (action.is_string()) {
+          if (!ActionFromName(action.get<std::string>(), registryValue.action)) {
+            throw DescriptionError(entryPlace + "/action",
+                                   Excerpt(action.get<std::string>()) +
+                                       " is not an action: \"delete\", \"keep\", or a number");
+          }
+        } else {
+          registryValue.action = Unsigned32(action, entryPlace + "/action");
+        }
       }
       key.values.push_back(registryValue);
     });
     ForEach(value, place, "keys", [&](const Json& entry, const std::string& entryPlace) {
-      Object(entry, entryPlace, {"name", "flags", "values", "keys"});
+      Object(entry, entryPlace, {"name", "remove", "flags", "values", "keys"});
       RegistrySubkey subkey;
       subkey.name = Text(Required(entry, entryPlace, "name"), entryPlace + "/name");
-      subkey.flags = Unsigned32(Required(entry, entryPlace, "flags"), entryPlace + "/flags");
-      ReadKey(entry, entryPlace, subkey.key);
+      OneForm(entry, entryPlace, "remove", "flags");
+      if (entry.contains("remove")) {
+        const std::string name = Plain(entry["remove"], entryPlace + "/remove");
+        if (!FlagsFromRemoveName(name, subkey.flags)) {
+          throw DescriptionError(entryPlace + "/remove",
+                                 Excerpt(name) + " is not one of " + kRemoveNames);
+        }
+      } else if (entry.contains("flags")) {
+        subkey.flags = Unsigned32(entry["flags"], entryPlace + "/flags");
+      } else {
+        throw DescriptionError(entryPlace + "/remove",
+                               std::string("is missing: say when the key goes (") + kRemoveNames +
+                                   "), or give its \"flags\"");
+      }
+      ReadKey(entry, entryPlace, subkey.key, depth + 1);
       key.subkeys.push_back(std::move(subkey));
     });
   }
@@ -316,274 +432,263 @@ class DescriptionReader {
     return key;
   }
 
-  template <typename Visit>
-  void ForEach(const Json& object, const std::string& key, Visit visit) {
-    ForEach(object, "", key, visit);
-  }
-  // Visits the elements of the optional array object[key].
-  template <typename Visit>
-  void ForEach(const Json& object, const std::string& place, const std::string& key, Visit visit) {
-    if (!object.contains(key)) return;
-    const std::string arrayPlace = Member(place, key);
-    const Json& array = object[key];
-    if (!array.is_array()) throw DescriptionError(arrayPlace, MustBe("an array", array));
-    for (size_t i = 0; i < array.size(); ++i) visit(array[i], Element(arrayPlace, i));
-  }
-
-  static std::string MustBe(const std::string& expected, const Json& value) {
-    return "must be " + expected + ", not " + Describe(value);
-  }
-
-  static std::string Describe(const Json& value) {
-    if (value.is_null()) return "null";
-    if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
-    if (value.is_number()) return "the number " + value.dump();
-    if (value.is_string()) return "a string";
-    if (value.is_array()) return "an array";
-    return "an object";
-  }
-
-  static void Object(const Json& value, const std::string& place,
-                     const std::set<std::string>& allowed) {
-    if (!value.is_object()) throw DescriptionError(place, MustBe("an object", value));
-    for (const auto& item : value.items()) {
-      if (!allowed.count(item.key())) {
-        std::string known;
-        for (const std::string& key : allowed) known += (known.empty() ? "" : ", ") + key;
-        throw DescriptionError(Member(place, item.key()),
-                               "is not a key of this object (known keys: " + known + ")");
-      }
-    }
-  }
-
-  static const Json& Required(const Json& object, const std::string& place, const char* key) {
-    if (!object.contains(key)) throw DescriptionError(Member(place, key), "is missing");
-    return object[key];
-  }
-
-  // A JSON string as single-byte text: each code point U+0000 to U+00FF is one byte.
-  static std::string Text(const Json& value, const std::string& place) {
-    if (!value.is_string()) throw DescriptionError(place, MustBe("a string", value));
-    const std::string& utf8 = value.get_ref<const std::string&>();
-    std::string bytes;
-    size_t character = 0;
-    for (size_t i = 0; i < utf8.size(); ++character) {
-      const uint8_t lead = static_cast<uint8_t>(utf8[i]);
-      if (lead < 0x80) {
-        bytes += utf8[i++];
-        continue;
-      }
-      // The parser has checked the UTF-8: a lead byte tells the length of its sequence.
-      const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-      uint32_t codePoint = lead & (0x7F >> length);
-      for (size_t k = 1; k < length; ++k) codePoint = codePoint << 6 | (utf8[i + k] & 0x3F);
-      if (codePoint > 0xFF) {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "U+%04X", codePoint);
-        throw DescriptionError(place, "character " + std::to_string(character + 1) + " is " + hex +
-                                          ", above U+00FF: texts are single bytes, "
-                                          "one per code point from U+0000 to U+00FF");
-      }
-      bytes += static_cast<char>(codePoint);
-      i += length;
-    }
-    return bytes;
-  }
-
-  static std::string Hex(const Json& value, const std::string& place) {
-    if (!value.is_string()) throw DescriptionError(place, MustBe("a string of hex digits", value));
-    const std::string& digits = value.get_ref<const std::string&>();
-    if (digits.size() % 2) throw DescriptionError(place, "has an odd number of hex digits");
-    std::string bytes;
-    for (size_t i = 0; i < digits.size(); i += 2) {
-      int pair = 0;
-      for (size_t k = i; k < i + 2; ++k) {
-        const char c = digits[k];
-        const int digit = c >= '0' && c <= '9'   ? c - '0'
-                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                 : -1;
-        if (digit < 0) {
-          throw DescriptionError(place,
-                                 "character " + std::to_string(k + 1) + " is not a hex digit");
-        }
-        pair = pair * 16 + digit;
-      }
-      bytes += static_cast<char>(pair);
-    }
-    return bytes;
-  }
-
-  static bool Bool(const Json& value, const std::string& place) {
-    if (!value.is_boolean()) throw DescriptionError(place, MustBe("true or false", value));
-    return value.get<bool>();
-  }
-
-  static int64_t Integer(const Json& value, const std::string& place, int64_t low, int64_t high,
-                         const char* kind) {
-    const std::string range =
-        " (" + std::string(kind) + ": " + std::to_string(low) + " to " + std::to_string(high) + ")";
-    if (value.is_number_unsigned()) {
-      const uint64_t number = value.get<uint64_t>();
-      if (number > static_cast<uint64_t>(high)) {
-        throw DescriptionError(place, value.dump() + " is out of range" + range);
-      }
-      return static_cast<int64_t>(number);
-    }
-    if (value.is_number_integer()) {
-      const int64_t number = value.get<int64_t>();
-      if (number < low || number > high) {
-        throw DescriptionError(place, value.dump() + " is out of range" + range);
-      }
-      return number;
-    }
-    if (value.is_number_float()) {
-      const double number = value.get<double>();
-      // Integers too large for 64 bits reach here as floating-point numbers.
-      if (std::floor(number) == number && (number < low || number > high)) {
-        throw DescriptionError(place, value.dump() + " is out of range" + range);
-      }
-      throw DescriptionError(place, "must be an integer" + range + ", not " + value.dump());
-    }
-    throw DescriptionError(place, MustBe("an integer" + range, value));
-  }
-
-  static uint32_t Unsigned32(const Json& value, const std::string& place) {
-    return static_cast<uint32_t>(
-        Integer(value, place, 0, std::numeric_limits<uint32_t>::max(), "unsigned 32-bit"));
-  }
-  static int32_t Signed32(const Json& value, const std::string& place) {
-    return static_cast<int32_t>(Integer(value, place, std::numeric_limits<int32_t>::min(),
-                                        std::numeric_limits<int32_t>::max(), "signed 32-bit"));
-  }
-  static uint8_t Byte(const Json& value, const std::string& place) {
-    return static_cast<uint8_t>(Integer(value, place, 0, 255, "byte"));
-  }
 };
 
-// Writing needs only the texts: every byte has its code point.
-class WritingConventions : public DescriptionConventions {
+// Writing: texts in the chosen code page, readable forms, defaults left out.
+class DescriptionWriter {
  public:
-  std::string Text(const Json&, const std::string&) override { return ""; }
-  std::string FileBytes(const Json&, const std::string&) override { return ""; }
-  bool JsonText(const std::string& bytes, Json& text) override {
-    text = Latin1ToUtf8(bytes);
-    return true;
+  explicit DescriptionWriter(const CodePage& codePage) : codePage_(codePage) {}
+
+  std::string Text(const std::string& bytes) const { return DecodeText(bytes, codePage_); }
+
+  OrderedJson Key(const RegistryKey& key) const {
+    OrderedJson record = OrderedJson::object();
+    if (!key.values.empty()) {
+      OrderedJson values = OrderedJson::array();
+      for (const RegistryValue& value : key.values) {
+        OrderedJson entry = {{"name", Text(value.name)}};
+        if (value.action != kDeleteValue) {
+          const std::string name = ActionName(value.action);
+          if (name.empty()) {
+            entry["action"] = value.action;
+          } else {
+            entry["action"] = name;
+          }
+        }
+        values.push_back(std::move(entry));
+      }
+      record["values"] = std::move(values);
+    }
+    if (!key.subkeys.empty()) {
+      OrderedJson keys = OrderedJson::array();
+      for (const RegistrySubkey& subkey : key.subkeys) {
+        OrderedJson entry = {{"name", Text(subkey.name)}};
+        const std::string remove = RemoveName(subkey.flags);
+        if (remove.empty()) {
+          entry["flags"] = subkey.flags;
+        } else {
+          entry["remove"] = remove;
+        }
+        OrderedJson inner = Key(subkey.key);
+        for (auto& item : inner.items()) entry[item.key()] = std::move(item.value());
+        keys.push_back(std::move(entry));
+      }
+      record["keys"] = std::move(keys);
+    }
+    return record;
   }
-  void Warn(const std::string&, const std::string&) override {}
-  [[noreturn]] void Fail(const std::string& place, const std::string& message) override {
-    throw DescriptionError(place, message);
-  }
+
+ private:
+  CodePage codePage_;
 };
 
-Json KeyToJson(const RegistryKey& key) {
-  Json values = Json::array();
-  for (const RegistryValue& value : key.values) {
-    values.push_back({{"name", Latin1ToUtf8(value.name)}, {"action", value.action}});
+bool AllTextsDecode(const Installation& installation, const CodePage& codePage) {
+  std::vector<const std::string*> texts = {&installation.applicationName, &installation.runSelector,
+                                           &installation.preUninstallCommand};
+  for (const Message& message : installation.messages) texts.push_back(&message.text);
+  for (const SharedFile& file : installation.shared) texts.push_back(&file.path);
+  for (const Backup& backup : installation.backups) {
+    texts.push_back(&backup.backupPath);
+    texts.push_back(&backup.targetPath);
   }
-  Json keys = Json::array();
-  for (const RegistrySubkey& subkey : key.subkeys) {
-    Json entry = {{"name", Latin1ToUtf8(subkey.name)}, {"flags", subkey.flags}};
-    const Json inner = KeyToJson(subkey.key);
-    entry["values"] = inner["values"];
-    entry["keys"] = inner["keys"];
-    keys.push_back(std::move(entry));
+  for (const std::string& file : installation.files) texts.push_back(&file);
+  for (const std::string& directory : installation.directories) texts.push_back(&directory);
+  for (const std::string* text : texts) {
+    if (!CanDecode(*text, codePage)) return false;
   }
-  return {{"values", std::move(values)}, {"keys", std::move(keys)}};
+  // The registry's names, without recursion: records nest up to 512 levels.
+  std::vector<const RegistryKey*> pending;
+  for (const RegistryKey& root : installation.registry) pending.push_back(&root);
+  while (!pending.empty()) {
+    const RegistryKey* key = pending.back();
+    pending.pop_back();
+    for (const RegistryValue& value : key->values) {
+      if (!CanDecode(value.name, codePage)) return false;
+    }
+    for (const RegistrySubkey& subkey : key->subkeys) {
+      if (!CanDecode(subkey.name, codePage)) return false;
+      pending.push_back(&subkey.key);
+    }
+  }
+  return true;
+}
+
+// Indentation grows with the nesting up to this level, and no further: a deep registry chain
+// would otherwise make the output grow with the square of its depth.
+const int kMaxIndentLevel = 16;
+
+void WriteJson(const OrderedJson& value, int level, bool ensureAscii, std::string& out) {
+  if (!value.is_structured() || value.empty()) {
+    out += value.dump(-1, ' ', ensureAscii);
+    return;
+  }
+  const std::string inner = "\n" + std::string(2 * std::min(level + 1, kMaxIndentLevel), ' ');
+  const std::string outer = "\n" + std::string(2 * std::min(level, kMaxIndentLevel), ' ');
+  const bool object = value.is_object();
+  out += object ? '{' : '[';
+  bool first = true;
+  for (auto item = value.begin(); item != value.end(); ++item) {
+    out += first ? "" : ",";
+    out += inner;
+    first = false;
+    if (object) out += OrderedJson(item.key()).dump(-1, ' ', ensureAscii) + ": ";
+    WriteJson(item.value(), level + 1, ensureAscii, out);
+  }
+  out += outer;
+  out += object ? '}' : ']';
 }
 
 }  // namespace
 
 bool InstallationFromJson(const std::string& json, const std::string& baseFolder, Installation& out,
-                          std::string& error) {
-  return InstallationFromJson(json, baseFolder, out, error, nullptr);
-}
-
-bool InstallationFromJson(const std::string& json, const std::string& baseFolder, Installation& out,
-                          std::string& error, std::vector<std::string>* warnings) {
-  Installation read;
-  std::vector<std::string> found;
-  try {
-    const Json root = Json::parse(json, DuplicateKeyWatch());
-    DescriptionReader(baseFolder, &found).Read(root, read);
-  } catch (const Json::parse_error& parseError) {
-    // The library's message reads "[json.exception.parse_error.101] parse error at line 2,
-    // column 5: ..."; the place and the reason are what matter here.
-    const std::string message = parseError.what();
-    const size_t line = message.find("line ");
-    error = line == std::string::npos ? message : message.substr(line);
+                          std::string& error, Warnings* warnings) {
+  const size_t invalid = FindInvalidUtf8(json);
+  if (invalid != std::string::npos) {
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(json[invalid]));
+    error = LineColumn(PositionOf(json, invalid)) + ": the byte " + byte +
+            " is not UTF-8: descriptions are UTF-8 text";
     return false;
+  }
+  Installation read;
+  Warnings found;
+  const char* rootKeys[kRegistryRootCount];
+  try {
+    DescriptionBuilder builder(json);
+    if (!Json::sax_parse(json, &builder)) {
+      error = builder.error;
+      return false;
+    }
+    DescriptionReader reader(baseFolder, &found);
+    reader.Read(builder.root, read);
+    std::copy(reader.rootKeys, reader.rootKeys + kRegistryRootCount, rootKeys);
   } catch (const DescriptionError& descriptionError) {
     error = descriptionError.what();
     return false;
+  } catch (const std::exception& other) {  // not expected; never a crash
+    error = std::string("the top level: cannot be read: ") + other.what();
+    return false;
   }
-  const std::string unwritable = FindUnwritable(read);
+  const std::string unwritable = FindUnwritable(read, rootKeys);
   if (!unwritable.empty()) {
     error = unwritable;
     return false;
   }
+  FindWarnings(read, found, rootKeys);
+  if (warnings) warnings->insert(warnings->end(), found.begin(), found.end());
   out = std::move(read);
-  if (warnings) *warnings = found;
   return true;
 }
 
 std::string InstallationToJson(const Installation& installation) {
-  Json root;
-  root["application"] = Latin1ToUtf8(installation.applicationName);
-  root["runSelector"] = Latin1ToUtf8(installation.runSelector);
-  root["preUninstallCommand"] = Latin1ToUtf8(installation.preUninstallCommand);
+  CodePage codePage;
+  FindCodePage(kDefaultCodePage, codePage);
+  const bool latin1 = !AllTextsDecode(installation, codePage);
+  if (latin1) codePage = Latin1CodePage();
+  const DescriptionWriter writer(codePage);
+
+  OrderedJson root = OrderedJson::object();
+  if (latin1) root["codePage"] = "latin1";
+  root["application"] = writer.Text(installation.applicationName);
+  const std::string defaultSelector =
+      installation.preUninstallCommand.empty() ? "" : kRunningSelector;
+  if (installation.runSelector != defaultSelector) {
+    root["runSelector"] = writer.Text(installation.runSelector);
+  }
+  if (!installation.preUninstallCommand.empty()) {
+    root["preUninstallCommand"] = writer.Text(installation.preUninstallCommand);
+  }
   if (installation.hasInterface) {
-    Json messages = Json::array();
-    for (const Message& message : installation.messages) {
-      messages.push_back({{"id", message.id}, {"text", Latin1ToUtf8(message.text)}});
+    const Installation defaults;
+    OrderedJson bundle = OrderedJson::object();
+    if (installation.formatByte != defaults.formatByte) {
+      bundle["formatByte"] = installation.formatByte;
     }
-    root["interface"] = {{"formatByte", installation.formatByte},
-                         {"languageId", installation.languageId},
-                         {"messages", std::move(messages)}};
-    WritingConventions conventions;
-    Json window = TemplateBlockToJson(installation.templateBlock, conventions);
-    if (window.is_null())
-      root["interface"]["templateHex"] = HexDigits(installation.templateBlock);
-    else
-      root["interface"]["window"] = std::move(window);
-    Json images = ImagesBlockToJson(installation.imagesBlock, conventions);
-    if (images.is_null())
-      root["interface"]["imagesHex"] = HexDigits(installation.imagesBlock);
-    else
-      root["interface"]["images"] = std::move(images);
-  } else {
-    root["interface"] = nullptr;
+    if (installation.languageId != defaults.languageId) {
+      bundle["languageId"] = installation.languageId;
+    }
+    if (!installation.messages.empty()) {
+      OrderedJson messages = OrderedJson::array();
+      for (const Message& message : installation.messages) {
+        messages.push_back({{"id", message.id}, {"text", writer.Text(message.text)}});
+      }
+      bundle["messages"] = std::move(messages);
+    }
+    if (!installation.templateBlock.empty()) {
+      OrderedJson window = TemplateBlockToJson(installation.templateBlock, codePage);
+      if (window.is_null())
+        bundle["templateHex"] = HexDigits(installation.templateBlock);
+      else
+        bundle["window"] = std::move(window);
+    }
+    if (!installation.imagesBlock.empty()) {
+      OrderedJson images = ImagesBlockToJson(installation.imagesBlock);
+      if (images.is_null())
+        bundle["imagesHex"] = HexDigits(installation.imagesBlock);
+      else
+        bundle["images"] = std::move(images);
+    }
+    root["interface"] = std::move(bundle);
   }
-  root["shared"] = Json::array();
-  for (const SharedFile& file : installation.shared) {
-    root["shared"].push_back({{"path", Latin1ToUtf8(file.path)}, {"comServer", file.comServer}});
+  if (!installation.shared.empty()) {
+    OrderedJson shared = OrderedJson::array();
+    for (const SharedFile& file : installation.shared) {
+      OrderedJson entry = {{"path", writer.Text(file.path)}};
+      if (file.comServer) entry["comServer"] = true;
+      shared.push_back(std::move(entry));
+    }
+    root["shared"] = std::move(shared);
   }
-  root["backups"] = Json::array();
-  for (const Backup& backup : installation.backups) {
-    root["backups"].push_back({{"backup", Latin1ToUtf8(backup.backupPath)},
-                               {"target", Latin1ToUtf8(backup.targetPath)},
-                               {"versionMS", backup.versionMS},
-                               {"versionLS", backup.versionLS},
-                               {"timeHigh", backup.timeHigh},
-                               {"timeLow", backup.timeLow}});
+  if (!installation.backups.empty()) {
+    OrderedJson backups = OrderedJson::array();
+    for (const Backup& backup : installation.backups) {
+      OrderedJson entry = {{"backup", writer.Text(backup.backupPath)},
+                           {"target", writer.Text(backup.targetPath)}};
+      if (backup.versionMS || backup.versionLS) {
+        entry["version"] = VersionText(backup.versionMS, backup.versionLS);
+      }
+      if (backup.timeHigh || backup.timeLow) {
+        const std::string time = FileTimeText(backup.timeHigh, backup.timeLow);
+        if (time.empty()) {
+          entry["timeHigh"] = backup.timeHigh;
+          entry["timeLow"] = backup.timeLow;
+        } else {
+          entry["time"] = time;
+        }
+      }
+      backups.push_back(std::move(entry));
+    }
+    root["backups"] = std::move(backups);
   }
-  root["files"] = Json::array();
-  for (const std::string& file : installation.files) root["files"].push_back(Latin1ToUtf8(file));
-  root["directories"] = Json::array();
-  for (const std::string& directory : installation.directories) {
-    root["directories"].push_back(Latin1ToUtf8(directory));
-  }
-  root["registry"] = Json::object();
+  const auto texts = [&](const std::vector<std::string>& lines) {
+    OrderedJson array = OrderedJson::array();
+    for (const std::string& line : lines) array.push_back(writer.Text(line));
+    return array;
+  };
+  if (!installation.files.empty()) root["files"] = texts(installation.files);
+  if (!installation.directories.empty()) root["directories"] = texts(installation.directories);
+  OrderedJson registry = OrderedJson::object();
   for (int index = 0; index < kRegistryRootCount; ++index) {
     const RegistryKey& key = installation.registry[index];
     if (!key.values.empty() || !key.subkeys.empty()) {
-      root["registry"][kRegistryRootNames[index]] = KeyToJson(key);
+      registry[kRegistryRootNames[index]] = writer.Key(key);
     }
   }
+  if (!registry.empty()) root["registry"] = std::move(registry);
+  const Installation defaults;
+  OrderedJson layers = OrderedJson::object();
   const auto layer = [](const LayerKey& key) {
-    return Json{{"step", key.step}, {"base", key.base}};
+    return OrderedJson{{"step", key.step}, {"base", key.base}};
   };
-  root["layers"] = {{"inner", layer(installation.innerLayer)},
-                    {"outer", layer(installation.outerLayer)}};
-  return root.dump(2, ' ', true) + "\n";
+  if (!(installation.innerLayer == defaults.innerLayer)) {
+    layers["inner"] = layer(installation.innerLayer);
+  }
+  if (!(installation.outerLayer == defaults.outerLayer)) {
+    layers["outer"] = layer(installation.outerLayer);
+  }
+  if (!layers.empty()) root["layers"] = std::move(layers);
+
+  std::string out;
+  WriteJson(root, 0, latin1, out);
+  return out + "\n";
 }

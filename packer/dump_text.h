@@ -4,7 +4,11 @@
 #include <string>
 
 #include "installation.h"
+#include "uninstall_block.h"
 
-// One line per item, nested items indented by two spaces; texts in double quotes, with bytes
-// outside printable ASCII written as \xNN.
-std::string DescribeInstallation(const Installation& installation);
+// One line per item, nested items indented by two spaces; block bytes quoted by QuoteBytes.
+// The interface shows each message, the messages a run may ask for but the block lacks, and
+// summaries of the template and images blocks. Of a damaged block only the parts before
+// readUpTo are shown.
+std::string DescribeInstallation(const Installation& installation,
+                                 BlockPart readUpTo = BlockPart::All);

@@ -23,10 +23,21 @@ std::string TemporaryNameBeside(const std::string& path) {
 
 }  // namespace
 
-bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error) {
+std::string SizeText(uint64_t bytes) {
+  if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error,
+                   uint64_t maxSize) {
   std::error_code code;
-  if (fs::is_directory(fs::u8path(path), code)) {
+  const fs::file_status status = fs::status(fs::u8path(path), code);
+  if (fs::is_directory(status)) {
     error = "is a directory, not a file";
+    return false;
+  }
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    error = "is not a regular file (a device, a pipe or a socket): only files are read";
     return false;
   }
   errno = 0;
@@ -35,13 +46,26 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& err
     error = "cannot open it: " + SystemError();
     return false;
   }
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) {
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 0) {
     error = "cannot read it: " + SystemError();
     return false;
   }
-  bytes = content.str();
+  if (static_cast<uint64_t>(size) > maxSize) {
+    error = "is " + std::to_string(size) + " bytes long, more than the " + SizeText(maxSize) +
+            " that such a file may have";
+    return false;
+  }
+  in.seekg(0, std::ios::beg);
+  // Exactly the size found, so a file that grows meanwhile cannot pass the limit.
+  std::string content(static_cast<size_t>(size), '\0');
+  in.read(&content[0], static_cast<std::streamsize>(size));
+  if (in.bad() || in.gcount() != static_cast<std::streamsize>(size)) {
+    error = "cannot read it: " + SystemError();
+    return false;
+  }
+  bytes.swap(content);
   return true;
 }
 

@@ -62,6 +62,10 @@ struct LayerKey {
   uint8_t step = 0, base = 0;
 };
 
+// The run selector that lets the pre-uninstall command run; "", "100" and "101" keep it from
+// running.
+const char* const kRunningSelector = "1";
+
 struct Installation {
   std::string applicationName, runSelector, preUninstallCommand;
 

@@ -1,4 +1,6 @@
 // The two wrapping layers and the place of the stored block in the uninstaller copy.
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "block_format.h"
@@ -117,4 +119,28 @@ bool ReadUninstallerCopy(const std::string& fileBytes, std::string& plainBlock, 
   std::string stored;
   return ReadStoredBlock(fileBytes, stored, error) &&
          UnwrapStoredBlock(stored, plainBlock, inner, outer, error);
+}
+
+size_t ProgramImageEnd(const std::string& fileBytes) {
+  const auto le = [&](size_t at, int width) -> uint64_t {
+    if (at + width > fileBytes.size()) return UINT64_MAX;
+    uint64_t value = 0;
+    for (int i = width - 1; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(fileBytes[at + i]);
+    return value;
+  };
+  if (fileBytes.size() < 64 || fileBytes.compare(0, 2, "MZ") != 0) return 0;
+  const uint64_t header = le(0x3C, 4);
+  if (header > fileBytes.size() || fileBytes.compare(header, 4, std::string("PE\0\0", 4)) != 0) {
+    return 0;
+  }
+  const uint64_t sections = le(header + 6, 2), optionalSize = le(header + 20, 2);
+  if (sections == UINT64_MAX || optionalSize == UINT64_MAX) return 0;
+  const uint64_t table = header + 24 + optionalSize;
+  uint64_t end = table + 40 * sections;
+  for (uint64_t i = 0; i < sections; ++i) {
+    const uint64_t size = le(table + 40 * i + 16, 4), pointer = le(table + 40 * i + 20, 4);
+    if (size == UINT64_MAX || pointer == UINT64_MAX) return 0;
+    if (size) end = std::max(end, pointer + size);
+  }
+  return static_cast<size_t>(std::min<uint64_t>(end, SIZE_MAX));
 }

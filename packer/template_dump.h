@@ -1,11 +1,8 @@
-// The dialog-template and images blocks in readable lines, for `dump`.
+// The window of a dialog-template block in readable lines, for `dump`: the window's fields and
+// every control, as the uninstaller reads them (a record cut short ends the list).
 #pragma once
 
 #include <string>
-#include <vector>
 
-// Lines describing the blocks as the uninstaller reads them, each starting with indent. What the
-// uninstaller reads differently from what it appears to say (cut records, ignored bytes,
-// images that a control cannot show) is listed as notes.
-std::string DescribeTemplateAndImages(const std::string& templateBlock,
-                                      const std::string& imagesBlock, const std::string& indent);
+// Lines each starting with indent; "" when the block is no template the uninstaller reads.
+std::string DescribeWindow(const std::string& templateBlock, const std::string& indent);

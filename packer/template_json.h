@@ -3,40 +3,27 @@
 // images blocks, and read back from them for `dump --json`.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <functional>
 #include <string>
 
-using DescriptionJson = nlohmann::ordered_json;
+#include "code_page.h"
+#include "description_fields.h"
 
-// What the description as a whole decides for its parts: how texts become bytes, where files
-// are, and how errors and warnings are reported.
-class DescriptionConventions {
- public:
-  virtual ~DescriptionConventions() = default;
-  // A JSON string as the bytes of a single-byte text.
-  virtual std::string Text(const DescriptionJson& value, const std::string& place) = 0;
-  // The bytes of the file that a JSON string names, relative to the description.
-  virtual std::string FileBytes(const DescriptionJson& value, const std::string& place) = 0;
-  // Bytes as a JSON string; false when the description's texts cannot show them exactly.
-  virtual bool JsonText(const std::string& bytes, DescriptionJson& text) = 0;
-  // Something that cannot work as the author probably means; the block is written anyway.
-  virtual void Warn(const std::string& place, const std::string& message) = 0;
-  // Ends the reading with an error; does not return.
-  [[noreturn]] virtual void Fail(const std::string& place, const std::string& message) = 0;
-};
+using OrderedJson = nlohmann::ordered_json;
 
-// The dialog-template block of a "window" object at place.
-std::string TemplateBlockFromJson(const DescriptionJson& window, const std::string& place,
-                                  DescriptionConventions& conventions);
+// The bytes of the file that a JSON string at place names, relative to the description.
+using NamedFileReader = std::function<std::string(const Json& name, const std::string& place)>;
+
+// The dialog-template block of a "window" object at place; texts through fields, in the
+// description's code page. Errors are thrown as DescriptionError; what cannot work as written
+// is found on the block by FindTemplateWarnings (template_checks.h).
+std::string TemplateBlockFromJson(const Json& window, const std::string& place,
+                                  const DescriptionFields& fields);
 // The images block of an "images" array at place.
-std::string ImagesBlockFromJson(const DescriptionJson& images, const std::string& place,
-                                DescriptionConventions& conventions);
-// Warnings about the window and images together: images that controls lack or cannot show.
-void CheckWindowImages(const std::string& templateBlock, const std::string& imagesBlock,
-                       const std::string& place, DescriptionConventions& conventions);
+std::string ImagesBlockFromJson(const Json& images, const std::string& place,
+                                const NamedFileReader& readFile);
 
 // The readable forms, or null when the block cannot be written back from them byte for byte
-// (then the dump gives it as hex).
-DescriptionJson TemplateBlockToJson(const std::string& block,
-                                    DescriptionConventions& conventions);
-DescriptionJson ImagesBlockToJson(const std::string& block, DescriptionConventions& conventions);
+// (then the description gives it as hex). Texts are decoded in codePage.
+OrderedJson TemplateBlockToJson(const std::string& block, const CodePage& codePage);
+OrderedJson ImagesBlockToJson(const std::string& block);

@@ -27,9 +27,11 @@ struct FormatError : std::runtime_error {
 };
 
 // The first thing in the installation that the block cannot carry so that the uninstaller
-// reads it back as it is, or "" when there is none. The place is written as a path into the
-// description, such as "/files/3: holds a CR".
-std::string FindUnwritable(const Installation& installation);
+// reads it back as it is, or that no author can intend, or "" when there is none. The place is
+// written as a path into the description, such as "/files/3: holds a CR"; rootKeys are the
+// registry roots' keys as the description spells them.
+std::string FindUnwritable(const Installation& installation,
+                           const char* const* rootKeys = kRegistryRootNames);
 
 // The unwrapped block. Throws FormatError with FindUnwritable's message.
 std::string BuildPlainBlock(const Installation& installation);
@@ -50,6 +52,9 @@ bool ReadStoredBlock(const std::string& fileBytes, std::string& storedBlock, std
 // Removes the outer, then the inner layer, checking each; gives their keys.
 bool UnwrapStoredBlock(const std::string& storedBlock, std::string& plainBlock, LayerKey& inner,
                        LayerKey& outer, std::string& error);
+// The end of the program image of a Windows executable (the end of its last section's data),
+// or 0 when the bytes are no such executable. A file that ends there has no block appended.
+size_t ProgramImageEnd(const std::string& fileBytes);
 // ReadStoredBlock, then UnwrapStoredBlock.
 bool ReadUninstallerCopy(const std::string& fileBytes, std::string& plainBlock, LayerKey& inner,
                          LayerKey& outer, std::string& error);
@@ -67,7 +72,15 @@ bool ParsePlainBlock(const std::string& plain, Installation& out, std::string& e
 bool ParsePlainBlock(const std::string& plain, Installation& out, std::string& error,
                      std::vector<std::string>* notes);
 
-// Bytes as a quoted literal for messages: printable ASCII as it is, the other bytes as \xNN.
-// With escapeQuotes, a backslash and a double quote get a backslash before them so that the
-// literal reads back unambiguously; without, paths stay readable with single backslashes.
-std::string QuoteBytes(const std::string& bytes, bool escapeQuotes = true);
+// The parts of a plain block, in the order they are read.
+enum class BlockPart { Interface, NameLine, Sections, Registry, All };
+// As above; with damagedPart, a block that cannot be read still gives what was read before its
+// damage: `out` holds the parts before *damagedPart (BlockPart::All when nothing is damaged),
+// and the notes found so far are added.
+bool ParsePlainBlock(const std::string& plain, Installation& out, std::string& error,
+                     std::vector<std::string>* notes, BlockPart* damagedPart);
+
+// Bytes as a quoted literal, the one form in which the dump and every message show block
+// bytes: printable ASCII as it is, a backslash and a double quote with a backslash before them,
+// the other bytes as \xNN.
+std::string QuoteBytes(const std::string& bytes);

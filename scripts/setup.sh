@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need: 32-bit Wine, the i686 mingw-w64 cross compilers,
-# cmake, Xvfb, GoogleTest sources, the JSON header used by the packer, and the IDL compiler
-# that makes the type library of the COM tests.
+# cmake, Xvfb, GoogleTest sources, the JSON header used by the packer, the IDL compiler that
+# makes the type library of the COM tests, and clang with its fuzzing and sanitizer run-times
+# for the packer's fuzz target.
 # Packages already present are skipped, so a prepared machine passes through in a second.
 set -euo pipefail
 
 packages=(wine wine32:i386 wine64 g++-mingw-w64-i686 mingw-w64-i686-dev cmake xvfb xauth
-          googletest nlohmann-json3-dev g++ make mingw-w64-tools)
+          googletest nlohmann-json3-dev g++ make mingw-w64-tools clang libclang-rt-dev)
 
 missing=()
 for p in "${packages[@]}"; do

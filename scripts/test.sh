@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the packer's native tests, then all Windows test
-# programs under Wine (in a fresh prefix of the project's own) on a virtual X display.
+# Sets up, builds and runs every test: the packer's native tests and a brief fuzz run, then all
+# Windows test programs under Wine (in a fresh prefix of the project's own) on a virtual X display.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -24,5 +24,7 @@ echo "test: wine prefix ready in $(( $(date +%s) - start )) s"
 
 status=0
 ctest --test-dir "$BUILD_DIR/native" --output-on-failure || status=1
+# A few seconds of fuzzing the packer's readers (scripts/fuzz.sh runs it for longer).
+bash scripts/fuzz.sh 5 || status=1
 ctest --test-dir "$BUILD_DIR/win" --output-on-failure --timeout 300 -j "$(nproc)" "$@" || status=1
 exit $status

@@ -77,28 +77,19 @@ TEST(ParseBlock, BlocksThatCannotBeReadAreErrorsInBothModes) {
   } cases[] = {
       {"one byte", "A", "the block is 1 bytes long, too short to hold anything"},
       {"registry record cut short", TextBlock("A", "", "", "", "", std::string(31, '\0')),
-       "the subkey count of the registry record HKEY_USERS at offset 83 is cut off by the end "
+       "the subkey count of the registry record \"HKEY_USERS\" at offset 83 is cut off by the end "
        "of the Registry section"},
       {"registry name without NUL",
        TextBlock("A", "", "", "", "", "\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x01Soft"s),
-       "a subkey name in the registry record HKEY_CLASSES_ROOT at offset 67 has no NUL before "
+       "a subkey name in the registry record \"HKEY_CLASSES_ROOT\" at offset 67 has no NUL before "
        "the end of the Registry section"},
       {"count far beyond the bytes",
        TextBlock("A", "", "", "", "", "\xff\xff\xff\xff" "V\x00\x00\x00\x00\x01"s),
-       "a value name in the registry record HKEY_CLASSES_ROOT at offset 65 has no NUL before "
+       "a value name in the registry record \"HKEY_CLASSES_ROOT\" at offset 65 has no NUL before "
        "the end of the Registry section"},
       {"bundle longer than the block", "\\\x01\x00\x00\x01\x00" "A\r\n"s,
        "the interface bundle's length 256 at offset 2 runs past the end of the block, which "
        "has 3 bytes after the bundle's header"},
-      {"template length past the bundle",
-       InterfaceBlock("\x00\x00\x00\x00" "\x00\x00\x00\x09" "xx\x00\x00\x00\x00"s),
-       "the dialog-template block's length 9 at offset 10 runs past the end of the interface "
-       "bundle"},
-      {"message text past the language block",
-       InterfaceBlock("\x00\x00\x00\x10" "\x00\x00\x04\x09" "\x00\x00\x00\x01"
-                      "\x00\x00\x00\x00" "\x00\x00\x00\x05" "\x00\x00\x00\x00\x00\x00\x00\x00"s),
-       "the text length 5 of message entry 0 at offset 22 runs past the end of the language "
-       "block"},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.why);
@@ -137,15 +128,41 @@ TEST(ParseBlock, RegistryNestingStopsAtTheRegistrysOwnLimit) {
       << problem;
 }
 
+// The uninstaller searches the headers after the name line, and reads such a block; other
+// readers search from the block's start, so the packer writes no name line that ends so.
 TEST(ParseBlock, SectionHeadersAreSearchedAfterTheNameLine) {
   const std::string block = TextBlock("AShared:", "", "", "", "", kNoRegistry);
   Installation read;
   std::string error;
-  ASSERT_TRUE(ParsePlainBlock(block, read, error)) << error;
+  std::vector<std::string> notes;
+  ASSERT_TRUE(ParsePlainBlock(block, read, error, &notes)) << error;
   EXPECT_EQ(read.applicationName, "AShared:");
   EXPECT_TRUE(read.shared.empty());
-  read.hasInterface = false;
-  EXPECT_EQ(BuildPlainBlock(read), block);
+  EXPECT_EQ(notes, std::vector<std::string>{
+                       "its contents could not be written back as they are: /application: ends "
+                       "with \"Shared:\", the last string of the name line; readers that search "
+                       "the block for the Shared header from its start would take the end of the "
+                       "name line for it"});
+  EXPECT_THROW(BuildPlainBlock(read), FormatError);
+}
+
+// What was read before the damage stays in the record, for the dump to show.
+TEST(ParseBlock, DamagedBlockKeepsWhatWasReadBeforeTheDamage) {
+  Installation read;
+  std::string error;
+  std::vector<std::string> notes;
+  BlockPart reached = BlockPart::All;
+  const std::string block =
+      TextBlock("App", "S\r\n", "", "C:\\f\r\n", "", "\x00\x00\x00\x00\x00\x00"s);
+  EXPECT_FALSE(ParsePlainBlock(block, read, error, &notes, &reached));
+  EXPECT_EQ(reached, BlockPart::Registry);
+  EXPECT_EQ(read.applicationName, "App");
+  EXPECT_EQ(read.files, std::vector<std::string>{"C:\\f"});
+  EXPECT_NE(error.find("cut off by the end of the Registry section"), std::string::npos) << error;
+
+  EXPECT_FALSE(ParsePlainBlock("\\\x07\x00\x00\x01\x00" "A\r\n"s, read, error, &notes, &reached));
+  EXPECT_EQ(reached, BlockPart::Interface);
+  EXPECT_EQ(read.formatByte, 7);
 }
 
 // Each row: a block the uninstaller reads without complaint, the first note it gets, and what

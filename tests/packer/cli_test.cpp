@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -94,31 +95,49 @@ TEST(Tool, DumpPrintsTheBlockReadably) {
       "layers: inner step 59 base 167, outer step 113 base 29\n"
       "application name: \"Example App\"\n"
       "run selector: \"1\"\n"
-      "pre-uninstall command: \"C:\\tools\\check.exe\" (runs before the removal)\n"
+      "pre-uninstall command: \"C:\\\\tools\\\\check.exe\" (runs before the removal)\n"
       "interface: format byte 1, language id 1033\n"
       "  messages: 1\n"
       "    0: \"%s Uninstall\"\n"
-      "  dialog-template block: 4 bytes: it does not begin with the signature \"RTT\", so the "
-      "uninstaller shows no window\n"
-      "  images block: 0 bytes, 0 images\n"
+      "  missing messages that a run may ask for (shown empty):\n"
+      "    1: confirmation question before anything is removed (%s: application name)\n"
+      "    2: notice that the registry check on an NT-family system failed; the run then ends\n"
+      "    3: question whether to put backed-up files back\n"
+      "    4: question of the \"Remove shared file\" dialog (%s: the shared file's path)\n"
+      "    5: Details heading above the files that could not be removed\n"
+      "    6: Details heading above the directories that could not be removed\n"
+      "    7: Details heading above the registry keys that could not be removed\n"
+      "    8: restart question\n"
+      "    9: label of the shared-file dialog's \"yes to all\" button\n"
+      "    10: label of the shared-file dialog's \"no to all\" button\n"
+      "    11: label of the shared-file dialog's \"yes\" button\n"
+      "    12: label of the shared-file dialog's \"no\" button\n"
+      "  dialog-template block: 4 bytes\n"
+      "    does not start with the signature \"RTT\" (it starts with \"123\"): the uninstaller "
+      "shows no window\n"
+      "  images block: 0 bytes\n"
+      "    empty: no pictures\n"
       "shared files: 1\n"
-      "  \"C:\\WIN\\SYSTEM\\X.OCX\" (COM server)\n"
+      "  \"C:\\\\WIN\\\\SYSTEM\\\\X.OCX\" (COM server)\n"
       "backups: 1\n"
-      "  \"C:\\App\\old\\z.dll\" -> \"C:\\WIN\\z.dll\", while the target has version 1.2.3.4 "
-      "and file time 0x01C9C38000000001\n"
+      "  \"C:\\\\App\\\\old\\\\z.dll\" -> \"C:\\\\WIN\\\\z.dll\", while the target has version "
+      "1.2.3.4 and file time 2009-04-22T19:24:48.0000001Z\n"
       "files: 1\n"
-      "  \"C:\\App\\a.txt\"\n"
+      "  \"C:\\\\App\\\\a.txt\"\n"
       "directories: 1\n"
-      "  \"C:\\App\"\n"
+      "  \"C:\\\\App\"\n"
       "registry:\n"
       "  HKEY_CLASSES_ROOT: nothing recorded\n"
       "  HKEY_CURRENT_USER\n"
       "    value \"X\": delete\n"
-      "    key \"Software\\Example\": flags 1, removed when no subkey is left\n"
-      "      value \"Keep\": leave (action 0)\n"
-      "      key \"Sub\": flags 5, removed with everything below it\n"
+      "    key \"Software\\\\Example\": ifNoSubkeys (flags 1): removed when no subkey is left\n"
+      "      value \"Keep\": keep (action 0)\n"
+      "      key \"Sub\": withSubtree (flags 5): removed with everything below it\n"
       "  HKEY_LOCAL_MACHINE: nothing recorded\n"
-      "  HKEY_USERS: nothing recorded\n";
+      "  HKEY_USERS: nothing recorded\n"
+      "warnings (what a run may do other than its author meant):\n"
+      "  /interface/messages: has no message 1, the confirmation: the run would ask an empty "
+      "question\n";
   EXPECT_EQ(dump.out, expected);
 }
 
@@ -193,6 +212,126 @@ TEST(Tool, DumpRefusesDamagedCopiesAndBlocksNoDescriptionGives) {
   EXPECT_EQ(run.out, "");
 }
 
+TEST(Tool, WarningsGoToStderrAndStrictMakesThemErrors) {
+  ScratchFolder work;
+  work.Write("warned.json", R"({"application": "A", "files": ["a.txt"]})");
+  work.Write("stub.exe", kStub);
+  const std::string warning = "velmar-pack: " + work.Path("warned.json") +
+                              ": warning: /files/0: \"a.txt\" is not a full path";
+  ToolRun run = RunPack(work.Path("warned.json"), work.Path("stub.exe"), work.Path("a.exe"));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err.rfind(warning, 0), 0u) << run.err;
+  Installation installation;
+  installation.applicationName = "A";
+  installation.hasInterface = false;
+  installation.files = {"a.txt"};
+  EXPECT_EQ(work.Read("a.exe"), BuildUninstallerCopy(kStub, installation));
+
+  run = RunPacker("pack --strict " + Quoted(work.Path("warned.json")) + " " +
+                  Quoted(work.Path("stub.exe")) + " " + Quoted(work.Path("b.exe")));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err.rfind(warning, 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("velmar-pack: " + work.Path("warned.json") +
+                         ": --strict makes the warnings above errors; nothing is written\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(std::filesystem::exists(work.Path("b.exe")));
+}
+
+// The smallest program image: headers, one section of 0x200 bytes at 0x200.
+std::string BareProgram() {
+  std::string image(0x400, '\0');
+  image[0] = 'M', image[1] = 'Z', image[0x3C] = 0x40;
+  image.replace(0x40, 4, "PE\0\0"s);
+  image[0x46] = 1;     // one section
+  image[0x54] = 0xE0;  // size of the optional header
+  const size_t section = 0x40 + 24 + 0xE0;
+  image[section + 17] = 0x02;  // size of raw data 0x200
+  image[section + 21] = 0x02;  // pointer to raw data 0x200
+  return image;
+}
+
+TEST(Tool, DumpSaysWhenNoBlockIsAppended) {
+  ScratchFolder work;
+  work.Write("bare.exe", BareProgram());
+  for (const char* mode : {"dump ", "dump --json "}) {
+    const ToolRun run = RunPacker(mode + Quoted(work.Path("bare.exe")));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "velmar-pack: " + work.Path("bare.exe") +
+                           ": no uninstallation information is appended: the file ends where its "
+                           "program ends, after 1024 bytes (a program as built, not a packed "
+                           "copy)\n");
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+// A bundle that ends after its language block is sound: the uninstaller reads an empty
+// template and images block from it.
+TEST(Tool, DumpReadsABundleThatEndsAfterItsLanguageBlock) {
+  ScratchFolder work;
+  const std::string plain = "\\\x01\x00\x00\x00\x0c" "\x00\x00\x00\x08" "\x00\x00\x04\x09\x00\x00\x00\x00"
+                            "App\r\nShared:\r\nBackups:\r\nFiles:\r\nDirectories:\r\nRegistry:\r\n"s +
+                            std::string(32, '\0');
+  work.Write("copy.exe", AppendStoredBlock(kStub, WrapLayer(WrapLayer(plain, 1, 2), 3, 4)));
+  const ToolRun run = RunPacker("dump " + Quoted(work.Path("copy.exe")));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("interface: format byte 1, language id 1033\n  messages: 0\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("  dialog-template block: 0 bytes\n    empty: the uninstaller shows no "
+                         "window\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("  the interface bundle ends at offset 18, before the length of its "
+                         "dialog-template block: the uninstaller reads the dialog-template block "
+                         "and the blocks after it as empty\n"),
+            std::string::npos)
+      << run.out;
+}
+
+// On damage the dump shows what it could read, then the damage, and fails.
+TEST(Tool, DumpOfADamagedBlockShowsWhatReadsBeforeTheDamage) {
+  ScratchFolder work;
+  Installation installation;
+  installation.applicationName = "App";
+  installation.hasInterface = false;
+  installation.files = {"C:\\App\\a.txt", "C:\\App\\b.txt"};
+  installation.registry[CurrentUser].subkeys = {{kRemoveKey, "Software\\App", {}}};
+  const std::string plain = BuildPlainBlock(installation);
+  // The Registry section cut half-way through the HKCU record.
+  const std::string cut = plain.substr(0, plain.size() - 20);
+  work.Write("cut.exe", AppendStoredBlock(kStub, WrapLayer(WrapLayer(cut, 1, 2), 3, 4)));
+  ToolRun run = RunPacker("dump " + Quoted(work.Path("cut.exe")));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.out.find("application name: \"App\"\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("files: 2\n  \"C:\\\\App\\\\a.txt\"\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("registry:"), std::string::npos) << run.out;
+  const std::string damage = "the unwrapped block is damaged: the subkey count of the registry "
+                             "record \"HKEY_CURRENT_USER\\\\Software\\\\App\" at offset 122 is cut off by "
+                             "the end of the Registry section";
+  EXPECT_EQ(run.out.substr(run.out.size() - damage.size() - 9), "damage: " + damage + "\n");
+  EXPECT_EQ(run.err, "velmar-pack: " + work.Path("cut.exe") + ": " + damage + "\n");
+
+  // A byte changed half-way: the layers' sums fail, the uninstaller refuses the block, and the
+  // dump still shows what the bytes say.
+  std::string changed = BuildUninstallerCopy(kStub, installation);
+  changed[kStub.size() + 40] ^= 0x20;
+  work.Write("changed.exe", changed);
+  run = RunPacker("dump " + Quoted(work.Path("changed.exe")));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.out.find("the block as far as it reads, although the uninstaller refuses it:\n"
+                         "application name: \"App\"\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("\ndamage: the outer layer's lane sums do not match its bytes: the "
+                         "block is damaged\n"),
+            std::string::npos)
+      << run.out;
+  run = RunPacker("dump --json " + Quoted(work.Path("changed.exe")));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+}
+
 TEST(Tool, WrongArgumentsShowTheUsage) {
   for (const char* arguments : {"", "pack a.json", "dump --xml copy.exe", "unpack x"}) {
     SCOPED_TRACE(arguments);
@@ -206,10 +345,12 @@ TEST(Tool, WrongArgumentsShowTheUsage) {
 
 namespace {
 
-TEST(Tool, PackWarnsAndStillWritesTheCopy) {
+TEST(Tool, WindowWarningsGoToStandardErrorAndTheDump) {
   ScratchFolder work;
-  work.Write("description.json", R"({"application": "A", "interface": {"window": {
-    "style": "WS_CAPTION", "width": 100, "height": 50, "font": {"face": "Tahoma", "size": 8}}}})");
+  work.Write("description.json", R"({"application": "A", "interface": {
+    "messages": [{"id": 0, "text": "%s"}, {"id": 1, "text": "Remove %s?"}],
+    "window": {"style": "WS_CAPTION", "width": 100, "height": 50,
+               "font": {"face": "Tahoma", "size": 8}}}})");
   work.Write("stub.exe", kStub);
   ToolRun pack = RunPack(work.Path("description.json"), work.Path("stub.exe"), work.Path("copy.exe"));
   EXPECT_EQ(pack.exitCode, 0) << pack.err;
@@ -217,7 +358,11 @@ TEST(Tool, PackWarnsAndStillWritesTheCopy) {
                           ": warning: /interface/window/style: lacks WS_VISIBLE: the uninstaller "
                           "gives the template no parent window, so no window appears\n");
   ToolRun dump = RunPacker("dump " + Quoted(work.Path("copy.exe")));
-  EXPECT_NE(dump.out.find("  note: the window lacks WS_VISIBLE"), std::string::npos) << dump.out;
+  EXPECT_NE(dump.out.find("    window: \"\", style WS_CAPTION, extended style 0\n"),
+            std::string::npos)
+      << dump.out;
+  EXPECT_NE(dump.out.find("/interface/window/style: lacks WS_VISIBLE"), std::string::npos)
+      << dump.out;
 }
 
 }  // namespace

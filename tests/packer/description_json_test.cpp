@@ -69,19 +69,68 @@ TEST(Description, AbsentKeysTakeTheirDefaults) {
   EXPECT_TRUE(read == expected) << "format byte 1, language 1033, no messages, empty blocks";
 }
 
-TEST(Description, CodePointsUpToFFAreSingleBytesBothWays) {
+TEST(Description, Latin1CodePointsUpToFFAreSingleBytesBothWays) {
   Installation read;
   std::string error;
   ASSERT_TRUE(InstallationFromJson(
-      R"({"application": "Caf\u00e9\u00ff\u007f",
-          "interface": {"messages": [{"id": 1, "text": "\u0000\u0080"}]}})",
+      R"({"codePage": "latin1", "application": "Caf\u00e9\u00ff\u007f",
+          "interface": {"messages": [{"id": 1, "text": "\u0000\u0081"}]}})",
       "", read, error))
       << error;
   EXPECT_EQ(read.applicationName, "Caf\xe9\xff\x7f");
-  EXPECT_EQ(read.messages.at(0).text, "\x00\x80"s);
+  EXPECT_EQ(read.messages.at(0).text, "\x00\x81"s);
+  // 0x81 has no character in code page 1252: the written description says latin1.
   const std::string json = InstallationToJson(read);
+  EXPECT_NE(json.find(R"("codePage": "latin1")"), std::string::npos) << json;
   EXPECT_NE(json.find(R"("application": "Caf\u00e9\u00ff\u007f")"), std::string::npos) << json;
-  EXPECT_NE(json.find(R"("text": "\u0000\u0080")"), std::string::npos) << json;
+  EXPECT_NE(json.find(R"("text": "\u0000\u0081")"), std::string::npos) << json;
+}
+
+// Texts are written in the description's code page; a character it lacks is an error that
+// names the character and its place.
+TEST(Description, TextsAreWrittenInTheCodePage) {
+  const struct {
+    const char* codePage;
+    std::string text, bytes;
+  } cases[] = {
+      {"", "\u2013 \u20ac \u2019 \u00e9", "\x96 \x80 \x92 \xe9"},
+      {"1252", "\u0152uvre", "\x8cuvre"},
+      {"1250", "\u0179r\u00f3d\u0142o", "\x8fr\xf3" "d\xb3o"},
+      {"1251", "\u041f\u0440\u0438", "\xcf\xf0\xe8"},
+      {"1253", "\u03a9", "\xd9"},
+      {"874", "\u0e01", "\xa1"},
+      {"\"latin1\"", "\u0080\u00ff", "\x80\xff"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.codePage);
+    const std::string codePage = *row.codePage ? std::string("\"codePage\": ") + row.codePage + ", " : "";
+    Installation read;
+    std::string error;
+    ASSERT_TRUE(InstallationFromJson("{" + codePage + "\"application\": \"" + row.text + "\"}", "",
+                                     read, error))
+        << error;
+    EXPECT_EQ(read.applicationName, row.bytes);
+  }
+  const struct {
+    std::string json, message;
+  } errors[] = {
+      {R"({"codePage": 1251, "application": "A", "files": ["C:\\\u00e9"]})",
+       "/files/0: character 4, U+00E9 '\xc3\xa9', is not in code page 1251; choose the "
+       "installation's code page with \"codePage\""},
+      {R"({"codePage": "latin1", "application": "\u20ac"})",
+       "/application: character 1, U+20AC '\xe2\x82\xac', is not in code page latin1 (U+0000 to "
+       "U+00FF)"},
+      {R"({"codePage": 437, "application": "A"})",
+       "/codePage: 437 is not a code page this packer knows (the code pages are 874, 1250, 1251, "
+       "1252, 1253, 1254, 1255, 1256, 1257, 1258, or \"latin1\" for the bytes U+0000 to U+00FF "
+       "stand for)"},
+  };
+  for (const auto& row : errors) {
+    Installation read;
+    std::string error;
+    EXPECT_FALSE(InstallationFromJson(row.json, "", read, error));
+    EXPECT_EQ(error, row.message);
+  }
 }
 
 TEST(Description, WrittenDescriptionReadsBackAsTheSameRecord) {
@@ -111,9 +160,9 @@ TEST(Description, MalformedDescriptionsNameThePlaceAndTheFault) {
       {"unknown key", R"({"application": "A", "interface": {"langageId": 7}})",
        "/interface/langageId: is not a key of this object (known keys: formatByte, images, "
        "imagesFile, imagesHex, languageId, messages, templateFile, templateHex, window)"},
-      {"unknown root", R"({"application": "A", "registry": {"HKLM": {}}})",
-       "/registry/HKLM: is not a key of this object (known keys: HKEY_CLASSES_ROOT, "
-       "HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS)"},
+      {"unknown root", R"({"application": "A", "registry": {"HKEY_LOCAL": {}}})",
+       "/registry/HKEY_LOCAL: is not a key of this object (known keys: HKCR, HKCU, "
+       "HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS, HKLM, HKU)"},
       {"key given twice", R"({"application": "A", "shared": [{"path": "p", "path": "q"}]})",
        "/shared/0: the key \"path\" appears twice"},
       {"wrong type", R"({"application": "A", "files": "C:\\a.txt"})",
@@ -140,10 +189,11 @@ TEST(Description, MalformedDescriptionsNameThePlaceAndTheFault) {
        "/interface/formatByte: must be an integer (byte: 0 to 255), not 1.5"},
       {"missing flags",
        R"({"application": "A", "registry": {"HKEY_USERS": {"keys": [{"name": "K"}]}}})",
-       "/registry/HKEY_USERS/keys/0/flags: is missing"},
-      {"code point above FF", R"({"application": "A", "files": ["C:\\\u20ac.txt"]})",
-       "/files/0: character 4 is U+20AC, above U+00FF: texts are single bytes, one per code "
-       "point from U+0000 to U+00FF"},
+       "/registry/HKEY_USERS/keys/0/remove: is missing: say when the key goes (never, "
+       "ifNoSubkeys, ifEmpty, withSubtree), or give its \"flags\""},
+      {"character outside the code page", R"({"application": "A", "files": ["C:\\\u4e2d.txt"]})",
+       "/files/0: character 4, U+4E2D '\xe4\xb8\xad', is not in code page 1252; choose the "
+       "installation's code page with \"codePage\""},
       {"CR in a file path", R"({"application": "A", "files": ["C:\\a.txt", "C:\\b\r.txt"]})",
        "/files/1: holds a CR at character 5, which a line cannot hold"},
       {"template file missing", R"({"application": "A", "interface": {"templateFile": "no.bin"}})",

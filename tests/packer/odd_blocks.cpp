@@ -18,6 +18,8 @@ std::string InterfaceBlock(const std::string& bundle) {
   return block + bundle + TextBlock("A", "", "", "", "", kNoRegistry);
 }
 
+// A language block of id 0x407 and no entries.
+const std::string kLanguage = "\x00\x00\x00\x08" "\x00\x00\x04\x07" "\x00\x00\x00\x00"s;
 
 std::vector<OddBlock> OddBlocks() {
   return {
@@ -81,6 +83,47 @@ std::vector<OddBlock> OddBlocks() {
                       "\x00\x00\x00\x00\x00\x00\x00\x00" "zz"s),
        "2 bytes at offset 26 after the images block, inside the interface bundle, are ignored", 1,
        [](const Installation& i) { EXPECT_TRUE(i.messages.empty()); }},
+      // A bundle that ends after its language block, or whose inner lengths are not there:
+      // the blocks from the first missing one on are empty.
+      {"bundle ending after its language block", InterfaceBlock(kLanguage),
+       "the interface bundle ends at offset 18, before the length of its dialog-template "
+       "block: the uninstaller reads the dialog-template block and the blocks after it as empty",
+       1,
+       [](const Installation& i) {
+         EXPECT_EQ(i.languageId, 0x407);
+         EXPECT_TRUE(i.templateBlock.empty() && i.imagesBlock.empty());
+       }},
+      {"template length past the bundle", InterfaceBlock(kLanguage + "\x00\x00\x00\x09" "xx"s),
+       "the dialog-template block's length 9 at offset 18 runs past the end of the interface "
+       "bundle: the uninstaller reads the dialog-template block and the blocks after it as "
+       "empty",
+       1,
+       [](const Installation& i) {
+         EXPECT_EQ(i.languageId, 0x407);
+         EXPECT_TRUE(i.templateBlock.empty() && i.imagesBlock.empty());
+       }},
+      {"negative language length", InterfaceBlock("\xff\xff\xff\xfe" "abcd"s),
+       "the language block's length -2 at offset 6 is negative: the uninstaller reads the "
+       "language block and the blocks after it as empty",
+       1, [](const Installation& i) { EXPECT_EQ(i.languageId, -1); }},
+      {"bundle ending before the images length", InterfaceBlock(kLanguage + "\x00\x00\x00\x02" "RT"s),
+       "the interface bundle ends at offset 24, before the length of its images block: the "
+       "uninstaller reads the images block as empty",
+       1,
+       [](const Installation& i) {
+         EXPECT_EQ(i.templateBlock, "RT");
+         EXPECT_TRUE(i.imagesBlock.empty());
+       }},
+      {"message text past the language block",
+       InterfaceBlock("\x00\x00\x00\x10" "\x00\x00\x04\x09" "\x00\x00\x00\x02" "\x00\x00\x00\x00"
+                      "\x00\x00\x00\x05" "\x00\x00\x00\x00\x00\x00\x00\x00"s),
+       "the text length 5 of message entry 0 at offset 22 runs past the end of the language "
+       "block: the uninstaller stops loading there, keeping the 0 messages before it",
+       1,
+       [](const Installation& i) {
+         EXPECT_EQ(i.languageId, 0x409);
+         EXPECT_TRUE(i.messages.empty());
+       }},
       {"last Files line with a NUL",
        TextBlock("A", "", "", "C:\\a.txt\r\nx\x00garbage"s, "", kNoRegistry),
        "the Files section's line 2 at offset 40 is not ended by CR LF", 3,

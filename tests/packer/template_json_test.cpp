@@ -7,6 +7,7 @@
 #include "template_dump.h"
 #include "template_names.h"
 #include "test_support.h"
+#include "warnings.h"
 
 using namespace std::string_literals;
 using namespace template_names;
@@ -30,9 +31,19 @@ std::string Describe(const std::string& interfaceJson) {
   return R"({"application": "A", "interface": )" + interfaceJson + "}";
 }
 
+// The warnings about the window and its images, as "place: what".
 bool Read(const std::string& json, Installation& out, std::string& error,
           std::vector<std::string>* warnings, const ScratchFolder* folder = nullptr) {
-  return InstallationFromJson(json, folder ? folder->Path("") : "", out, error, warnings);
+  Warnings found;
+  if (!InstallationFromJson(json, folder ? folder->Path("") : "", out, error, &found)) return false;
+  if (warnings) {
+    for (const Warning& warning : found) {
+      if (warning.place.rfind("/interface/window", 0) == 0 ||
+          warning.place.rfind("/interface/images", 0) == 0)
+        warnings->push_back(WarningText(warning));
+    }
+  }
+  return true;
 }
 
 const char kWindow[] = R"({
@@ -254,18 +265,18 @@ TEST(TemplateDescription, WarnsAboutWhatCannotWork) {
                     {"type": "static", "subtype": "icon", "style": "WS_CHILD | SS_ICON",
                      "width": 1, "height": 1, "image": 6})",
                  ", \"images\": [" + icon + "]"),
-       {"/interface/images/0: is bitmap cut short (3 bytes): no control can show it",
-        "/interface/window/controls/0/image: image 5 is not among the images: the control shows "
+       {"/interface/window/controls/0/image: image 5 is not among the images: the control shows "
         "none",
         "/interface/window/controls/1/image: the control needs an icon, but image 6 is bitmap "
-        "cut short (3 bytes)"}},
+        "cut short (3 bytes)",
+        "/interface/images/0: is bitmap cut short (3 bytes): no control can show it"}},
       {"links where none work and no fallback language",
        described("WS_VISIBLE",
                  R"({"type": "button", "width": 1, "height": 1,
                      "text": {"1031": {"link": "x"}}})",
                  ""),
-       {"/interface/window/controls/0/text/1031: only statics become links: this control shows "
-        "the markup",
+       {"/interface/window/controls/0/text: only statics become links: this control shows the "
+        "markup",
         "/interface/window/controls/0/text: has no variant for language 1: in other languages "
         "the control shows all variants, tags and all"}},
       {"picture static without its style, control outside the window",
@@ -348,10 +359,10 @@ TEST(TemplateNames, LanguageVariantsAndMarkup) {
   }
 }
 
-TEST(TemplateDump, DescribesWindowControlsImagesAndNotes) {
+TEST(TemplateDump, DescribesTheWindowAndEveryControl) {
   WindowTemplate window;
   window.version = 4;
-  window.style = 0x00C00000;  // no WS_VISIBLE
+  window.style = 0x00C00000;
   window.placement = 4;
   window.width = 300;
   window.height = 200;
@@ -365,37 +376,29 @@ TEST(TemplateDump, DescribesWindowControlsImagesAndNotes) {
   link.backgroundColour = kTransparentColour;
   link.text = HyperlinkMarkup("Read me", "readme.txt");
   TemplateControl picture = link;
+  picture.id = 0xFFFFFFFF;
   picture.subtype = 4;
   picture.text = "";
   picture.imageId = 8;
-  window.controls = {link, picture, picture};
+  TemplateControl bold = link;
+  bold.extendedStyle = 0x80000200;
+  window.controls = {link, picture, bold, picture};
   std::string block = BuildTemplateBlock(window);
-  block.resize(block.size() - 3);  // the third record is cut
-  const std::string text =
-      DescribeTemplateAndImages(block, BuildImagesBlock({{8, TinyIcon()}}), "  ");
-  EXPECT_EQ(text,
-            "  dialog-template block: " + std::to_string(block.size()) +
-                " bytes, format version 4\n"
-                "    window: \"Bye\", style WS_CAPTION, extended style 0\n"
-                "      placed centre with offset (0, 0), size 300 x 200, font \"Tahoma\" 8 pt\n"
-                "    controls: 2\n"
-                "      1. static (text), id 3, at (0, 0), 0 x 0\n"
-                "         style WS_CHILD | WS_VISIBLE, colours windowText on transparent\n"
-                "         text \"hyperlink:text=\"Read me\" link=\"readme.txt\"\" (link to "
-                "\"readme.txt\", shows \"Read me\")\n"
-                "      2. static (bitmap), id 3, at (0, 0), 0 x 0\n"
-                "         style WS_CHILD | WS_VISIBLE, colours windowText on transparent, image 8\n"
-                "         text \"\"\n"
-                "  images block: 50 bytes, 1 image\n"
-                "    8: icon file with 1 image (32 x 32), 38 bytes\n"
-                "  note: dialog-template block: control record 3 runs past the end of the block "
-                "(offset " +
-                std::to_string(block.size() - 1) +
-                "); the uninstaller reads the 2 controls before it\n"
-                "  note: the window lacks WS_VISIBLE: the uninstaller, which gives no parent "
-                "window, then shows none\n"
-                "  note: control 2 needs a bitmap but image 8 is icon file with 1 image (32 x 32), "
-                "38 bytes\n");
+  block.resize(block.size() - 3);  // the last record is cut: the uninstaller reads three
+  EXPECT_EQ(DescribeWindow(block, "  "),
+            "  window: \"Bye\", style WS_CAPTION, extended style 0\n"
+            "    placed centre with offset (0, 0), size 300 x 200, font \"Tahoma\" 8 pt\n"
+            "  control 1: static (text), id 3, at (0, 0), 0 x 0\n"
+            "    style WS_CHILD | WS_VISIBLE, colours windowText on transparent\n"
+            "    text \"hyperlink:text=\\\"Read me\\\" link=\\\"readme.txt\\\"\" (link to "
+            "\"readme.txt\", shows \"Read me\")\n"
+            "  control 2: static (bitmap), id -1, at (0, 0), 0 x 0\n"
+            "    style WS_CHILD | WS_VISIBLE, colours windowText on transparent, shows image 8\n"
+            "  control 3: static (text), id 3, at (0, 0), 0 x 0\n"
+            "    style WS_CHILD | WS_VISIBLE, extended style WS_EX_CLIENTEDGE, bold, colours "
+            "windowText on transparent\n"
+            "    text \"hyperlink:text=\\\"Read me\\\" link=\\\"readme.txt\\\"\"\n");
+  EXPECT_EQ(DescribeWindow("RTX", "  "), "");
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ std::vector<NamedInstallation> SampleInstallations() {
   binary.files = {"C:\\Files:\\x", "abc"};
   binary.directories = {"C:\\Directories:\\Registry:\\d"};
   binary.registry[ClassesRoot].values = {{"line\r\nbreak", 0xFFFFFFFF}};
-  binary.registry[Users].subkeys = {{0xFFFFFFFF, "\xf6\r\n", {}}, {0, "", {}}};
+  binary.registry[Users].subkeys = {{0xFFFFFFFF, "\xf6\r\n", {}}, {0, "\x81", {}}};
   samples.push_back({"binary", binary});
   return samples;
 }

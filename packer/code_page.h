@@ -1,0 +1,42 @@
+// Texts of a description are UTF-8; the block holds single-byte texts in the system's ANSI code
+// page. A code page maps each byte 0x80 to 0xFF to one Unicode character, or to none; bytes
+// below 0x80 are ASCII in every code page.
+//
+// Supported: the single-byte Windows code pages 874 (Thai), 1250 to 1258, 1252 by default, and
+// "latin1", in which each byte is the code point of the same value (U+0000 to U+00FF), so that
+// any bytes can be written exactly. Bytes that a code page leaves undefined (0x81 in 1252, for
+// example) can only be written with "latin1".
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct CodePage {
+  int number = 1252;                   // 0 for latin1
+  const uint16_t* high = nullptr;      // bytes 0x80 to 0xFF; 0 where undefined; null for latin1
+  std::string Name() const;            // "1252", "latin1"
+};
+
+const int kDefaultCodePage = 1252;
+
+// The code page of that number; false when it is not one of the supported ones.
+bool FindCodePage(int number, CodePage& out);
+CodePage Latin1CodePage();
+// "874, 1250, 1251, ... 1258"
+std::string SupportedCodePages();
+
+// UTF-8 (already checked to be well formed) to bytes of the code page. On failure `problem`
+// names the first character that the code page cannot hold: "character 4, U+4E2D, is not in
+// code page 1252".
+bool EncodeText(const std::string& utf8, const CodePage& codePage, std::string& bytes,
+                std::string& problem);
+// True when every byte of the text has a character in the code page.
+bool CanDecode(const std::string& bytes, const CodePage& codePage);
+// Bytes to UTF-8; a byte without character (only when CanDecode is false) becomes U+FFFD.
+std::string DecodeText(const std::string& bytes, const CodePage& codePage);
+
+// The first place where `text` is not well-formed UTF-8 (overlong forms, surrogates and code
+// points above U+10FFFF included), or std::string::npos.
+size_t FindInvalidUtf8(const std::string& text);
+// U+20AC, written as "U+20AC".
+std::string CodePointName(uint32_t codePoint);

@@ -1,0 +1,114 @@
+// Warnings: what a description may say but a run will likely not do as meant. They name the
+// place and never change the block.
+#include <gtest/gtest.h>
+
+#include "description_json.h"
+#include "uninstall_block.h"
+
+namespace {
+
+std::vector<std::string> WarningsOf(const std::string& members) {
+  const std::string json = R"({"application": "A", )" + members + "}";
+  Installation read;
+  std::string error;
+  Warnings warnings;
+  EXPECT_TRUE(InstallationFromJson(json, "", read, error, &warnings)) << error;
+  Installation quiet;
+  EXPECT_TRUE(InstallationFromJson(json, "", quiet, error)) << error;
+  EXPECT_TRUE(quiet == read);
+  std::vector<std::string> texts;
+  for (const Warning& warning : warnings) texts.push_back(WarningText(warning));
+  return texts;
+}
+
+TEST(Warnings, NameThePlaceAndWhatARunWillDo) {
+  const struct {
+    const char* members;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {R"("interface": {"templateHex": "525454", "messages": [{"id": 0, "text": "%s"},
+                                                              {"id": 1, "text": "Remove?"}]},
+          "files": ["C:\\a.txt", "\\\\srv\\s\\b.txt"],
+          "directories": ["C:\\App\\sub", "C:\\App"])",
+       {}},
+      {R"("interface": {"messages": [{"id": 1, "text": "Remove?"}]})",
+       {"/interface/messages: has no message 0, the caption: the window and every message box "
+        "would have an empty title",
+        "/interface: has no window template (window, templateFile or templateHex): a run asks "
+        "its questions but shows no window"}},
+      {R"("runSelector": "101", "preUninstallCommand": "C:\\x.exe")",
+       {"/runSelector: \"101\" keeps the pre-uninstall command from running; leave runSelector "
+        "out to run it"}},
+      {R"("files": ["a.txt", "C:a.txt", "\\a.txt"], "shared": [{"path": "x.dll"}],
+          "backups": [{"backup": "C:\\b", "target": "t"}])",
+       {"/shared/0/path: \"x.dll\" is not a full path (a drive and a backslash, such as "
+        "C:\\App\\a.txt, or \\\\server\\share\\...): the uninstaller would take it relative to "
+        "whatever folder it runs in",
+        "/backups/0/target: \"t\" is not a full path (a drive and a backslash, such as "
+        "C:\\App\\a.txt, or \\\\server\\share\\...): the uninstaller would take it relative to "
+        "whatever folder it runs in",
+        "/files/0: \"a.txt\" is not a full path (a drive and a backslash, such as "
+        "C:\\App\\a.txt, or \\\\server\\share\\...): the uninstaller would take it relative to "
+        "whatever folder it runs in",
+        "/files/1: \"C:a.txt\" is not a full path (a drive and a backslash, such as "
+        "C:\\App\\a.txt, or \\\\server\\share\\...): the uninstaller would take it relative to "
+        "whatever folder it runs in",
+        "/files/2: \"\\\\a.txt\" is not a full path (a drive and a backslash, such as "
+        "C:\\App\\a.txt, or \\\\server\\share\\...): the uninstaller would take it relative to "
+        "whatever folder it runs in"}},
+      {R"("directories": ["C:\\App", "C:\\Other", "c:/app/Sub/deeper", "C:\\App\\Sub\\"])",
+       {"/directories/0: is listed before \"c:/app/Sub/deeper\" (/directories/2), which is "
+        "inside it: directories are removed in the listed order and only when empty, so this one "
+        "stays"}},
+      {R"("registry": {"HKCU": {"keys": [{"name": "Software", "remove": "withSubtree"},
+                                         {"name": "Software\\Example", "remove": "withSubtree"},
+                                         {"name": "Soft", "flags": 7},
+                                         {"name": "Keep", "remove": "ifEmpty"}]}})",
+       {"/registry/HKCU/keys/0: removes the key \"Software\" directly below HKEY_CURRENT_USER "
+        "with its whole subtree, whatever other programs keep there",
+        "/registry/HKCU/keys/2: removes the key \"Soft\" directly below HKEY_CURRENT_USER with "
+        "its whole subtree, whatever other programs keep there"}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.members);
+    EXPECT_EQ(WarningsOf(row.members), row.warnings);
+  }
+}
+
+TEST(Warnings, AnEmptySubkeyNameIsAnError) {
+  Installation read;
+  std::string error;
+  EXPECT_FALSE(InstallationFromJson(
+      R"({"application": "A", "registry": {"HKLM": {"keys": [{"name": "S", "remove": "never",
+          "keys": [{"name": "", "remove": "withSubtree"}]}]}}})",
+      "", read, error));
+  EXPECT_EQ(error,
+            "/registry/HKLM/keys/0/keys/0/name: is empty: to the registry an empty name is the "
+            "parent key itself (a subtree removal would take everything below the parent); the "
+            "uninstaller skips such a key with all that is recorded below it");
+}
+
+// The format places the Shared header by searching from the block's start, so no name line
+// may end in "Shared:"; its last string is what ends it.
+TEST(Warnings, ANameLineEndingInTheSharedHeaderIsRefused) {
+  const struct {
+    const char* json;
+    const char* message;  // "" when it is accepted
+  } cases[] = {
+      {R"({"application": "Backup Shared:"})", "/application: ends with \"Shared:\""},
+      {R"({"application": "A", "preUninstallCommand": "x Shared:"})",
+       "/preUninstallCommand: ends with \"Shared:\""},
+      {R"({"application": "A", "runSelector": "Shared:"})", "/runSelector: ends with \"Shared:\""},
+      {R"({"application": "Backup Shared:", "preUninstallCommand": "C:\\x.exe"})", ""},
+      {R"({"application": "Shared: Backup"})", ""},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.json);
+    Installation read;
+    std::string error;
+    EXPECT_EQ(InstallationFromJson(row.json, "", read, error), !*row.message);
+    EXPECT_EQ(error.substr(0, std::string(row.message).size()), row.message);
+  }
+}
+
+}  // namespace
