@@ -89,8 +89,8 @@ protected:
 
   // Starts the copy, answers the confirmation, and waits for its window to be finished.
   HWND StartAndWaitForTheFinish(Program& program, const std::string& copy,
-                                const std::string& caption) {
-    if (!program.Start(Quoted(copy))) return nullptr;
+                                const std::string& caption, const std::string& options = "") {
+    if (!program.Start(Quoted(copy) + options)) return nullptr;
     HWND box = WaitForMessageBox(program);
     if (!box) return nullptr;
     PressButton(box, IDYES);
@@ -143,7 +143,9 @@ TEST_F(WindowRun, FailuresOfferDetailsAndClosingAsksForTheRestartOnce) {
   for (int i = 0; i < 200 && !PathExists(held + ".held"); ++i) Sleep(25);
 
   Program program;
-  HWND window = StartAndWaitForTheFinish(program, copy, installation.applicationName + " Uninstall");
+  const std::string log = dir_.Path("run.log");
+  HWND window = StartAndWaitForTheFinish(program, copy, installation.applicationName + " Uninstall",
+                                         " /LOG=" + log);
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(Enabled(window, 54));
   EXPECT_TRUE(Visible(window, 72));
@@ -174,6 +176,9 @@ TEST_F(WindowRun, FailuresOfferDetailsAndClosingAsksForTheRestartOnce) {
   ASSERT_TRUE(program.Wait(kRunTimeout, exitCode));
   EXPECT_EQ(exitCode, 1u);
   holder.Kill();
+  // The log tells what the passes left, although the question has cleared the flag since.
+  const std::string logText = ReadWholeFile(log);
+  EXPECT_NE(logText.find("restart needed: yes; exit code 1\r\n"), std::string::npos) << logText;
 }
 
 }  // namespace
