@@ -97,7 +97,11 @@ protected:
     HWND window = WaitForWindow(program.Id(), "VLDialogTemplate", kRunTimeout);
     if (!window) return nullptr;
     EXPECT_EQ(WindowText(window), caption);
-    for (int i = 0; i < 500 && !Enabled(window, 55); ++i) Sleep(20);
+    // The finish enables 55, shows 71, gives 55 the focus, then enables 54 and shows 72 when
+    // something stayed: once 55 has the focus, only that last step may still be under way.
+    const HWND finish = GetDlgItem(window, 55);
+    for (int i = 0; i < 500 && !(Enabled(window, 55) && FocusOf(window) == finish); ++i) Sleep(20);
+    Sleep(200);
     return Enabled(window, 55) ? window : nullptr;
   }
 
@@ -152,8 +156,10 @@ TEST_F(WindowRun, FailuresOfferDetailsAndClosingAsksForTheRestartOnce) {
 
   // Details: the lists under their headings, titled after the button without "&" and "...".
   PressButton(window, 54);
-  HWND details = WaitForDialogTitled("Details", kRunTimeout);
+  // The dialog of this run's process: other tests may show a "Details" dialog meanwhile.
+  HWND details = WaitForWindow(program.Id(), "#32770", kRunTimeout);
   ASSERT_NE(details, nullptr);
+  EXPECT_EQ(WindowText(details), "Details");
   EXPECT_EQ(WindowText(GetDlgItem(details, 1009)),
             "Files not removed:\r\n" + held + "\r\n\r\nFolders not removed:\r\n" +
                 dir_.Path("app") + "\r\n");
@@ -167,8 +173,9 @@ TEST_F(WindowRun, FailuresOfferDetailsAndClosingAsksForTheRestartOnce) {
 
   // Closing the window is like pressing 55: the restart question, then the end with 1.
   PostMessageA(window, WM_CLOSE, 0, 0);
-  HWND question = WaitForDialogTitled(installation.applicationName + " Uninstall", kRunTimeout);
+  HWND question = WaitForWindow(program.Id(), "#32770", kRunTimeout);
   ASSERT_NE(question, nullptr);
+  EXPECT_EQ(WindowText(question), installation.applicationName + " Uninstall");
   EXPECT_EQ(MessageBoxText(question), "Restart Windows now?");
   EXPECT_EQ(ButtonIds(question), (std::vector<int>{IDYES, IDNO}));
   PressButton(question, IDNO);
