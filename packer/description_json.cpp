@@ -16,6 +16,7 @@
 #include "file_bytes.h"
 #include "installation_warnings.h"
 #include "readable_forms.h"
+#include "template_json.h"
 #include "uninstall_block.h"
 
 // Written from an ordered JSON value, so that the keys come out in the order of the
@@ -253,7 +254,7 @@ class DescriptionReader : public DescriptionFields {
   void ReadInterface(const Json& value, const std::string& place, Installation& out) {
     Object(value, place,
            {"formatByte", "languageId", "messages", "templateFile", "templateHex", "imagesFile",
-            "imagesHex"});
+            "imagesHex", "window", "images"});
     if (value.contains("formatByte"))
       out.formatByte = Byte(value["formatByte"], place + "/formatByte");
     if (value.contains("languageId")) {
@@ -266,8 +267,29 @@ class DescriptionReader : public DescriptionFields {
       message.text = Text(Required(entry, entryPlace, "text"), entryPlace + "/text");
       out.messages.push_back(message);
     });
-    out.templateBlock = FileOrHex(value, place, "template");
-    out.imagesBlock = FileOrHex(value, place, "images");
+    if (value.contains("window")) {
+      if (value.contains("templateFile") || value.contains("templateHex"))
+        throw DescriptionError(place, "give window, templateFile or templateHex, one of them");
+      out.templateBlock = TemplateBlockFromJson(value["window"], Member(place, "window"), *this);
+    } else {
+      out.templateBlock = FileOrHex(value, place, "template");
+    }
+    if (value.contains("images")) {
+      if (value.contains("imagesFile") || value.contains("imagesHex"))
+        throw DescriptionError(place, "give images, imagesFile or imagesHex, one of them");
+      out.imagesBlock = ImagesBlockFromJson(
+          value["images"], Member(place, "images"),
+          [this](const Json& file, const std::string& filePlace) {
+            return ReadNamedFile(file, filePlace);
+          });
+      if (out.imagesBlock.size() > kMaxBundleFileSize)
+        throw DescriptionError(Member(place, "images"),
+                               "make an images block of " + std::to_string(out.imagesBlock.size()) +
+                                   " bytes, more than the " + SizeText(kMaxBundleFileSize) +
+                                   " such a block may have");
+    } else {
+      out.imagesBlock = FileOrHex(value, place, "images");
+    }
   }
 
   // The bytes of "<name>File" (a file relative to the description) or "<name>Hex".
@@ -278,8 +300,11 @@ class DescriptionReader : public DescriptionFields {
     }
     if (value.contains(hexKey)) return Hex(value[hexKey], Member(place, hexKey));
     if (!value.contains(fileKey)) return "";
-    const std::string filePlace = Member(place, fileKey);
-    const Json& file = value[fileKey];
+    return ReadNamedFile(value[fileKey], Member(place, fileKey));
+  }
+
+  // The bytes of the file that a string names, relative to the description's folder.
+  std::string ReadNamedFile(const Json& file, const std::string& filePlace) {
     if (!file.is_string()) throw DescriptionError(filePlace, MustBe("a string", file));
     const std::string relative = file.get<std::string>();
     const std::filesystem::path path =
@@ -590,10 +615,18 @@ std::string InstallationToJson(const Installation& installation) {
       bundle["messages"] = std::move(messages);
     }
     if (!installation.templateBlock.empty()) {
-      bundle["templateHex"] = HexDigits(installation.templateBlock);
+      OrderedJson window = TemplateBlockToJson(installation.templateBlock, codePage);
+      if (window.is_null())
+        bundle["templateHex"] = HexDigits(installation.templateBlock);
+      else
+        bundle["window"] = std::move(window);
     }
     if (!installation.imagesBlock.empty()) {
-      bundle["imagesHex"] = HexDigits(installation.imagesBlock);
+      OrderedJson images = ImagesBlockToJson(installation.imagesBlock);
+      if (images.is_null())
+        bundle["imagesHex"] = HexDigits(installation.imagesBlock);
+      else
+        bundle["images"] = std::move(images);
     }
     root["interface"] = std::move(bundle);
   }

@@ -7,6 +7,7 @@
 #include "bundle_summary.h"
 #include "message_ids.h"
 #include "readable_forms.h"
+#include "template_dump.h"
 #include "uninstall_block.h"
 
 namespace {
@@ -106,6 +107,7 @@ void DescribeInterface(std::ostringstream& out, const Installation& installation
   for (const std::string& line : SummarizeTemplate(installation.templateBlock, &shown)) {
     out << "    " << line << "\n";
   }
+  out << DescribeWindow(installation.templateBlock, "    ");
   const std::vector<int32_t> heldIds = ImageIds(installation.imagesBlock);
   const std::set<int32_t> held(heldIds.begin(), heldIds.end());
   std::set<int32_t> lacking;

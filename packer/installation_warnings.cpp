@@ -5,6 +5,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "template_checks.h"
 #include "uninstall_block.h"
 
 namespace {
@@ -122,9 +123,11 @@ void FindWarnings(const Installation& installation, Warnings& warnings,
   }
   if (installation.hasInterface && installation.templateBlock.empty()) {
     AddWarning(&warnings, "/interface",
-               "has no window template (templateFile or templateHex): a run asks its questions "
-               "but shows no window");
+               "has no window template (window, templateFile or templateHex): a run asks its "
+               "questions but shows no window");
   }
+  if (installation.hasInterface)
+    FindTemplateWarnings(installation.templateBlock, installation.imagesBlock, warnings);
   for (size_t i = 0; i < installation.shared.size(); ++i) {
     WarnIfRelative(warnings, "/shared/" + std::to_string(i) + "/path", installation.shared[i].path);
   }

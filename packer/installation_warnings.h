@@ -10,6 +10,8 @@
 // - /interface/messages: an interface without message 0 (the caption) or 1 (the confirmation),
 //   which every interactive run shows;
 // - /interface: an interface without a window template (a run then shows no window);
+// - /interface/window and /interface/images: what the window template and its images say but
+//   what cannot work (template_checks.h);
 // - a path that is not a full path (a drive letter and '\', or a \\server\share name): Shared
 //   paths, both paths of a backup, files and directories;
 // - /directories/i: a directory listed before a directory inside it (directories are removed in

@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
   if (!Step("no confirmation appeared", confirmation != nullptr)) return 1;
   printf("robot: \"%s\" -> Yes\n", MessageBoxText(confirmation).c_str());
   PressButton(confirmation, IDYES);
+  for (int i = 0; i < 250 && IsWindow(confirmation) && IsWindowVisible(confirmation); ++i) Sleep(20);
 
   // Until the finish button is enabled, answer what the passes ask.
   HWND window = nullptr;

@@ -16,6 +16,18 @@ namespace {
 
 const char kDialogTitle[] = "Remove shared file";
 
+// The run's own dialog: other tests may show one with the same title meanwhile.
+HWND WaitForSharedFileDialog(const Program& program, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  do {
+    for (HWND window : TopWindows(program.Id())) {
+      if (ClassName(window) == "#32770" && WindowText(window) == kDialogTitle) return window;
+    }
+    Sleep(20);
+  } while (GetTickCount() - start < timeoutMs);
+  return nullptr;
+}
+
 class Removal : public testing::Test {
 protected:
   void TearDown() override {
@@ -185,7 +197,7 @@ TEST_F(Removal, SharedFileQuestions) {
   ASSERT_NE(box, nullptr);
   PressButton(box, IDYES);
 
-  HWND dialog = WaitForDialogTitled(kDialogTitle, kRunTimeout);
+  HWND dialog = WaitForSharedFileDialog(program, kRunTimeout);
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(WindowText(GetDlgItem(dialog, 1003)),
             "Nothing uses " + first + " any more. Remove it?");
@@ -204,7 +216,7 @@ TEST_F(Removal, SharedFileQuestions) {
   // The second listing of first asks nothing; second is asked next.
   HWND next = nullptr;
   for (int i = 0; i < 100 && !next; ++i) {
-    HWND found = WaitForDialogTitled(kDialogTitle, 100);
+    HWND found = WaitForSharedFileDialog(program, 100);
     if (found && found != dialog && IsWindowVisible(found)) next = found;
     if (found == dialog) Sleep(50);
   }
@@ -314,7 +326,7 @@ TEST_F(Removal, NoToAllKeepsEveryUncountedFile) {
   HWND box = WaitForMessageBox(program);
   ASSERT_NE(box, nullptr);
   PressButton(box, IDYES);
-  HWND dialog = WaitForDialogTitled(kDialogTitle, kRunTimeout);
+  HWND dialog = WaitForSharedFileDialog(program, kRunTimeout);
   ASSERT_NE(dialog, nullptr);
   PressButton(dialog, 1008);
   EXPECT_EQ(Finish(program), 1u);

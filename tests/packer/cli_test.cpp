@@ -342,3 +342,27 @@ TEST(Tool, WrongArgumentsShowTheUsage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Tool, WindowWarningsGoToStandardErrorAndTheDump) {
+  ScratchFolder work;
+  work.Write("description.json", R"({"application": "A", "interface": {
+    "messages": [{"id": 0, "text": "%s"}, {"id": 1, "text": "Remove %s?"}],
+    "window": {"style": "WS_CAPTION", "width": 100, "height": 50,
+               "font": {"face": "Tahoma", "size": 8}}}})");
+  work.Write("stub.exe", kStub);
+  ToolRun pack = RunPack(work.Path("description.json"), work.Path("stub.exe"), work.Path("copy.exe"));
+  EXPECT_EQ(pack.exitCode, 0) << pack.err;
+  EXPECT_EQ(pack.err, "velmar-pack: " + work.Path("description.json") +
+                          ": warning: /interface/window/style: lacks WS_VISIBLE: the uninstaller "
+                          "gives the template no parent window, so no window appears\n");
+  ToolRun dump = RunPacker("dump " + Quoted(work.Path("copy.exe")));
+  EXPECT_NE(dump.out.find("    window: \"\", style WS_CAPTION, extended style 0\n"),
+            std::string::npos)
+      << dump.out;
+  EXPECT_NE(dump.out.find("/interface/window/style: lacks WS_VISIBLE"), std::string::npos)
+      << dump.out;
+}
+
+}  // namespace

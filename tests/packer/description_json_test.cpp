@@ -158,8 +158,8 @@ TEST(Description, MalformedDescriptionsNameThePlaceAndTheFault) {
       {"missing application", R"({"files": []})",
        "/application: is missing; every description names its application"},
       {"unknown key", R"({"application": "A", "interface": {"langageId": 7}})",
-       "/interface/langageId: is not a key of this object (known keys: formatByte, imagesFile, "
-       "imagesHex, languageId, messages, templateFile, templateHex)"},
+       "/interface/langageId: is not a key of this object (known keys: formatByte, images, "
+       "imagesFile, imagesHex, languageId, messages, templateFile, templateHex, window)"},
       {"unknown root", R"({"application": "A", "registry": {"HKEY_LOCAL": {}}})",
        "/registry/HKEY_LOCAL: is not a key of this object (known keys: HKCR, HKCU, "
        "HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS, HKLM, HKU)"},

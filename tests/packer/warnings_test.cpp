@@ -34,8 +34,8 @@ TEST(Warnings, NameThePlaceAndWhatARunWillDo) {
       {R"("interface": {"messages": [{"id": 1, "text": "Remove?"}]})",
        {"/interface/messages: has no message 0, the caption: the window and every message box "
         "would have an empty title",
-        "/interface: has no window template (templateFile or templateHex): a run asks its "
-        "questions but shows no window"}},
+        "/interface: has no window template (window, templateFile or templateHex): a run asks "
+        "its questions but shows no window"}},
       {R"("runSelector": "101", "preUninstallCommand": "C:\\x.exe")",
        {"/runSelector: \"101\" keeps the pre-uninstall command from running; leave runSelector "
         "out to run it"}},

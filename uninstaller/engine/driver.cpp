@@ -22,10 +22,6 @@ const char kCannotRead[] = "Couldn't read uninstallation information. Aborting."
 const char kOutOfMemory[] = "Out of memory. Aborting.";
 const char kCorrupt[] = "Uninstallation information corrupt. Aborting.";
 
-const int kFinishButton = 55;
-const int kDetailsButton = 54;
-const int kFinishedText = 71;
-const int kDetailsText = 72;
 
 int EndWithError(const RunState& run, const char* text) {
   LogLine("Start-up ended: ", text);
@@ -78,7 +74,8 @@ uint32_t LineCount(const ByteString& lines) {
   return count;
 }
 
-void LogEnd(int exitCode, bool passesDone) {
+// restartNeeded: as the passes left it; the restart question clears the flag itself.
+void LogEnd(int exitCode, bool passesDone, bool restartNeeded) {
   if (!RunLogActive()) return;
   LogText("End: ");
   if (passesDone) {
@@ -88,7 +85,7 @@ void LogEnd(int exitCode, bool passesDone) {
     LogText(" folders not removed, ");
     LogNumber(static_cast<int32_t>(LineCount(KeysNotRemoved)));
     LogText(" keys not removed; restart needed: ");
-    LogText(RestartNeeded ? "yes; " : "no; ");
+    LogText(restartNeeded ? "yes; " : "no; ");
   }
   LogText("exit code ");
   LogNumber(exitCode);
@@ -135,8 +132,9 @@ int Finish(const RunState& run) {
 
 namespace {
 
-// Start-up, passes and finish; passesDone tells whether the removal passes ran to their end.
-int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone) {
+// Start-up, passes and finish; passesDone tells whether the removal passes ran to their end,
+// restartNeeded whether they left a restart to be done.
+int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone, bool& restartNeeded) {
   char ownPath[MAX_PATH + 1] = {0};
   GetModuleFileNameA(nullptr, ownPath, MAX_PATH);
   run.ownPath.Assign(ownPath);
@@ -211,6 +209,7 @@ int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone) {
   SplitUninstallInfo(run.block, run.sections);
   if (!RunRemovalPasses(run)) return 0;
   passesDone = true;
+  restartNeeded = RestartNeeded;
   return Finish(run);
 }
 
@@ -227,8 +226,9 @@ int RunUninstallation(HINSTANCE instance) {
   if (logPath.Length() != 0) OpenRunLog(logPath.CStr());
 
   bool passesDone = false;
-  const int exitCode = RunSteps(run, logPath, passesDone);
-  LogEnd(exitCode, passesDone);
+  bool restartNeeded = false;
+  const int exitCode = RunSteps(run, logPath, passesDone, restartNeeded);
+  LogEnd(exitCode, passesDone, restartNeeded);
   CloseRunLog();
   return exitCode;
 }

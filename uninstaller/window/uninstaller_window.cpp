@@ -1,3 +1,67 @@
 #include "uninstaller_window.h"
 
-HWND CreateUninstallerWindow(const ByteString&, const ByteString&, HINSTANCE) { return nullptr; }
+#include <new>
+
+#include "engine/details_dialog.h"
+#include "engine/driver.h"
+#include "engine/restart_prompt.h"
+#include "window/images.h"
+
+namespace {
+
+const int kHiddenAtStart[] = {61, 62, 63, 64, 65, kFinishedText, kDetailsText};
+const int kNameTextBuffer = 1024;
+
+// Offers the restart, then ends the driver's final loop with the exit code 1.
+void EndRun(HWND window) {
+  OfferRestart(window);
+  PostQuitMessage(1);
+}
+
+}  // namespace
+
+bool UninstallerWindow::OnInitDialog(HWND handle, WPARAM, LPARAM) {
+  for (int id : kHiddenAtStart) ShowWindow(GetDlgItem(handle, id), SW_HIDE);
+  // The text as the control shows it, its language variant already chosen.
+  char buffer[kNameTextBuffer] = {};
+  const HWND nameText = GetDlgItem(handle, kApplicationNameText);
+  if (nameText) {
+    GetWindowTextA(nameText, buffer, kNameTextBuffer);
+    ByteString text(buffer);
+    ByteString applicationName(NameLine);  // its text runs up to the first NUL
+    if (FillPlaceholder(text, applicationName.CStr())) SetWindowTextA(nameText, text.CStr());
+  }
+  return true;
+}
+
+bool UninstallerWindow::OnClose(WPARAM, LPARAM) {
+  // Handled, so the window is not destroyed: the process ends after the final loop.
+  EndRun(window);
+  return true;
+}
+
+bool UninstallerWindow::OnCommand(WPARAM wParam, LPARAM) {
+  if (HIWORD(wParam) != 0) return false;
+  switch (LOWORD(wParam)) {
+    case kDetailsButton: {
+      const HINSTANCE instance =
+          reinterpret_cast<HINSTANCE>(GetWindowLongA(window, GWL_HINSTANCE));
+      DialogBoxParamA(instance, MAKEINTRESOURCEA(kDetailsDialog), window, DetailsDialogProc, 0);
+      return true;
+    }
+    case kFinishButton:
+      EndRun(window);
+      return true;
+    default:
+      return false;
+  }
+}
+
+HWND CreateUninstallerWindow(const ByteString& templateBlock, const ByteString& imagesBlock,
+                             HINSTANCE instance) {
+  ParseImages(&imagesBlock);
+  UninstallerWindow* uninstallerWindow = new (std::nothrow) UninstallerWindow;
+  if (!uninstallerWindow) return nullptr;
+  uninstallerWindow->CreateAndShow(templateBlock, nullptr, instance);
+  return uninstallerWindow->window;
+}

@@ -1,0 +1,239 @@
+#include "window/images.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/file_utils.h"
+#include "support/host_paths.h"
+#include "template_block.h"
+#include "window_test_support.h"
+
+namespace {
+
+const UINT kGetStaticImage = 0x0173;  // STM_GETIMAGE
+const UINT kGetButtonImage = 0x00F6;  // BM_GETIMAGE
+
+SIZE BitmapSize(HANDLE bitmap) {
+  BITMAP info = {};
+  GetObjectA(bitmap, sizeof info, &info);
+  return {info.bmWidth, info.bmHeight};
+}
+
+int TemporaryIconFiles() {
+  char directory[MAX_PATH];
+  GetTempPathA(MAX_PATH, directory);
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((std::string(directory) + "vlt*.ico").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  int count = 0;
+  do ++count;
+  while (FindNextFileA(search, &found));
+  FindClose(search);
+  return count;
+}
+
+void LoadImages(const std::vector<ImageRecord>& images) {
+  ByteString block = ToByteString(BuildImagesBlock(images));
+  ASSERT_EQ(ParseImages(&block), 1);
+}
+
+class Images : public testing::Test {
+protected:
+  EngineDefaults defaults_;
+};
+
+TEST_F(Images, ParsesTheBlock) {
+  ByteString empty = ToByteString(BuildImagesBlock({}));
+  EXPECT_EQ(ParseImages(&empty), 1);
+  EXPECT_EQ(ImageTable.Count(), 0);
+  ByteString three;
+  three.AssignBytes("\0\0\0", 3);
+  EXPECT_EQ(ParseImages(nullptr), -1);
+  EXPECT_EQ(ParseImages(&three), -1);
+
+  LoadImages({{7, "first"}, {-3, ""}, {7, "second"}});
+  ASSERT_EQ(ImageTable.Count(), 3);
+  ASSERT_NE(FindImage(7), nullptr);
+  EXPECT_TRUE(FindImage(7)->Equals("first", true));
+  ASSERT_NE(FindImage(-3), nullptr);
+  EXPECT_EQ(FindImage(-3)->Length(), 0u);
+  EXPECT_EQ(FindImage(8), nullptr);
+}
+
+TEST_F(Images, ARecordRunningPastTheBlockEndsTheReading) {
+  std::string block = BuildImagesBlock({{1, "one"}, {2, "two"}});
+  std::string lyingLength = block;
+  lyingLength[4 + 8 + 3 + 3] = '\x7F';  // the second length's low byte
+  std::string lyingCount = block;
+  lyingCount[0] = '\x7F';
+  for (const std::string& bytes : {lyingLength, lyingCount, block.substr(0, block.size() - 1)}) {
+    ClearImageTable();
+    ByteString stored = ToByteString(bytes);
+    EXPECT_EQ(ParseImages(&stored), 1);
+    EXPECT_NE(FindImage(1), nullptr);
+    EXPECT_EQ(ImageTable.Count(), bytes == lyingCount ? 2 : 1);
+  }
+}
+
+TEST_F(Images, ReadBitmapFileStaysInsideTheEntry) {
+  std::string eightBit = BitmapFile(4, 2);
+  // 8 bits per pixel with no colour count: a table of 256 entries before the bits.
+  eightBit[14 + 14] = 8;
+  eightBit.resize(14 + 40 + 1024 + 4 * 2);
+  std::string manyColours = eightBit;
+  manyColours[14 + 32] = '\x01';
+  manyColours[14 + 35] = '\x40';  // biClrUsed 0x40000001
+  std::string hugeWidth = BitmapFile(4, 2);
+  hugeWidth[14 + 7] = '\x7F';
+  std::string otherHeader = BitmapFile(4, 2);
+  otherHeader[14] = 108;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int32_t result;
+    uint32_t bitsOffset;
+  } cases[] = {
+      {"24-bit", BitmapFile(4, 2), 1, 54},
+      {"8-bit, no colour count", eightBit, 1, 14 + 40 + 1024},
+      {"13 bytes", std::string("BM") + std::string(11, '\0'), kBitmapTooShort, 0},
+      {"no BM", "XX" + BitmapFile(4, 2).substr(2), kNotABitmap, 0},
+      {"headers cut", BitmapFile(4, 2).substr(0, 50), kBitmapTooShort, 0},
+      {"bits cut", BitmapFile(4, 2).substr(0, 54 + 23), kBitmapTooShort, 0},
+      {"colour table past the end", eightBit.substr(0, 14 + 40 + 1000), kBitmapTooShort, 0},
+      {"lying colour count", manyColours, kBitmapTooShort, 0},
+      {"lying width", hugeWidth, kBitmapTooShort, 0},
+      {"another header size", otherHeader, kNotABitmap, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BitmapFileParts parts = {};
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(c.bytes.data());
+    EXPECT_EQ(ReadBitmapFile(bytes, static_cast<uint32_t>(c.bytes.size()), parts), c.result);
+    if (c.result == 1) {
+      EXPECT_EQ(reinterpret_cast<const uint8_t*>(parts.info), bytes + 14);
+      EXPECT_EQ(parts.bits, bytes + c.bitsOffset);
+    }
+  }
+}
+
+TemplateControl ImageControl(uint32_t id, uint32_t subtype, int32_t imageId, int32_t w,
+                             int32_t h) {
+  TemplateControl control = MakeControl(kStaticControl, id, "",
+                                        WS_CHILD | WS_VISIBLE |
+                                            (subtype == kStaticIcon ? SS_ICON : SS_BITMAP));
+  control.subtype = subtype;
+  control.imageId = imageId;
+  control.width = w;
+  control.height = h;
+  return control;
+}
+
+TEST_F(Images, ControlsShowTheirPictures) {
+  LoadImages({{5, BitmapFile(100, 50)}, {6, IconFile()}, {9, "not a picture"}});
+  WindowTemplate stored = PlainWindow();
+  TemplateControl button =
+      MakeControl(kButtonControl, 20, "", WS_CHILD | WS_VISIBLE | BS_BITMAP);
+  button.imageId = 5;
+  button.width = 200;
+  button.height = 100;
+  TemplateControl missingButton = button;
+  missingButton.id = 21;
+  missingButton.imageId = 404;
+  stored.controls = {
+      ImageControl(1, kStaticBitmap, 5, 200, 100), ImageControl(2, kStaticBitmap, 5, 100, 50),
+      ImageControl(3, kStaticBitmap, -1, 100, 50), ImageControl(4, kStaticIcon, -1, 32, 32),
+      ImageControl(5, kStaticIcon, -2, 32, 32),    ImageControl(6, kStaticIcon, 6, 32, 32),
+      ImageControl(7, kStaticIcon, 9, 32, 32),     ImageControl(8, kStaticBitmap, 6, 32, 32),
+      button,                                      missingButton,
+  };
+  const int iconFilesBefore = TemporaryIconFiles();
+  DialogTemplate window;
+  ASSERT_EQ(window.CreateAndShow(TemplateBlock(stored), nullptr, GetModuleHandleA(nullptr)), 1);
+  auto shown = [&](int id, UINT message, WPARAM kind) {
+    return reinterpret_cast<HANDLE>(
+        SendMessageA(GetDlgItem(window.window, id), message, kind, 0));
+  };
+
+  HANDLE stretched = shown(1, kGetStaticImage, IMAGE_BITMAP);
+  ASSERT_NE(stretched, nullptr);
+  EXPECT_EQ(BitmapSize(stretched).cx, 200);
+  EXPECT_EQ(BitmapSize(stretched).cy, 100);
+  HANDLE asStored = shown(2, kGetStaticImage, IMAGE_BITMAP);
+  ASSERT_NE(asStored, nullptr);
+  EXPECT_EQ(BitmapSize(asStored).cx, 100);
+  EXPECT_EQ(BitmapSize(asStored).cy, 50);
+  EXPECT_EQ(shown(3, kGetStaticImage, IMAGE_BITMAP), nullptr);
+
+  EXPECT_EQ(shown(4, kGetStaticImage, IMAGE_ICON),
+            LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(101)));
+  EXPECT_NE(shown(4, kGetStaticImage, IMAGE_ICON), nullptr);
+  EXPECT_EQ(shown(5, kGetStaticImage, IMAGE_ICON), nullptr);
+  HANDLE stored6 = shown(6, kGetStaticImage, IMAGE_ICON);
+  ASSERT_NE(stored6, nullptr);
+  ICONINFO iconInfo = {};
+  ASSERT_TRUE(GetIconInfo(static_cast<HICON>(stored6), &iconInfo));
+  EXPECT_EQ(BitmapSize(iconInfo.hbmColor).cx, 32);
+  DeleteObject(iconInfo.hbmColor);
+  DeleteObject(iconInfo.hbmMask);
+  EXPECT_EQ(shown(7, kGetStaticImage, IMAGE_ICON), nullptr);
+  EXPECT_EQ(shown(8, kGetStaticImage, IMAGE_BITMAP), nullptr);  // an icon is no bitmap
+
+  HANDLE onButton = shown(20, kGetButtonImage, IMAGE_BITMAP);
+  ASSERT_NE(onButton, nullptr);
+  EXPECT_EQ(BitmapSize(onButton).cx, 100);
+  EXPECT_EQ(BitmapSize(onButton).cy, 50);
+  EXPECT_EQ(shown(21, kGetButtonImage, IMAGE_BITMAP), nullptr);
+
+  EXPECT_EQ(TemporaryIconFiles(), iconFilesBefore);
+}
+
+DWORD WINAPI MissingTempFolder(DWORD length, LPSTR buffer) {
+  const char folder[] = "C:\\no such folder\\";
+  lstrcpynA(buffer, folder, static_cast<int>(length));
+  return sizeof folder - 1;
+}
+
+TEST_F(Images, IconLoadFailsWhenItsFileCannotBeWritten) {
+  LoadImages({{6, IconFile()}});
+  TempPathSource = MissingTempFolder;
+  EXPECT_EQ(LoadIconImage(6), nullptr);
+  TempPathSource = GetTempPathA;
+  HICON icon = LoadIconImage(6);
+  EXPECT_NE(icon, nullptr);
+  DestroyIcon(icon);
+  EXPECT_EQ(LoadIconImage(7), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UninstallerResources, IconAndHandCursorAreInTheProgram) {
+  HMODULE program = LoadLibraryExA(UninstallerPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(program, nullptr);
+  HCURSOR hand = static_cast<HCURSOR>(
+      LoadImageA(program, MAKEINTRESOURCEA(114), IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE));
+  ASSERT_NE(hand, nullptr);
+  ICONINFO info = {};
+  ASSERT_TRUE(GetIconInfo(hand, &info));
+  EXPECT_FALSE(info.fIcon);
+  EXPECT_EQ(info.xHotspot, 12u);  // the fingertip
+  EXPECT_EQ(info.yHotspot, 1u);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  DestroyCursor(hand);
+
+  HICON icon = static_cast<HICON>(
+      LoadImageA(program, MAKEINTRESOURCEA(101), IMAGE_ICON, 32, 32, 0));
+  ASSERT_NE(icon, nullptr);
+  ASSERT_TRUE(GetIconInfo(icon, &info));
+  EXPECT_TRUE(info.fIcon);
+  EXPECT_EQ(BitmapSize(info.hbmColor).cx, 32);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  DestroyIcon(icon);
+  FreeLibrary(program);
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+#include "window/template_window_proc.h"
+
+#include <gtest/gtest.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "template_block.h"
+#include "window_test_support.h"
+
+namespace {
+
+struct ShellCall {
+  HWND owner;
+  std::string verb, file;
+  bool parameters, directory;
+  INT show;
+};
+std::vector<ShellCall> gShellCalls;
+
+HINSTANCE WINAPI RecordShellOpen(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters,
+                                 LPCSTR directory, INT show) {
+  gShellCalls.push_back({owner, verb ? verb : "", file ? file : "", parameters != nullptr,
+                         directory != nullptr, show});
+  return reinterpret_cast<HINSTANCE>(42);
+}
+
+TemplateControl Placed(TemplateControl control, int32_t x, int32_t y, int32_t w, int32_t h) {
+  control.x = x;
+  control.y = y;
+  control.width = w;
+  control.height = h;
+  return control;
+}
+
+LPARAM Point(int x, int y) { return MAKELPARAM(x, y); }
+const LPARAM kOnLink = Point(20, 15);
+const LPARAM kOnPlain = Point(20, 45);
+const LPARAM kOnBackground = Point(300, 250);
+
+class WindowProc : public testing::Test {
+protected:
+  void SetUp() override {
+    gShellCalls.clear();
+    ShellOpen = RecordShellOpen;
+    WindowTemplate stored = PlainWindow();
+    TemplateControl link =
+        MakeControl(kStaticControl, 3, "hyperlink:text=\"Read me\" link=\"readme.txt\"");
+    link.textColour = kWindowTextColour;
+    TemplateControl edit =
+        MakeControl(kEditControl, 6, "read only", WS_CHILD | WS_VISIBLE | ES_READONLY);
+    TemplateControl check = MakeControl(3, 15, "Check", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX);
+    TemplateControl list = MakeControl(kListBoxControl, 7, "");
+    list.backgroundColour = kTransparentColour;
+    TemplateControl bitmap = MakeControl(kStaticControl, 8, "", WS_CHILD | WS_VISIBLE | SS_BITMAP);
+    bitmap.subtype = kStaticBitmap;
+    bitmap.backgroundColour = kTransparentColour;
+    stored.controls = {
+        Placed(link, 10, 10, 150, 18),
+        Placed(MakeControl(kStaticControl, 1, "Plain"), 10, 40, 150, 18),
+        Placed(edit, 10, 70, 150, 20),
+        Placed(check, 10, 100, 150, 18),
+        Placed(list, 200, 10, 150, 80),
+        Placed(bitmap, 200, 100, 40, 40),
+        Placed(MakeControl(kButtonControl, 55, "Finish"), 200, 150, 75, 23),
+    };
+    ASSERT_EQ(window_.CreateAndShow(TemplateBlock(stored), nullptr, GetModuleHandleA(nullptr)),
+              1);
+    link_ = window_.Control(0);
+  }
+  void TearDown() override { ShellOpen = ShellExecuteA; }
+
+  void Move(LPARAM point) { SendMessageA(window_.window, WM_MOUSEMOVE, 0, point); }
+  HCURSOR CursorAfterSetCursor() {
+    SendMessageA(window_.window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window_.window),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    return GetCursor();
+  }
+  void ExpectNotHovering() {
+    EXPECT_EQ(window_.stateFlags & kHoveringLink, 0u);
+    EXPECT_EQ(window_.hoveredControl, nullptr);
+    EXPECT_EQ(link_->textColour, GetSysColor(COLOR_WINDOWTEXT));
+  }
+  void ExpectHoveringLink() {
+    EXPECT_EQ(window_.stateFlags & kHoveringLink, kHoveringLink);
+    EXPECT_EQ(window_.hoveredControl, link_);
+    EXPECT_EQ(link_->textColour, kHoverColour);
+  }
+
+  EngineDefaults defaults_;
+  DialogTemplate window_;
+  ControlTemplate* link_ = nullptr;
+};
+
+TEST_F(WindowProc, ColourMessagesSetTheControlsColours) {
+  HDC context = CreateCompatibleDC(nullptr);
+  ASSERT_NE(context, nullptr);
+  struct Case {
+    const char* what;
+    UINT message;
+    int32_t index;
+    bool opaque;  // background colour set, mode left alone
+  } cases[] = {
+      {"read-only edit", WM_CTLCOLORSTATIC, 2, true},
+      {"check box", WM_CTLCOLORSTATIC, 3, false},
+      {"list box", WM_CTLCOLORLISTBOX, 4, true},
+      {"bitmap static", WM_CTLCOLORSTATIC, 5, false},
+      {"push button", WM_CTLCOLORBTN, 6, false},
+      {"text static", WM_CTLCOLORSTATIC, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ControlTemplate& control = *window_.Control(c.index);
+    SetTextColor(context, RGB(1, 1, 1));
+    SetBkColor(context, RGB(2, 2, 2));
+    SetBkMode(context, OPAQUE);
+    LRESULT brush = SendMessageA(window_.window, c.message, reinterpret_cast<WPARAM>(context),
+                                 reinterpret_cast<LPARAM>(control.window));
+    EXPECT_EQ(reinterpret_cast<HBRUSH>(brush), control.backgroundBrush);
+    EXPECT_EQ(GetTextColor(context), control.textColour);
+    EXPECT_EQ(GetBkColor(context), c.opaque ? control.backgroundColour : RGB(2, 2, 2));
+    EXPECT_EQ(GetBkMode(context), c.opaque ? OPAQUE : TRANSPARENT);
+  }
+  EXPECT_EQ(window_.Control(4)->backgroundBrush, GetStockObject(NULL_BRUSH));
+  EXPECT_EQ(window_.Control(5)->backgroundBrush, nullptr);
+
+  // Not the control's kind, or no control at all: the default colours.
+  for (LPARAM target : {reinterpret_cast<LPARAM>(window_.Control(1)->window),
+                        reinterpret_cast<LPARAM>(window_.window)}) {
+    SetTextColor(context, RGB(1, 1, 1));
+    LRESULT brush = SendMessageA(window_.window, WM_CTLCOLOREDIT,
+                                 reinterpret_cast<WPARAM>(context), target);
+    EXPECT_NE(reinterpret_cast<HBRUSH>(brush), window_.Control(1)->backgroundBrush);
+    EXPECT_EQ(GetTextColor(context), GetSysColor(COLOR_WINDOWTEXT));
+  }
+  DeleteDC(context);
+}
+
+TEST_F(WindowProc, HoveringALinkTurnsItRedWithTheHandCursor) {
+  const HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+  Move(kOnBackground);
+  ExpectNotHovering();
+  EXPECT_EQ(CursorAfterSetCursor(), arrow);
+
+  Move(kOnLink);
+  ExpectHoveringLink();
+  EXPECT_EQ(GetCursor(), window_.handCursor);
+  EXPECT_EQ(CursorAfterSetCursor(), window_.handCursor);
+  Move(kOnLink);
+  ExpectHoveringLink();
+
+  Move(kOnPlain);
+  ExpectNotHovering();
+  EXPECT_EQ(CursorAfterSetCursor(), arrow);
+
+  Move(kOnLink);
+  Move(kOnBackground);
+  ExpectNotHovering();
+}
+
+TEST_F(WindowProc, ClickOpensOnlyTheHoveredLink) {
+  SendMessageA(window_.window, WM_LBUTTONDOWN, MK_LBUTTON, kOnBackground);
+  Move(kOnPlain);
+  SendMessageA(window_.window, WM_LBUTTONDOWN, MK_LBUTTON, kOnPlain);
+  EXPECT_TRUE(gShellCalls.empty());
+
+  Move(kOnLink);
+  SendMessageA(window_.window, WM_LBUTTONDOWN, MK_LBUTTON, kOnLink);
+  ASSERT_EQ(gShellCalls.size(), 1u);
+  EXPECT_EQ(gShellCalls[0].owner, nullptr);
+  EXPECT_EQ(gShellCalls[0].verb, "open");
+  EXPECT_EQ(gShellCalls[0].file, "readme.txt");
+  EXPECT_FALSE(gShellCalls[0].parameters);
+  EXPECT_FALSE(gShellCalls[0].directory);
+  EXPECT_EQ(gShellCalls[0].show, SW_SHOWMAXIMIZED);
+  ExpectHoveringLink();  // the link stays red after the click
+}
+
+TEST_F(WindowProc, DeactivationEndsTheHover) {
+  Move(kOnLink);
+  SendMessageA(window_.window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
+  ExpectHoveringLink();
+  SendMessageA(window_.window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+  ExpectNotHovering();
+}
+
+TEST_F(WindowProc, LeavingTheWindowEndsTheHover) {
+  // The window gets no mouse moves once the pointer is outside it; a timer notices.
+  RECT frame;
+  GetWindowRect(window_.window, &frame);
+  ASSERT_TRUE(SetCursorPos(frame.left + 30, frame.top + 2));  // over the caption
+  Move(kOnLink);
+  ExpectHoveringLink();
+  PumpMessagesFor(300);
+  ExpectNotHovering();
+}
+
+TEST(WindowProcWithoutLinks, MouseMovesChangeNothing) {
+  EngineDefaults defaults;
+  WindowTemplate stored = PlainWindow();
+  stored.controls = {Placed(MakeControl(kStaticControl, 1, "Plain"), 10, 10, 150, 18)};
+  DialogTemplate window;
+  ASSERT_EQ(window.CreateAndShow(TemplateBlock(stored), nullptr, GetModuleHandleA(nullptr)), 1);
+  const COLORREF before = window.Control(0)->textColour;
+  SendMessageA(window.window, WM_MOUSEMOVE, 0, kOnLink);
+  EXPECT_EQ(window.stateFlags, 0u);
+  EXPECT_EQ(window.Control(0)->textColour, before);
+  EXPECT_EQ(window.handCursor, nullptr);
+}
+
+TEST(WindowProcWithoutWindow, DefaultHandlingWhileNoWindowIsCurrent) {
+  CurrentWindow = nullptr;
+  HWND plain = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+  EXPECT_EQ(TemplateWindowProc(plain, WM_INITDIALOG, 0, 0),
+            DefWindowProcA(plain, WM_INITDIALOG, 0, 0));
+  DestroyWindow(plain);
+}
+
+}  // namespace

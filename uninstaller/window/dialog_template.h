@@ -1,0 +1,142 @@
+// DialogTemplate: a window built from the dialog template block, with its controls, fonts and
+// hyperlinks. Subclasses give it behaviour by overriding the virtual handlers, which the window
+// procedure (TemplateWindowProc) calls for six messages.
+#pragma once
+
+#include <windows.h>
+
+#include <stdint.h>
+
+#include "foundation/byte_string.h"
+#include "foundation/pointer_list.h"
+
+// Colour values that stand for something other than a colour.
+const COLORREF kWindowTextSentinel = 0x01000000;
+const COLORREF kWindowSentinel = 0x02000000;
+const COLORREF kButtonFaceSentinel = 0x03000000;
+const COLORREF kTransparentSentinel = 0x04000000;
+
+// Control type codes of the template.
+enum ControlType {
+  kStaticControl = 1,
+  kButtonControl = 2,
+  kEditControl = 5,
+  kRichEditControl = 6,
+  kListBoxControl = 7,
+  kComboBoxControl = 8,
+  kListViewControl = 10,
+  kTreeViewControl = 11,
+  kPlaceholderControl = 12,
+  kRichEdit20Control = 13,
+};
+
+// Subtypes of statics.
+enum StaticSubtype { kStaticNoText = 2, kStaticIcon = 3, kStaticBitmap = 4 };
+
+// On a static, bit 31 of the stored extended style marks bold text; it is no window style.
+const DWORD kBoldStaticMark = 0x80000000;
+
+struct ControlTemplate {
+  DWORD style = 0;
+  DWORD extendedStyle = 0;
+  int32_t type = 0;
+  DWORD subtype = 0;
+  DWORD id = 0;
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  COLORREF textColour = 0;        // red while a hyperlink is hovered
+  COLORREF normalTextColour = 0;  // what the text colour returns to
+  COLORREF backgroundColour = 0;
+  int32_t imageId = 0;
+  DWORD extraValue = 0;  // stored by newer templates; nothing uses it
+  ByteString text;
+  ByteString linkTarget;  // empty unless the control is a hyperlink
+  HWND window = nullptr;
+  HBRUSH backgroundBrush = nullptr;  // may be the stock null brush, which is never deleted
+  HANDLE image = nullptr;            // bitmap or icon, by the control's kind
+};
+
+// Template window state flags.
+const DWORD kHasHyperlinks = 1;
+const DWORD kHoveringLink = 2;
+
+class DialogTemplate {
+public:
+  // Takes the screen's resolution into DpiScale.
+  DialogTemplate();
+  // Releases controls, fonts, brushes and images, and destroys a window of its own. The
+  // uninstaller never destroys its window object; tests do.
+  virtual ~DialogTemplate();
+  DialogTemplate(const DialogTemplate&) = delete;
+  DialogTemplate& operator=(const DialogTemplate&) = delete;
+
+  // True: handled, the window procedure returns 1. False: DefWindowProc handles the message.
+  virtual bool OnClose(WPARAM wParam, LPARAM lParam);
+  virtual bool OnCommand(WPARAM wParam, LPARAM lParam);
+  virtual bool OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam);
+  virtual bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam);  // reached by no message
+  virtual bool OnNotify(WPARAM wParam, LPARAM lParam);
+  virtual bool OnPaint(WPARAM wParam, LPARAM lParam);  // true: validate the window yourself
+  virtual bool OnTimer(WPARAM wParam, LPARAM lParam);
+
+  // 1 when the window exists and is shown; LoadTemplate's negative code when the block is
+  // unreadable; -1 when there is no window afterwards.
+  int32_t CreateAndShow(const ByteString& templateBlock, HWND parent, HINSTANCE instance);
+  // 1, or -1 when the top-level window cannot be created.
+  int32_t CreateWindows(HINSTANCE instance, HWND parent);
+  // Stores the window's screen position in x and y.
+  void PlaceWindow();
+  // 1 when the control's window exists, -1 when it does not.
+  int32_t CreateControl(HINSTANCE instance, ControlTemplate& control);
+
+  ControlTemplate* Control(int32_t index) const {
+    return static_cast<ControlTemplate*>(controls.Get(index));
+  }
+
+  HWND window = nullptr;
+  DWORD style = 0;
+  DWORD extendedStyle = 0;
+  DWORD reserved1 = 0, reserved2 = 0;  // stored by the template, used nowhere
+  DWORD placement = 0;
+  int32_t x = 0, y = 0;  // offsets from the template, then the placed screen position
+  int32_t width = 0, height = 0;
+  ByteString caption;
+  ByteString faceName;
+  uint16_t fontSize = 0;
+  uint16_t fontFlags = 0;  // bit 0 bold, bit 1 italic
+  HFONT normalFont = nullptr;
+  HFONT boldFont = nullptr;
+  HFONT linkFont = nullptr;
+  PointerList controls;  // of ControlTemplate, owned by this object
+  ControlTemplate* hoveredControl = nullptr;  // one of controls, not owned separately
+  DWORD stateFlags = 0;
+  HCURSOR handCursor = nullptr;  // loaded from the module with the first hyperlink
+
+private:
+  bool ownsWindow_ = false;  // false for a window adopted from the caller
+};
+
+// The window object whose window is live; the window procedure serves it.
+extern DialogTemplate* CurrentWindow;
+// The screen's vertical resolution in per-mille of 96 dots per inch; 1000 means no scaling.
+extern int32_t DpiScale;
+
+// value * DpiScale / 1000, truncating, in wrapping 32-bit arithmetic.
+int32_t ScaleByDpi(int32_t value);
+
+// Reads the block into the window object and makes its fonts: 1; -2 when the block is not a
+// template (no signature, or too short for the window header); -6 when a control record cannot
+// be allocated.
+int32_t LoadTemplate(DialogTemplate& window, const ByteString& block);
+// LoadTemplate without the fonts.
+int32_t ParseTemplate(DialogTemplate& window, const ByteString& block);
+// Language variant, colour sentinels, brush and scaling of a freshly read control.
+void PrepareControl(ControlTemplate& control);
+// Keeps the text's variant for languageId, else its language-1 variant, else all of it.
+void SelectLanguageText(ByteString& text, int32_t languageId);
+
+// The address that a static reading "Dornik Software" links to.
+extern const char kMakerWebAddress[];
+
+// Reads "hyperlink:" markup (the keyword included) into its display text and target; false
+// when it is not well formed.
+bool ReadHyperlinkMarkup(const ByteString& markup, ByteString& displayText, ByteString& target);

@@ -1,0 +1,174 @@
+#include "window/images.h"
+
+#include <new>
+
+#include "foundation/file_utils.h"
+
+PointerList ImageTable;
+
+namespace {
+
+const uint32_t kFileHeaderSize = 14;
+const uint32_t kInfoHeaderSize = 40;
+const UINT kSetStaticImage = 0x0172;  // STM_SETIMAGE
+const UINT kSetButtonImage = 0x00F7;  // BM_SETIMAGE
+
+uint32_t ReadLE32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+uint32_t ReadLE16(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
+}
+
+// Bytes of pixel data that the system reads for this header, or false when the header is of a
+// form whose size cannot be known beforehand.
+bool PixelBytesNeeded(const uint8_t* info, uint64_t& needed) {
+  int32_t width = static_cast<int32_t>(ReadLE32(info + 4));
+  int32_t height = static_cast<int32_t>(ReadLE32(info + 8));
+  uint32_t bitCount = ReadLE16(info + 14);
+  uint32_t compression = ReadLE32(info + 16);
+  uint32_t sizeImage = ReadLE32(info + 20);
+  if (width <= 0 || height == 0 || height == INT32_MIN) return false;
+  if (compression == BI_RLE8 || compression == BI_RLE4) {
+    // Run-length data is read up to its stated size and no further.
+    if (sizeImage == 0) return false;
+    needed = sizeImage;
+    return true;
+  }
+  if (compression != BI_RGB && compression != BI_BITFIELDS) return false;
+  if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 &&
+      bitCount != 32)
+    return false;
+  uint64_t rows = static_cast<uint64_t>(height < 0 ? -height : height);
+  uint64_t rowBytes = ((static_cast<uint64_t>(width) * bitCount + 31) >> 5) << 2;
+  // Entries are shorter than 4 GiB: a longer row fails the size check without overflowing.
+  if (rowBytes > 0xFFFFFFFFu) rowBytes = 0x100000000ull;
+  needed = rowBytes * rows;
+  // The three colour masks follow the header, where the pixel bits begin.
+  if (compression == BI_BITFIELDS && needed < 12) needed = 12;
+  return true;
+}
+
+// A 100 x 50 bitmap stays 100 x 50 unless the control asks for another size.
+bool WantsStretch(const BITMAPINFOHEADER& header, int32_t width, int32_t height) {
+  return width > 0 && height > 0 && (width != header.biWidth || height != header.biHeight);
+}
+
+}  // namespace
+
+int32_t ParseImages(const ByteString* block) {
+  if (!block || block->Length() < 4) return -1;
+  int32_t count = block->ReadBE32(0);
+  uint32_t position = 4;
+  // Each record takes at least 8 bytes, so a lying count ends the loop with the block.
+  for (int32_t i = 0; i < count; ++i) {
+    if (block->Length() - position < 8) break;
+    uint32_t length = static_cast<uint32_t>(block->ReadBE32(position));
+    int32_t id = block->ReadBE32(position + 4);
+    if (length > block->Length() - position - 8) break;
+    ImageEntry* entry = new (std::nothrow) ImageEntry;
+    if (!entry) return -2;
+    entry->bytes.AssignBytes(block->Data() + position + 8, length);
+    entry->id = id;
+    ImageTable.Insert(entry, -1);
+    position += 8 + length;
+  }
+  return 1;
+}
+
+const ByteString* FindImage(int32_t id) {
+  for (int32_t i = 0; i < ImageTable.Count(); ++i) {
+    ImageEntry* entry = static_cast<ImageEntry*>(ImageTable.Get(i));
+    if (entry->id == id) return &entry->bytes;
+  }
+  return nullptr;
+}
+
+HICON LoadIconImage(int32_t id) {
+  const ByteString* bytes = FindImage(id);
+  if (!bytes) return nullptr;
+  // Icons are only read from files or resources on every system this runs on.
+  char path[kTempNameBufferSize];
+  MakeTempFileName(path, ".ico");
+  HICON icon = nullptr;
+  if (bytes->WriteToFile(path) == 1)
+    icon = static_cast<HICON>(LoadImageA(nullptr, path, IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+  DeleteFileA(path);
+  return icon;
+}
+
+int32_t ReadBitmapFile(const uint8_t* bytes, uint32_t length, BitmapFileParts& parts) {
+  if (length < kFileHeaderSize) return kBitmapTooShort;
+  if (bytes[0] != 'B' || bytes[1] != 'M') return kNotABitmap;
+  if (length < kFileHeaderSize + kInfoHeaderSize) return kBitmapTooShort;
+  const uint8_t* info = bytes + kFileHeaderSize;
+  // Other header sizes move the colour table; only the plain header is taken.
+  if (ReadLE32(info) != kInfoHeaderSize) return kNotABitmap;
+  uint32_t bitCount = ReadLE16(info + 14);
+  uint32_t clrUsed = ReadLE32(info + 32);
+  uint64_t colours = bitCount > 8 ? 0 : clrUsed != 0 ? clrUsed : (1u << bitCount);
+  uint64_t bitsOffset = kFileHeaderSize + kInfoHeaderSize + 4 * colours;
+  uint64_t pixelBytes = 0;
+  if (!PixelBytesNeeded(info, pixelBytes)) return kNotABitmap;
+  if (bitsOffset + pixelBytes > length) return kBitmapTooShort;
+  parts.info = reinterpret_cast<const BITMAPINFO*>(info);
+  parts.bits = bytes + static_cast<uint32_t>(bitsOffset);
+  return 1;
+}
+
+HBITMAP LoadBitmapImage(int32_t id, int32_t width, int32_t height) {
+  const ByteString* bytes = FindImage(id);
+  if (!bytes) return nullptr;
+  BitmapFileParts parts;
+  if (ReadBitmapFile(bytes->Data(), bytes->Length(), parts) != 1) return nullptr;
+  BITMAPINFOHEADER header;
+  memcpy(&header, parts.info, sizeof header);
+
+  HWND owner = CurrentWindow ? CurrentWindow->window : nullptr;
+  HDC windowContext = GetDC(owner);
+  HBITMAP result = CreateDIBitmap(windowContext, &parts.info->bmiHeader, CBM_INIT, parts.bits,
+                                  parts.info, DIB_RGB_COLORS);
+  if (result && WantsStretch(header, width, height)) {
+    HDC memory = CreateCompatibleDC(windowContext);
+    HBITMAP stretched = CreateCompatibleBitmap(windowContext, width, height);
+    if (memory && stretched) {
+      HGDIOBJ old = SelectObject(memory, stretched);
+      int lines = StretchDIBits(memory, 0, 0, width, height, 0, 0, header.biWidth,
+                                header.biHeight, parts.bits, parts.info, DIB_RGB_COLORS, SRCCOPY);
+      SelectObject(memory, old);
+      if (lines != static_cast<int>(GDI_ERROR)) {
+        DeleteObject(result);
+        result = stretched;
+        stretched = nullptr;
+      }
+    }
+    if (stretched) DeleteObject(stretched);
+    if (memory) DeleteDC(memory);
+  }
+  ReleaseDC(owner, windowContext);
+  return result;
+}
+
+void ApplyControlImage(ControlTemplate& control) {
+  if (control.type == kStaticControl && control.subtype == kStaticBitmap) {
+    if (control.imageId == kOwnIconImage || control.imageId == kNoImage) return;
+    HBITMAP bitmap = LoadBitmapImage(control.imageId, control.width, control.height);
+    control.image = bitmap;
+    if (bitmap)
+      SendMessageA(control.window, kSetStaticImage, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+  } else if (control.type == kStaticControl && control.subtype == kStaticIcon) {
+    HICON icon = nullptr;
+    if (control.imageId == kOwnIconImage)
+      icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kOwnIconId));
+    else if (control.imageId != kNoImage)
+      icon = LoadIconImage(control.imageId);
+    control.image = icon;
+    if (icon)
+      SendMessageA(control.window, kSetStaticImage, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
+  } else if (control.type == kButtonControl && (control.style & BS_BITMAP)) {
+    HBITMAP bitmap = LoadBitmapImage(control.imageId, 0, 0);
+    control.image = bitmap;
+    SendMessageA(control.window, kSetButtonImage, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+  }
+}

@@ -1,0 +1,155 @@
+#include "window/template_window_proc.h"
+
+#include <shellapi.h>
+
+HINSTANCE(WINAPI* ShellOpen)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT) = ShellExecuteA;
+
+namespace {
+
+// While a link is hovered, this timer notices the pointer leaving the window, which sends no
+// further mouse moves. (Systems before Windows 98 have no call that reports the leaving.)
+const UINT_PTR kLeaveTimerId = 0x564C;
+const UINT kLeaveCheckMs = 100;
+
+bool IsHyperlinkWindow(HWND control) { return GetWindowLongA(control, GWL_USERDATA) == 1; }
+
+void EndHover(DialogTemplate& owner) {
+  RestoreTextColours();
+  owner.hoveredControl = nullptr;
+  owner.stateFlags &= ~kHoveringLink;
+  KillTimer(owner.window, kLeaveTimerId);
+}
+
+void CALLBACK CheckPointerLeft(HWND window, UINT, UINT_PTR, DWORD) {
+  DialogTemplate* owner = CurrentWindow;
+  if (!owner || !(owner->stateFlags & kHoveringLink)) {
+    KillTimer(window, kLeaveTimerId);
+    return;
+  }
+  POINT point;
+  RECT client;
+  GetCursorPos(&point);
+  ScreenToClient(owner->window, &point);
+  GetClientRect(owner->window, &client);
+  if (!PtInRect(&client, point)) EndHover(*owner);
+}
+
+void TrackHover(DialogTemplate& owner, LPARAM lParam) {
+  if (!(owner.stateFlags & kHasHyperlinks)) return;
+  POINT point = {static_cast<LONG>(LOWORD(lParam)), static_cast<LONG>(HIWORD(lParam))};
+  HWND child = ChildWindowFromPoint(owner.window, point);
+  if (child && child != owner.window && IsHyperlinkWindow(child)) {
+    SetCursor(owner.handCursor);
+    if (owner.stateFlags & kHoveringLink) return;  // still the link first entered
+    owner.hoveredControl = FindControlByHandle(child);
+    if (!owner.hoveredControl) return;
+    owner.stateFlags |= kHoveringLink;
+    owner.hoveredControl->textColour = kHoverColour;
+    InvalidateRect(child, nullptr, FALSE);
+    SetTimer(owner.window, kLeaveTimerId, kLeaveCheckMs, CheckPointerLeft);
+  } else if (owner.stateFlags & kHoveringLink) {
+    EndHover(owner);
+  }
+}
+
+// Colours for a control's drawing; null when the message is not about one of the controls.
+LRESULT ControlColours(UINT message, HDC context, ControlTemplate* control, bool* handled) {
+  *handled = false;
+  if (!control) return 0;
+  bool editLike = control->type == kEditControl || control->type == kRichEditControl;
+  switch (message) {
+    case WM_CTLCOLOREDIT:
+      if (!editLike) return 0;
+      SetTextColor(context, control->textColour);
+      SetBkColor(context, control->backgroundColour);
+      break;
+    case WM_CTLCOLORLISTBOX:
+      if (control->type != kListBoxControl || !control->backgroundBrush) return 0;
+      SetTextColor(context, control->textColour);
+      SetBkColor(context, control->backgroundColour);
+      break;
+    case WM_CTLCOLORSTATIC:
+      SetTextColor(context, control->textColour);
+      if (editLike)
+        SetBkColor(context, control->backgroundColour);
+      else
+        SetBkMode(context, TRANSPARENT);
+      break;
+    default:  // WM_CTLCOLORBTN
+      SetTextColor(context, control->textColour);
+      SetBkMode(context, TRANSPARENT);
+      break;
+  }
+  *handled = true;
+  return reinterpret_cast<LRESULT>(control->backgroundBrush);
+}
+
+}  // namespace
+
+ControlTemplate* FindControlByHandle(HWND control) {
+  DialogTemplate* owner = CurrentWindow;
+  if (!owner || !control) return nullptr;
+  for (int32_t i = 0; i < owner->controls.Count(); ++i) {
+    if (owner->Control(i)->window == control) return owner->Control(i);
+  }
+  return nullptr;
+}
+
+void RestoreTextColours() {
+  DialogTemplate* owner = CurrentWindow;
+  if (!owner) return;
+  for (int32_t i = 0; i < owner->controls.Count(); ++i) {
+    ControlTemplate* control = owner->Control(i);
+    if (control->textColour == control->normalTextColour) continue;
+    control->textColour = control->normalTextColour;
+    InvalidateRect(control->window, nullptr, FALSE);
+  }
+}
+
+LRESULT CALLBACK TemplateWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  DialogTemplate* owner = CurrentWindow;
+  if (!owner) return DefWindowProcA(window, message, wParam, lParam);
+  bool handled = false;
+  switch (message) {
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+      HDC context = reinterpret_cast<HDC>(wParam);
+      ControlTemplate* control = FindControlByHandle(reinterpret_cast<HWND>(lParam));
+      LRESULT brush = ControlColours(message, context, control, &handled);
+      if (handled) return brush;
+      break;
+    }
+    case WM_MOUSEMOVE:
+      TrackHover(*owner, lParam);
+      break;
+    case WM_SETCURSOR:
+      if (owner->stateFlags & kHoveringLink) {
+        SetCursor(owner->handCursor);
+        return TRUE;
+      }
+      break;
+    case WM_LBUTTONDOWN:
+      if ((owner->stateFlags & kHoveringLink) && owner->hoveredControl)
+        ShellOpen(nullptr, "open", owner->hoveredControl->linkTarget.CStr(), nullptr, nullptr,
+                  SW_SHOWMAXIMIZED);
+      break;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE && (owner->stateFlags & kHoveringLink)) EndHover(*owner);
+      break;
+    case WM_NCDESTROY:
+      // The handle may soon name another window: the object must not use it any more.
+      if (window == owner->window) owner->window = nullptr;
+      break;
+    case WM_CLOSE: handled = owner->OnClose(wParam, lParam); break;
+    case WM_COMMAND: handled = owner->OnCommand(wParam, lParam); break;
+    case WM_INITDIALOG: handled = owner->OnInitDialog(window, wParam, lParam); break;
+    case WM_NOTIFY: handled = owner->OnNotify(wParam, lParam); break;
+    case WM_PAINT: handled = owner->OnPaint(wParam, lParam); break;
+    case WM_TIMER: handled = owner->OnTimer(wParam, lParam); break;
+    default: break;
+  }
+  if (handled) return 1;
+  return DefWindowProcA(window, message, wParam, lParam);
+}
