@@ -10,6 +10,11 @@ BUILD_DIR="$root/build/benchmark"
 source scripts/wine-env.sh
 trap wine_prefix_stop EXIT
 wine_prefix_start
+# Wine's background services (started with the prefix) slow every file deletion several times
+# over; a bare server measures the uninstaller and the file system, not them.
+wineserver -k
+wineserver -w
+wineserver -p
 
 app_unix="$WINEPREFIX/drive_c/Bench App"
 description="$BUILD_DIR/large.json"
@@ -37,6 +42,7 @@ run() {
 
 without=$(run)
 with=$(run '/LOG=C:\bench.log')
+without_again=$(run)
 echo "files: $count"
-echo "silent run without a log: ${without} ms"
+echo "silent run without a log: ${without} ms, ${without_again} ms"
 echo "silent run with a log:    ${with} ms ($(wc -l < "$WINEPREFIX/drive_c/bench.log") lines, $(wc -c < "$WINEPREFIX/drive_c/bench.log") bytes)"
