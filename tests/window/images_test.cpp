@@ -117,6 +117,37 @@ TEST_F(Images, ReadBitmapFileStaysInsideTheEntry) {
   }
 }
 
+// The colour of the bitmap's pixel at (x, y), counted from its top left corner.
+COLORREF PixelOf(HBITMAP bitmap, int x, int y) {
+  HDC memory = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  COLORREF colour = GetPixel(memory, x, y);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  return colour;
+}
+
+TEST_F(Images, ATopDownBitmapStaysUprightAtEverySize) {
+  // Two rows stored top row first (a negative height): red above blue.
+  std::string file = BitmapFile(2, 2, RGB(255, 0, 0));
+  const int32_t topDown = -2;
+  memcpy(&file[14 + 8], &topDown, 4);
+  for (int i = 0; i < 2; ++i) file.replace(54 + 8 + 3 * i, 3, "\xFF\0\0", 3);  // blue, as B G R
+  LoadImages({{3, file}});
+  const struct {
+    int32_t width, height;
+  } sizes[] = {{0, 0}, {2, 2}, {4, 4}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(size.width);
+    HBITMAP bitmap = LoadBitmapImage(3, size.width, size.height);
+    ASSERT_NE(bitmap, nullptr);
+    const int bottom = (size.width ? size.height : 2) - 1;
+    EXPECT_EQ(PixelOf(bitmap, 0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(PixelOf(bitmap, 0, bottom), RGB(0, 0, 255));
+    DeleteObject(bitmap);
+  }
+}
+
 TemplateControl ImageControl(uint32_t id, uint32_t subtype, int32_t imageId, int32_t w,
                              int32_t h) {
   TemplateControl control = MakeControl(kStaticControl, id, "",

@@ -50,9 +50,14 @@ bool PixelBytesNeeded(const uint8_t* info, uint64_t& needed) {
   return true;
 }
 
+// Rows in the image; a negative height only says that the top row is stored first.
+int32_t RowCount(const BITMAPINFOHEADER& header) {
+  return header.biHeight < 0 ? -header.biHeight : header.biHeight;
+}
+
 // A 100 x 50 bitmap stays 100 x 50 unless the control asks for another size.
 bool WantsStretch(const BITMAPINFOHEADER& header, int32_t width, int32_t height) {
-  return width > 0 && height > 0 && (width != header.biWidth || height != header.biHeight);
+  return width > 0 && height > 0 && (width != header.biWidth || height != RowCount(header));
 }
 
 }  // namespace
@@ -134,8 +139,9 @@ HBITMAP LoadBitmapImage(int32_t id, int32_t width, int32_t height) {
     HBITMAP stretched = CreateCompatibleBitmap(windowContext, width, height);
     if (memory && stretched) {
       HGDIOBJ old = SelectObject(memory, stretched);
+      // The source rectangle is the whole image, whichever way its rows are stored.
       int lines = StretchDIBits(memory, 0, 0, width, height, 0, 0, header.biWidth,
-                                header.biHeight, parts.bits, parts.info, DIB_RGB_COLORS, SRCCOPY);
+                                RowCount(header), parts.bits, parts.info, DIB_RGB_COLORS, SRCCOPY);
       SelectObject(memory, old);
       if (lines != static_cast<int>(GDI_ERROR)) {
         DeleteObject(result);
