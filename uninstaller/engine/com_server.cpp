@@ -123,8 +123,13 @@ void UnregisterComServer(const char* path) {
       UnregisterTypeLibrary(path);
     } else if (EndsWithExtension(server, dot, ".exe")) {
       StartServerProgram(server);
-    } else {
+    } else if (dot > backslash) {
       UnregisterLibrary(path);
+    } else {
+      // The last "." lies in a folder's name. The system would load "<name>.dll" for a file
+      // name without an extension; a final "." makes it load this very file.
+      server.AppendByte('.');
+      UnregisterLibrary(server.CStr());
     }
   }
   if (saved) SetCurrentDirectoryA(savedDirectory);
