@@ -186,6 +186,26 @@ TEST_F(Passes, SilentSharedFilePass) {
   }
 }
 
+TEST_F(Passes, LogTellsWhichComServersWereUnregistered) {
+  const std::string server = dir_.Write("com\\server.dll", ReadWholeFile(ComLibraryPath()));
+  const std::string text = dir_.Write("com\\text.dll", "not a library");
+  const std::string noDot = dir_.Write("com\\README", "x");
+  for (const std::string& path : {server, text, noDot}) {
+    ASSERT_TRUE(SetRegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, path, 1));
+  }
+  Section(run_.sections.shared, Lines({server + "|CTRL", text + "|CTRL", noDot + "|CTRL"}));
+  const std::string log = dir_.Path("com.log");
+  ASSERT_TRUE(OpenRunLog(log.c_str()));
+  RunSharedFilePass(run_);
+  CloseRunLog();
+  EXPECT_EQ(ReadWholeFile(log),
+            Lines({"Shared COM server unregistered: " + server, "Shared file removed: " + server,
+                   "Shared COM server could not be unregistered: " + text,
+                   "Shared file removed: " + text,
+                   "Shared COM server could not be unregistered: " + noDot,
+                   "Shared file removed: " + noDot}));
+}
+
 TEST_F(Passes, BackupTargetTests) {
   // The version file carries 1.2.3.4; a file without a version resource counts as 0.0.0.0.
   const std::string versioned = dir_.Write("t\\versioned.dll", ReadWholeFile(ComLibraryPath()));
