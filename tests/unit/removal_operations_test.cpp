@@ -12,6 +12,7 @@
 #include "engine/com_server.h"
 #include "engine/file_version.h"
 #include "engine/restart_deletion.h"
+#include "engine/run_log.h"
 #include "engine/shared_files.h"
 #include "foundation/file_utils.h"
 #include "support/byte_string_helpers.h"
@@ -170,6 +171,21 @@ TEST_F(RestartDeletion, RefusedMoveStartsWininitAndLaterCallsAddBelowTheHeader) 
   EXPECT_EQ(Ini(), "[Rename]\r\n" + Entry(b) + "\r\n" + Entry(a));
   Schedule(a);
   EXPECT_EQ(Ini(), "[Rename]\r\n" + Entry(b) + "\r\n" + Entry(a)) << "no second entry";
+}
+
+TEST_F(RestartDeletion, FileWithoutAShortPathIsNotLoggedAsScheduled) {
+  // The system gives no short path for a file that is gone; the entry holds no path then.
+  const std::string gone = dir_.Path("Long Folder Name\\gone.dll");
+  const std::string a = File("a.dll");
+  const std::string log = dir_.Path("restart.log");
+  ASSERT_TRUE(OpenRunLog(log.c_str()));
+  Schedule(gone);
+  Schedule(a);
+  CloseRunLog();
+  EXPECT_EQ(Ini(), "[Rename]\r\n" + Entry(a) + "\r\nNUL=");
+  EXPECT_EQ(ReadWholeFile(log),
+            "Deletion at restart could not be scheduled, no short path: " + gone + "\r\n" +
+                "Deletion at restart scheduled in wininit.ini: " + a + "\r\n");
 }
 
 TEST_F(RestartDeletion, ExistingWininitFiles) {
