@@ -165,6 +165,33 @@ TEST_F(RunLog, RunsThatEndEarlySayWhy) {
   }
 }
 
+TEST_F(RunLog, QuitMessageDuringTheCommandIsNoExitCode) {
+  Installation installation = TestInstallation("Quit Log App");
+  installation.runSelector = "1";
+  installation.preUninstallCommand = Quoted(ProbePath()) + " 5 15000";
+  const std::string log = dir_.Path("quit.log");
+  Program program;
+  ASSERT_TRUE(program.Start(Quoted(Pack(installation)) + " /SILENT /LOG=" + log));
+  const DWORD start = GetTickCount();
+  while (!PostThreadMessageA(program.ThreadId(), WM_QUIT, 0, 0)) {
+    ASSERT_LT(GetTickCount() - start, kRunTimeout);
+    Sleep(20);
+  }
+  DWORD exitCode = 99;
+  const bool ended = program.Wait(10000, exitCode);
+  EndProcessesStartedBy(program.Id());
+  ASSERT_TRUE(ended);
+  std::vector<std::string> lines = LogLines(log);
+  ASSERT_FALSE(lines.empty());
+  lines.erase(lines.begin());
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Start-up: uninstallation information read",
+                       "Pre-uninstall command: " + installation.preUninstallCommand,
+                       "Pre-uninstall command still running, a quit message ended the wait; "
+                       "the uninstallation is vetoed",
+                       "End: exit code 0"}));
+}
+
 TEST_F(RunLog, LogPathIsOnlyAPath) {
   // "/SILENT" inside the log's path does not make the run silent: the confirmation comes.
   Installation installation = TestInstallation("Path Log App");

@@ -12,6 +12,7 @@
 #include "engine/com_server.h"
 #include "engine/file_version.h"
 #include "engine/restart_deletion.h"
+#include "engine/run_log.h"
 #include "engine/shared_files.h"
 #include "foundation/file_utils.h"
 #include "support/byte_string_helpers.h"
@@ -172,6 +173,21 @@ TEST_F(RestartDeletion, RefusedMoveStartsWininitAndLaterCallsAddBelowTheHeader) 
   EXPECT_EQ(Ini(), "[Rename]\r\n" + Entry(b) + "\r\n" + Entry(a)) << "no second entry";
 }
 
+TEST_F(RestartDeletion, FileWithoutAShortPathIsNotLoggedAsScheduled) {
+  // The system gives no short path for a file that is gone; the entry holds no path then.
+  const std::string gone = dir_.Path("Long Folder Name\\gone.dll");
+  const std::string a = File("a.dll");
+  const std::string log = dir_.Path("restart.log");
+  ASSERT_TRUE(OpenRunLog(log.c_str()));
+  Schedule(gone);
+  Schedule(a);
+  CloseRunLog();
+  EXPECT_EQ(Ini(), "[Rename]\r\n" + Entry(a) + "\r\nNUL=");
+  EXPECT_EQ(ReadWholeFile(log),
+            "Deletion at restart could not be scheduled, no short path: " + gone + "\r\n" +
+                "Deletion at restart scheduled in wininit.ini: " + a + "\r\n");
+}
+
 TEST_F(RestartDeletion, ExistingWininitFiles) {
   const std::string a = File("a.dll");
   struct Case {
@@ -233,20 +249,15 @@ protected:
 TEST_F(ComServers, LibrariesAreAskedToUnregisterInTheirFolder) {
   const std::string before = CurrentDirectory();
   // The extension runs from the last "." of the whole path, so a dot in a folder's name
-  // makes a file without one a library too (which the system loads as "server.dll").
-  struct Case {
-    const char* path;
-    const char* loaded;
-  };
-  const Case cases[] = {{"servers\\lib.dll", "servers\\lib.dll"},
-                        {"servers\\control.OCX", "servers\\control.OCX"},
-                        {"App.Dir\\server", "App.Dir\\server.dll"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    const std::string library = dir_.Write(c.path, "");
-    const std::string loaded = dir_.Write(c.loaded, ReadWholeFile(ComLibraryPath()));
+  // makes a file without one a library too. That very file is loaded, never a "server.dll"
+  // beside it that the system would pick for a name without an extension.
+  for (const char* path : {"servers\\lib.dll", "servers\\control.OCX", "App.Dir\\server"}) {
+    SCOPED_TRACE(path);
+    const std::string library = dir_.Write(path, ReadWholeFile(ComLibraryPath()));
+    const std::string other = dir_.Write(std::string(path) + ".dll", ReadWholeFile(ComLibraryPath()));
     UnregisterComServer(library.c_str());
-    EXPECT_EQ(ReadWholeFile(loaded + ".log"), library.substr(0, library.rfind('\\')));
+    EXPECT_EQ(ReadWholeFile(library + ".log"), library.substr(0, library.rfind('\\')));
+    EXPECT_FALSE(PathExists(other + ".log")) << "another library was asked to unregister";
     EXPECT_EQ(CurrentDirectory(), before);
   }
   // A library without the export, and a file that is no library, are loaded and let go.

@@ -12,6 +12,7 @@
 #include "engine/removal_sequence.h"
 #include "engine/removal_state.h"
 #include "engine/restart_deletion.h"
+#include "engine/run_log.h"
 #include "engine/run_state.h"
 #include "engine/shared_files.h"
 #include "support/byte_string_helpers.h"
@@ -185,6 +186,26 @@ TEST_F(Passes, SilentSharedFilePass) {
   }
 }
 
+TEST_F(Passes, LogTellsWhichComServersWereUnregistered) {
+  const std::string server = dir_.Write("com\\server.dll", ReadWholeFile(ComLibraryPath()));
+  const std::string text = dir_.Write("com\\text.dll", "not a library");
+  const std::string noDot = dir_.Write("com\\README", "x");
+  for (const std::string& path : {server, text, noDot}) {
+    ASSERT_TRUE(SetRegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, path, 1));
+  }
+  Section(run_.sections.shared, Lines({server + "|CTRL", text + "|CTRL", noDot + "|CTRL"}));
+  const std::string log = dir_.Path("com.log");
+  ASSERT_TRUE(OpenRunLog(log.c_str()));
+  RunSharedFilePass(run_);
+  CloseRunLog();
+  EXPECT_EQ(ReadWholeFile(log),
+            Lines({"Shared COM server unregistered: " + server, "Shared file removed: " + server,
+                   "Shared COM server could not be unregistered: " + text,
+                   "Shared file removed: " + text,
+                   "Shared COM server could not be unregistered: " + noDot,
+                   "Shared file removed: " + noDot}));
+}
+
 TEST_F(Passes, BackupTargetTests) {
   // The version file carries 1.2.3.4; a file without a version resource counts as 0.0.0.0.
   const std::string versioned = dir_.Write("t\\versioned.dll", ReadWholeFile(ComLibraryPath()));
@@ -232,6 +253,24 @@ TEST_F(Passes, SilentBackupPassDiscardsEveryCopy) {
   EXPECT_FALSE(PathExists(copy));
   EXPECT_FALSE(PathExists(noTabs)) << "field 1 is the whole line when it has no TAB";
   EXPECT_FALSE(PathExists(target));
+}
+
+TEST_F(Passes, LogTellsWhichBackupCopiesStay) {
+  const std::string copy = dir_.Write("backup\\gone.dll", "original");
+  const std::string kept = dir_.Write("backup\\kept.dll", "original");
+  SetFileAttributesA(kept.c_str(), FILE_ATTRIBUTE_READONLY);  // DeleteFileA refuses it
+  const std::string target = dir_.Path("t\\a.dll");
+  Section(run_.sections.backups,
+          Lines({copy + "\t" + target + "\t0\t0\t0\t0", kept + "\t" + target + "\t0\t0\t0\t0"}));
+  const std::string log = dir_.Path("backups.log");
+  ASSERT_TRUE(OpenRunLog(log.c_str()));
+  RunBackupPass(run_);
+  CloseRunLog();
+  EXPECT_TRUE(PathExists(kept));
+  EXPECT_EQ(ReadWholeFile(log), Lines({"Backup discarded: " + target + " (copy " + copy + ")",
+                                       "Backup copy could not be deleted: " + target + " (copy " +
+                                           kept + ")"}));
+  SetFileAttributesA(kept.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(Passes, WholeSequenceSchedulesTheOwnFileAndTheFilesInUse) {

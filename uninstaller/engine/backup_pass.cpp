@@ -37,7 +37,9 @@ void RestoreBackup(BackupLine& backup) {
   } else {
     LogBackup("Backup not put back, the target changed since the installation", backup);
   }
-  if (!keepCopy) DeleteFileA(backup.backupPath.CStr());
+  if (!keepCopy && !DeleteFileA(backup.backupPath.CStr())) {
+    LogBackup("Backup copy could not be deleted", backup);
+  }
 }
 
 void DiscardBackup(BackupLine& backup) {
@@ -45,8 +47,9 @@ void DiscardBackup(BackupLine& backup) {
     LogBackup("Backup line skipped, not a full path", backup);
     return;
   }
-  DeleteFileA(backup.backupPath.CStr());
-  LogBackup("Backup discarded", backup);
+  LogBackup(DeleteFileA(backup.backupPath.CStr()) ? "Backup discarded"
+                                                   : "Backup copy could not be deleted",
+            backup);
 }
 
 }  // namespace

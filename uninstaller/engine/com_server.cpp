@@ -27,11 +27,11 @@ bool EndsWithExtension(const ByteString& path, int32_t dot, const char* extensio
          path.FindText(extension, static_cast<uint32_t>(dot), false) == dot;
 }
 
-void UnregisterTypeLibrary(const char* path) {
+bool UnregisterTypeLibrary(const char* path) {
   WCHAR widePath[kPathBufferSize];
   for (WCHAR& c : widePath) c = 0;
   // A path that does not fit is left alone rather than cut to another file's name.
-  if (!MultiByteToWideChar(CP_ACP, 0, path, -1, widePath, kPathBufferSize)) return;
+  if (!MultiByteToWideChar(CP_ACP, 0, path, -1, widePath, kPathBufferSize)) return false;
 
   typedef HRESULT(WINAPI * CoInitializeFunction)(LPVOID);
   typedef void(WINAPI * CoUninitializeFunction)();
@@ -45,10 +45,11 @@ void UnregisterTypeLibrary(const char* path) {
       Lookup<LoadTypeLibFunction>("OLEAUT32.DLL", "LoadTypeLib");
   const UnRegisterTypeLibFunction unRegisterTypeLib =
       Lookup<UnRegisterTypeLibFunction>("OLEAUT32.DLL", "UnRegisterTypeLib");
-  if (!coInitialize || !coUninitialize || !loadTypeLib) return;
+  if (!coInitialize || !coUninitialize || !loadTypeLib) return false;
 
   SetErrorMode(SEM_FAILCRITICALERRORS);
   coInitialize(nullptr);
+  bool unregistered = false;
   ITypeLib* library = nullptr;
   if (SUCCEEDED(loadTypeLib(widePath, &library)) && library) {
     TLIBATTR* attributes = nullptr;
@@ -56,6 +57,7 @@ void UnregisterTypeLibrary(const char* path) {
       if (unRegisterTypeLib) {
         unRegisterTypeLib(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
                           attributes->lcid, attributes->syskind);
+        unregistered = true;
       }
       library->ReleaseTLibAttr(attributes);
     }
@@ -63,27 +65,30 @@ void UnregisterTypeLibrary(const char* path) {
   }
   coUninitialize();
   SetErrorMode(0);
+  return unregistered;
 }
 
-void StartServerProgram(const ByteString& path) {
+bool StartServerProgram(const ByteString& path) {
   ByteString commandLine("\"");
   commandLine.Append(path);
   commandLine.AppendText("\" /unregserver", 0);
   // The command line must fit the system's 260-character buffer; a longer one is not run.
-  if (commandLine.Length() >= kPathBufferSize) return;
+  if (commandLine.Length() >= kPathBufferSize) return false;
   STARTUPINFOA startup;
   for (uint32_t i = 0; i < sizeof startup; ++i) reinterpret_cast<char*>(&startup)[i] = 0;
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process;
-  if (CreateProcessA(nullptr, commandLine.CStr(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                     &startup, &process)) {
+  const bool started = CreateProcessA(nullptr, commandLine.CStr(), nullptr, nullptr, FALSE, 0,
+                                      nullptr, nullptr, &startup, &process) != 0;
+  if (started) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
   }
   Sleep(50);
+  return started;
 }
 
-void UnregisterLibrary(const char* path) {
+bool UnregisterLibrary(const char* path) {
   typedef HRESULT(WINAPI * OleInitializeFunction)(LPVOID);
   typedef void(WINAPI * OleUninitializeFunction)();
   const OleInitializeFunction oleInitialize =
@@ -94,19 +99,24 @@ void UnregisterLibrary(const char* path) {
   SetErrorMode(SEM_FAILCRITICALERRORS);
   HMODULE library = LoadLibraryA(path);
   SetErrorMode(0);
+  bool unregistered = false;
   if (library) {
     typedef HRESULT(STDAPICALLTYPE * UnregisterFunction)();
     const UnregisterFunction unregister = reinterpret_cast<UnregisterFunction>(
         reinterpret_cast<void*>(GetProcAddress(library, "DllUnregisterServer")));
-    if (unregister) unregister();
+    if (unregister) {
+      unregister();
+      unregistered = true;
+    }
     FreeLibrary(library);
   }
   if (oleUninitialize) oleUninitialize();
+  return unregistered;
 }
 
 }  // namespace
 
-void UnregisterComServer(const char* path) {
+bool UnregisterComServer(const char* path) {
   char savedDirectory[kPathBufferSize];
   const DWORD savedLength = GetCurrentDirectoryA(kPathBufferSize, savedDirectory);
   const bool saved = savedLength != 0 && savedLength < kPathBufferSize;
@@ -118,14 +128,21 @@ void UnregisterComServer(const char* path) {
   SetCurrentDirectoryA(folder.CStr());
 
   const int32_t dot = server.FindTextBackward(".", 0, true);
+  bool unregistered = false;
   if (dot >= 0) {
     if (EndsWithExtension(server, dot, ".tlb")) {
-      UnregisterTypeLibrary(path);
+      unregistered = UnregisterTypeLibrary(path);
     } else if (EndsWithExtension(server, dot, ".exe")) {
-      StartServerProgram(server);
+      unregistered = StartServerProgram(server);
+    } else if (dot > backslash) {
+      unregistered = UnregisterLibrary(path);
     } else {
-      UnregisterLibrary(path);
+      // The last "." lies in a folder's name. The system would load "<name>.dll" for a file
+      // name without an extension; a final "." makes it load this very file.
+      server.AppendByte('.');
+      unregistered = UnregisterLibrary(server.CStr());
     }
   }
   if (saved) SetCurrentDirectoryA(savedDirectory);
+  return unregistered;
 }

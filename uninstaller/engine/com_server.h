@@ -4,5 +4,7 @@
 // path: the server file's full path. By its extension: ".tlb" is unregistered as a type
 // library, ".exe" is started with "/unregserver", anything else is loaded as a library and
 // its DllUnregisterServer called; a path without any "." is left alone. The current directory
-// is the server's folder meanwhile and is restored on every path. Nothing is reported.
-void UnregisterComServer(const char* path);
+// is the server's folder meanwhile and is restored on every path. True when the server's
+// unregistration ran: the type library's UnRegisterTypeLib or the library's DllUnregisterServer
+// was called, or the server program was started (its outcome is not known).
+bool UnregisterComServer(const char* path);

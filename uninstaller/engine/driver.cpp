@@ -190,11 +190,15 @@ int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone, bool& r
   if (WantsPreUninstallCommand(names)) {
     ByteString command(names.preUninstallCommand);
     DWORD exitCode = 0;
-    const int verdict = RunAndWait(command.CStr(), &exitCode);
+    bool ended = false;
+    const int verdict = RunAndWait(command.CStr(), &exitCode, &ended);
     if (RunLogActive()) {
       LogItem("Pre-uninstall command", names.preUninstallCommand);
       if (verdict < 0) {
         LogLine("Pre-uninstall command could not be started; the uninstallation goes on");
+      } else if (!ended) {
+        LogLine("Pre-uninstall command still running, a quit message ended the wait; "
+                "the uninstallation is vetoed");
       } else {
         LogText("Pre-uninstall command ended with exit code ");
         LogNumber(static_cast<int32_t>(exitCode));

@@ -22,7 +22,8 @@ bool IsScriptCommand(const char* commandLine) {
   return exe < 0 || script < exe;
 }
 
-int RunAndWait(char* commandLine, unsigned long* exitCodeOut) {
+int RunAndWait(char* commandLine, unsigned long* exitCodeOut, bool* ended) {
+  if (ended) *ended = false;
   STARTUPINFOA startup;
   ZeroMemory(&startup, sizeof startup);
   startup.cb = sizeof startup;
@@ -52,6 +53,7 @@ int RunAndWait(char* commandLine, unsigned long* exitCodeOut) {
   if (!GetExitCodeProcess(process.hProcess, &exitCode)) exitCode = 1;
   CloseHandle(process.hProcess);
   if (exitCodeOut) *exitCodeOut = exitCode;
+  if (ended) *ended = true;
   const bool script = IsScriptCommand(commandLine);
   return script ? (exitCode == 0 ? 1 : 0) : (exitCode != 0 ? 1 : 0);
 }

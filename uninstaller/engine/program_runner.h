@@ -6,8 +6,9 @@
 // Returns -1 when the process cannot be started; 0 when the verdict is failure or a quit
 // message ended the wait; 1 when the verdict is success. Scripts (".BAT", ".CMD" before any
 // ".EXE") succeed with exit code 0; programs succeed with any other exit code. The process's
-// exit code goes to exitCode when one is given and the process ran to its end.
-int RunAndWait(char* commandLine, unsigned long* exitCode = nullptr);
+// exit code goes to exitCode when one is given and the process ran to its end; ended, when
+// given, tells whether it did (false also when it could not be started).
+int RunAndWait(char* commandLine, unsigned long* exitCode = nullptr, bool* ended = nullptr);
 
 // True when the command line is a script command: ".BAT" or ".CMD" (upper case, anywhere)
 // occurs, and earlier than any ".EXE".

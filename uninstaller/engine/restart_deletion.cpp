@@ -16,7 +16,8 @@ BOOL WINAPI SystemDelayedMove(LPCSTR existing, LPCSTR newName, DWORD flags) {
   return moveFileEx && moveFileEx(existing, newName, flags);
 }
 
-void AppendShortPath(ByteString& text, ByteString& path) {
+// False when the system gave no short path: the entry then names no file.
+bool AppendShortPath(ByteString& text, ByteString& path) {
   char shortPath[kPathBufferSize];
   for (char& c : shortPath) c = 0;
   // A path that does not fit leaves the buffer empty rather than cut.
@@ -25,6 +26,7 @@ void AppendShortPath(ByteString& text, ByteString& path) {
   }
   shortPath[kPathBufferSize - 1] = 0;
   text.AppendText(shortPath, 0);
+  return shortPath[0] != 0;
 }
 
 bool InitFilePath(ByteString& out) {
@@ -37,9 +39,10 @@ bool InitFilePath(ByteString& out) {
   return true;
 }
 
-void LogWininitResult(int written, const ByteString& path) {
-  LogItem(written == 1 ? "Deletion at restart scheduled in wininit.ini"
-                       : "Deletion at restart could not be scheduled, wininit.ini not written",
+void LogWininitResult(int written, bool named, const ByteString& path) {
+  LogItem(!named          ? "Deletion at restart could not be scheduled, no short path"
+          : written == 1 ? "Deletion at restart scheduled in wininit.ini"
+                         : "Deletion at restart could not be scheduled, wininit.ini not written",
           path);
 }
 
@@ -64,13 +67,13 @@ void ScheduleDeleteAtRestart(const ByteString& path) {
   if (contents.ReadFromFile(iniPath.CStr(), 0, 0) < 0) {
     contents.Assign(kRenameHeader);
     contents.AppendText("\r\nNUL=", 0);
-    AppendShortPath(contents, file);
-    LogWininitResult(contents.WriteToFile(iniPath.CStr()), path);
+    const bool named = AppendShortPath(contents, file);
+    LogWininitResult(contents.WriteToFile(iniPath.CStr()), named, path);
     return;
   }
 
   ByteString entry("NUL=");
-  AppendShortPath(entry, file);
+  const bool named = AppendShortPath(entry, file);
   bool headerFound = false;
   bool present = false;
   uint32_t insertAt = 0;
@@ -97,5 +100,5 @@ void ScheduleDeleteAtRestart(const ByteString& path) {
     entry.AppendText("\r\n", 0);
     contents.InsertText(reinterpret_cast<const char*>(entry.Data()), insertAt, entry.Length());
   }
-  LogWininitResult(contents.WriteToFile(iniPath.CStr()), path);
+  LogWininitResult(contents.WriteToFile(iniPath.CStr()), named, path);
 }

@@ -38,8 +38,9 @@ struct SharedFilePass {
     RegDeleteValueA(counts, path.CStr());
     ClearReadOnly(path.CStr());
     if (comServer) {
-      UnregisterComServer(path.CStr());
-      LogItem("Shared COM server unregistered", path);
+      LogItem(UnregisterComServer(path.CStr()) ? "Shared COM server unregistered"
+                                               : "Shared COM server could not be unregistered",
+              path);
     }
     LogItem(DeleteFileA(path.CStr()) ? "Shared file removed" : "Shared file could not be removed",
             path);
