@@ -207,11 +207,7 @@ TEST_F(Driver, QuitMessageWhileTheCommandRunsEndsTheRun) {
   Program program;
   ASSERT_TRUE(program.Start(Quoted(Pack(installation)) + " /SILENT"));
   // The thread has a message queue once it waits for the command.
-  const DWORD start = GetTickCount();
-  while (!PostThreadMessageA(program.ThreadId(), WM_QUIT, 0, 0)) {
-    ASSERT_LT(GetTickCount() - start, kRunTimeout);
-    Sleep(20);
-  }
+  ASSERT_TRUE(PostQuitWhenReady(program));
   DWORD exitCode = 99;
   const bool ended = program.Wait(10000, exitCode);
   EndProcessesStartedBy(program.Id());

@@ -192,10 +192,8 @@ TEST_F(Removal, SharedFileQuestions) {
   const std::string copy = Pack(installation);
 
   Program program;
-  ASSERT_TRUE(program.Start(Quoted(copy)));
-  HWND box = WaitForMessageBox(program);
+  HWND box = StartConfirmed(program, Quoted(copy));
   ASSERT_NE(box, nullptr);
-  PressButton(box, IDYES);
 
   HWND dialog = WaitForSharedFileDialog(program, kRunTimeout);
   ASSERT_NE(dialog, nullptr);
@@ -285,10 +283,8 @@ TEST_F(Removal, BackupsGoBackWhereTheTargetIsUnchanged) {
   const std::string copy = Pack(installation);
 
   Program program;
-  ASSERT_TRUE(program.Start(Quoted(copy)));
-  HWND box = WaitForMessageBox(program);
+  HWND box = StartConfirmed(program, Quoted(copy));
   ASSERT_NE(box, nullptr);
-  PressButton(box, IDYES);
   HWND question = nullptr;
   for (int i = 0; i < 200 && !question; ++i) {
     for (HWND window : TopWindows(program.Id())) {
@@ -322,10 +318,8 @@ TEST_F(Removal, NoToAllKeepsEveryUncountedFile) {
   const std::string copy = Pack(installation);
 
   Program program;
-  ASSERT_TRUE(program.Start(Quoted(copy)));
-  HWND box = WaitForMessageBox(program);
+  HWND box = StartConfirmed(program, Quoted(copy));
   ASSERT_NE(box, nullptr);
-  PressButton(box, IDYES);
   HWND dialog = WaitForSharedFileDialog(program, kRunTimeout);
   ASSERT_NE(dialog, nullptr);
   PressButton(dialog, 1008);

@@ -90,10 +90,7 @@ protected:
   // Starts the copy, answers the confirmation, and waits for its window to be finished.
   HWND StartAndWaitForTheFinish(Program& program, const std::string& copy,
                                 const std::string& caption, const std::string& options = "") {
-    if (!program.Start(Quoted(copy) + options)) return nullptr;
-    HWND box = WaitForMessageBox(program);
-    if (!box) return nullptr;
-    PressButton(box, IDYES);
+    if (!StartConfirmed(program, Quoted(copy) + options)) return nullptr;
     HWND window = WaitForWindow(program.Id(), "VLDialogTemplate", kRunTimeout);
     if (!window) return nullptr;
     EXPECT_EQ(WindowText(window), caption);

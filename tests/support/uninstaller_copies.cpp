@@ -30,3 +30,19 @@ bool RunToEnd(const std::string& commandLine, DWORD& exitCode, DWORD timeoutMs) 
 HWND WaitForMessageBox(const Program& program, DWORD timeoutMs) {
   return WaitForWindow(program.Id(), "#32770", timeoutMs);
 }
+
+HWND StartConfirmed(Program& program, const std::string& commandLine) {
+  if (!program.Start(commandLine)) return nullptr;
+  HWND box = WaitForMessageBox(program);
+  if (box) PressButton(box, IDYES);
+  return box;
+}
+
+bool PostQuitWhenReady(const Program& program, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  while (!PostThreadMessageA(program.ThreadId(), WM_QUIT, 0, 0)) {
+    if (GetTickCount() - start >= timeoutMs) return false;
+    Sleep(20);
+  }
+  return true;
+}

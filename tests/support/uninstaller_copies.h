@@ -31,3 +31,11 @@ bool RunToEnd(const std::string& commandLine, DWORD& exitCode, DWORD timeoutMs =
 
 // Waits for the program's message box; null on timeout.
 HWND WaitForMessageBox(const Program& program, DWORD timeoutMs = kRunTimeout);
+
+// Starts an interactive run and answers its confirmation with Yes. Returns the confirmation
+// box, which may still be closing; null when the program did not start or did not ask in time.
+HWND StartConfirmed(Program& program, const std::string& commandLine);
+
+// Posts the quit message to the program's main thread as soon as that thread has a message
+// queue; false when it has none within the timeout.
+bool PostQuitWhenReady(const Program& program, DWORD timeoutMs = kRunTimeout);
