@@ -73,6 +73,24 @@ protected:
     if (!moved.empty()) scheduled_.push_back(moved);
     return moved;
   }
+  // Starts file_holder on the path and waits until it holds the file.
+  void Hold(Program& holder, const std::string& path) {
+    ASSERT_TRUE(holder.Start(Quoted(FileHolderPath()) + " " + Quoted(path) + " 20000"));
+    for (int i = 0; i < 200 && !PathExists(path + ".held"); ++i) Sleep(25);
+    ASSERT_TRUE(PathExists(path + ".held"));
+  }
+  // The run log's lines that start with the prefix.
+  static std::vector<std::string> LogLinesStarting(const std::string& log, const std::string& prefix) {
+    const std::string text = ReadWholeFile(log);
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+      if (text.compare(start, prefix.size(), prefix) == 0) {
+        lines.push_back(text.substr(start, end - start));
+      }
+    }
+    return lines;
+  }
   DWORD RunSilently(const std::string& copy, const std::string& options = "") {
     DWORD exitCode = 99;
     EXPECT_TRUE(RunToEnd(Quoted(copy) + " /SILENT" + options, exitCode));
@@ -328,6 +346,114 @@ TEST_F(Removal, NoToAllKeepsEveryUncountedFile) {
   EXPECT_TRUE(PathExists(second));
   EXPECT_EQ(CountOf(first), 0);
   EXPECT_EQ(CountOf(second), 0) << "a value 0 is created for a file that had none";
+  MovedCopy();  // so that the moved copy is cleaned up
+}
+
+// A count that is not a 4-byte REG_DWORD is no count of 0: the file and its value stay exactly
+// as they were. Only a missing value counts as 0.
+TEST_F(Removal, SharedCountThatIsNoDwordLeavesTheFileAlone) {
+  Installation installation = TestInstallation("Odd Count App");
+  struct Case {
+    const char* name;
+    DWORD type;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"text.dll", REG_SZ, std::string("1000\0", 5)},
+      {"binary8.dll", REG_BINARY, std::string("\x01\0\0\0\0\0\0\0", 8)},
+      {"binary4.dll", REG_BINARY, std::string("\x01\0\0\0", 4)},
+      {"short-dword.dll", REG_DWORD, std::string("\x01\0", 2)},
+      {"long-dword.dll", REG_DWORD, std::string("\x01\0\0\0\0\0\0\0", 8)},
+  };
+  std::vector<std::string> paths;
+  for (const Case& c : cases) {
+    const std::string path = dir_.Write(std::string("common\\") + c.name, "x");
+    sharedValues_.push_back(path);
+    ASSERT_TRUE(SetRegistryValue(HKEY_LOCAL_MACHINE, kSharedDllsKey, path, c.type, c.bytes));
+    installation.shared.push_back({path, false});
+    paths.push_back(path);
+  }
+  const std::string counted = dir_.Write("common\\counted.dll", "x");
+  const std::string uncounted = dir_.Write("common\\uncounted.dll", "x");
+  Count(counted, 1);
+  sharedValues_.push_back(uncounted);
+  installation.shared.push_back({counted, false});
+  installation.shared.push_back({uncounted, false});
+  const std::string copy = Pack(installation);
+  const std::string log = dir_.Path("odd.log");
+
+  EXPECT_EQ(RunSilently(copy, " /LOG=" + log), 1u);
+  std::vector<std::string> expectedLines;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_TRUE(PathExists(paths[i]));
+    EXPECT_EQ(ReadRegistryValue(HKEY_LOCAL_MACHINE, kSharedDllsKey, paths[i]),
+              (RegistryValueData{true, cases[i].type, cases[i].bytes}));
+    expectedLines.push_back("Shared file left alone, its count is no 4-byte number: " + paths[i]);
+  }
+  EXPECT_EQ(LogLinesStarting(log, "Shared file left alone"), expectedLines);
+  EXPECT_FALSE(PathExists(counted));
+  EXPECT_FALSE(PathExists(uncounted));
+  EXPECT_EQ(CountOf(counted), -1);
+  MovedCopy();  // so that the moved copy is cleaned up
+}
+
+// A shared file that cannot be deleted keeps its count as it was (none stays none) and is
+// listed with the files that stay.
+TEST_F(Removal, SharedFileThatCannotBeDeletedKeepsItsCount) {
+  Installation installation = TestInstallation("Held Shared App");
+  const std::string counted = dir_.Write("common\\held.dll", "x");
+  const std::string uncounted = dir_.Write("common\\held-uncounted.dll", "x");
+  Count(counted, 1);
+  sharedValues_.push_back(uncounted);
+  Program holdCounted, holdUncounted;
+  Hold(holdCounted, counted);
+  Hold(holdUncounted, uncounted);
+  installation.shared = {{counted, false}, {uncounted, false}};
+  const std::string copy = Pack(installation);
+  const std::string log = dir_.Path("held.log");
+
+  EXPECT_EQ(RunSilently(copy, " /NOREMOVE /LOG=" + log), 1u);
+  holdCounted.Kill();
+  holdUncounted.Kill();
+  EXPECT_TRUE(PathExists(counted));
+  EXPECT_TRUE(PathExists(uncounted));
+  EXPECT_EQ(CountOf(counted), 1);
+  EXPECT_FALSE(RegistryValueExists(HKEY_LOCAL_MACHINE, kSharedDllsKey, uncounted));
+  EXPECT_FALSE(Scheduled(counted));
+  EXPECT_EQ(LogLinesStarting(log, "Shared file"),
+            (std::vector<std::string>{"Shared file could not be removed, its count kept: " + counted,
+                                      "Shared file could not be removed, its count kept: " + uncounted}));
+  EXPECT_EQ(LogLinesStarting(log, "End:"),
+            std::vector<std::string>{"End: 2 files not removed, 0 folders not removed, 0 keys not "
+                                     "removed; restart needed: no; exit code 1"});
+  MovedCopy();  // so that the moved copy is cleaned up
+}
+
+// A server program is waited for after "/unregserver", so that its file can go once it ends.
+// A server whose unregistration cannot run (a file that is no library) stays with its count.
+TEST_F(Removal, ComServersGoOnlyOnceUnregistered) {
+  Installation installation = TestInstallation("Com Server App");
+  const std::string server = dir_.Write("common\\slow server.exe", ReadWholeFile(ComServerPath()));
+  dir_.Write("common\\slow server.exe.hold", "1500");
+  const std::string noLibrary = dir_.Write("common\\broken.dll", "not a library");
+  Count(server, 1);
+  Count(noLibrary, 1);
+  installation.shared = {{server, true}, {noLibrary, true}};
+  const std::string copy = Pack(installation);
+  const std::string log = dir_.Path("com.log");
+
+  EXPECT_EQ(RunSilently(copy, " /LOG=" + log), 1u);
+  EXPECT_EQ(ReadWholeFile(server + ".log").substr(0, server.size() + 15),
+            "\"" + server + "\" /unregserver");
+  EXPECT_FALSE(PathExists(server));
+  EXPECT_EQ(CountOf(server), -1);
+  EXPECT_TRUE(PathExists(noLibrary));
+  EXPECT_EQ(CountOf(noLibrary), 1);
+  EXPECT_EQ(LogLinesStarting(log, "Shared"),
+            (std::vector<std::string>{
+                "Shared COM server unregistered: " + server, "Shared file removed: " + server,
+                "Shared COM server could not be unregistered, its file and count kept: " + noLibrary}));
   MovedCopy();  // so that the moved copy is cleaned up
 }
 

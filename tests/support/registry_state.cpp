@@ -90,6 +90,39 @@ void DeleteRegistryValue(HKEY root, const std::string& key, const std::string& n
   RegCloseKey(opened);
 }
 
+bool SetRegistryValue(HKEY root, const std::string& key, const std::string& name, DWORD type,
+                      const std::string& bytes) {
+  HKEY opened = nullptr;
+  if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened,
+                      nullptr) != ERROR_SUCCESS) {
+    return false;
+  }
+  const LONG result = RegSetValueExA(opened, name.c_str(), 0, type,
+                                     reinterpret_cast<const BYTE*>(bytes.data()),
+                                     static_cast<DWORD>(bytes.size()));
+  RegCloseKey(opened);
+  return result == ERROR_SUCCESS;
+}
+
+RegistryValueData ReadRegistryValue(HKEY root, const std::string& key, const std::string& name) {
+  RegistryValueData data{false, REG_NONE, std::string()};
+  HKEY opened = nullptr;
+  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return data;
+  DWORD size = 0;
+  if (RegQueryValueExA(opened, name.c_str(), nullptr, &data.type, nullptr, &size) ==
+      ERROR_SUCCESS) {
+    data.exists = true;
+    data.bytes.assign(size, '\0');
+    if (size) {
+      RegQueryValueExA(opened, name.c_str(), nullptr, &data.type,
+                       reinterpret_cast<BYTE*>(&data.bytes[0]), &size);
+    }
+    data.bytes.resize(size);
+  }
+  RegCloseKey(opened);
+  return data;
+}
+
 namespace {
 
 const char kSessionManager[] = "System\\CurrentControlSet\\Control\\Session Manager";

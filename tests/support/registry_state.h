@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,25 @@ bool SetRegistryDword(HKEY root, const std::string& key, const std::string& name
 // The value as a DWORD, or -1 when there is none.
 long long RegistryDword(HKEY root, const std::string& key, const std::string& name);
 void DeleteRegistryValue(HKEY root, const std::string& key, const std::string& name);
+
+// A value of any type with exactly these bytes, and a value's type and bytes read back.
+struct RegistryValueData {
+  bool exists;
+  DWORD type;
+  std::string bytes;
+  bool operator==(const RegistryValueData& other) const {
+    return exists == other.exists && type == other.type && bytes == other.bytes;
+  }
+};
+inline std::ostream& operator<<(std::ostream& out, const RegistryValueData& data) {
+  if (!data.exists) return out << "(no value)";
+  out << "type " << data.type << ", bytes";
+  for (unsigned char byte : data.bytes) out << ' ' << static_cast<int>(byte);
+  return out;
+}
+bool SetRegistryValue(HKEY root, const std::string& key, const std::string& name, DWORD type,
+                      const std::string& bytes);
+RegistryValueData ReadRegistryValue(HKEY root, const std::string& key, const std::string& name);
 
 // The shared-file reference counts.
 extern const char kSharedDllsKey[];

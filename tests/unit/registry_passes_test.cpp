@@ -190,6 +190,48 @@ TEST_F(RegistryPasses, GrantedCheckThenRemoval) {
   EXPECT_EQ(KeysNotRemoved.Length(), 0u);
 }
 
+LONG WINAPI RefuseFirstApp(HKEY key, LPCSTR name, DWORD options, REGSAM access, PHKEY result) {
+  if (lstrcmpiA(name, "First") == 0) {
+    *result = nullptr;
+    return ERROR_ACCESS_DENIED;
+  }
+  return RegOpenKeyExA(key, name, options, access, result);
+}
+
+// Rights that change between the check and the removal: the refused key is listed, its
+// siblings and the roots after it are still removed.
+TEST_F(RegistryPasses, KeyRefusedAfterTheCheckIsListedAndTheRemovalGoesOn) {
+  const std::string parent = "Software\\VelmarRefused" + std::to_string(GetCurrentProcessId());
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    DeleteRegistryTree(root, parent);
+    for (const char* name : {"First", "Second"}) {
+      ASSERT_TRUE(SetRegistryString(root, parent + "\\" + name, "V", "x"));
+    }
+  }
+  const std::string empty(8, '\0');
+  const auto appKeys = [&] {
+    std::string record = BE32(0) + BE32(1) + BE32(0) + parent + '\0' + BE32(0) + BE32(2);
+    for (const char* name : {"First", "Second"}) {
+      record += BE32(1) + name + '\0' + BE32(1) + "V\0"s + BE32(1) + BE32(0);
+    }
+    return record;
+  };
+  UseSection(empty + appKeys() + appKeys() + empty);
+  run_.silent = true;
+  ASSERT_TRUE(RunRegistryCheck(run_));
+  RegistryOpenKey = RefuseFirstApp;
+  RunRegistryPass(run_);
+  RegistryOpenKey = RegOpenKeyExA;
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    EXPECT_TRUE(RegistryValueExists(root, parent + "\\First", "V"));
+    EXPECT_FALSE(RegistryKeyExists(root, parent + "\\Second"));
+    DeleteRegistryTree(root, parent);
+  }
+  EXPECT_EQ(std::string(KeysNotRemoved.CStr()),
+            "HKEY_CURRENT_USER\\" + parent + "\\First\r\nHKEY_LOCAL_MACHINE\\" + parent +
+                "\\First\r\n");
+}
+
 TEST_F(RegistryPasses, EmptySectionNeedsNoCheck) {
   UseSection("");
   RegistryOpenKey = RefuseEveryOpen;

@@ -406,9 +406,12 @@ TEST(RegistryWalk, CheckFailsOnlyWhereTheRemovalWouldLackAccess) {
   }
 }
 
-TEST(RegistryWalk, RemovalPastARefusedKeyReadsOnInStep) {
+// Access refused after the check: the refused key stays and is listed, and the walk goes on
+// with the entries after it, reading on in step.
+TEST(RegistryWalk, RemovalPastARefusedKeyGoesOnWithItsSiblings) {
   ScratchRoot root;
   root.SetValue("Parent\\Refused", "V");
+  root.MakeKey("Parent\\Refused\\Below");
   root.MakeKey("Parent\\Sibling");
   root.MakeKey("After");
   KeysNotRemoved.Assign(nullptr);
@@ -419,12 +422,45 @@ TEST(RegistryWalk, RemovalPastARefusedKeyReadsOnInStep) {
   const WalkRun removal = WalkRecord(root.Handle(), guarded.Section(), false);
   EXPECT_TRUE(removal.result);
   EXPECT_EQ(removal.cursor, bytes.size());
-  // The walk of Parent ends at the refusal, so Sibling is not reached; After, recorded after
-  // Parent's record, is.
   EXPECT_TRUE(root.HasValue("Parent\\Refused", "V"));
-  EXPECT_TRUE(root.HasKey("Parent\\Sibling"));
+  EXPECT_TRUE(root.HasKey("Parent\\Refused\\Below"));
+  EXPECT_FALSE(root.HasKey("Parent\\Sibling"));
   EXPECT_FALSE(root.HasKey("After"));
   EXPECT_EQ(Text(KeysNotRemoved), "ROOT\\Parent\\Refused\r\nROOT\\Parent\r\n");
+  KeysNotRemoved.Assign(nullptr);
+}
+
+// A refused key is listed when its record asked for anything to be removed: the key itself,
+// one of its values, or a key below it.
+TEST(RegistryWalk, RefusedKeyIsListedWhenItsRecordRemovesAnything) {
+  const struct {
+    const char* why;
+    RegistrySubkey entry;
+    bool listed;
+  } cases[] = {
+      {"the key itself", {1, "Refused", {}}, true},
+      {"a value", {0, "Refused", {{{"Keep", 0}, {"V", 1}}, {}}}, true},
+      {"a key two levels below", {0, "Refused", {{}, {{0, "Mid", {{}, {{1, "Low", {}}}}}}}}, true},
+      {"a value two levels below", {0, "Refused", {{}, {{0, "Mid", {{{"V", 1}}, {}}}}}}, true},
+      {"nothing: values kept by their action, keys by their flags",
+       {6, "Refused", {{{"Keep", 0}}, {{4, "Mid", {{{"V", 2}}, {}}}}}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    ScratchRoot root;
+    root.SetValue("Refused\\Mid", "V");
+    root.MakeKey("Refused\\Mid\\Low");
+    root.MakeKey("Next");
+    KeysNotRemoved.Assign(nullptr);
+    const std::string bytes = Record({{}, {c.entry, {1, "Next", {}}}});
+    const GuardedBytes guarded(bytes);
+    RefusingRegistry refusing({}, {"Refused"});
+    const WalkRun removal = WalkRecord(root.Handle(), guarded.Section(), false);
+    EXPECT_EQ(removal.cursor, bytes.size());
+    EXPECT_TRUE(root.HasKey("Refused\\Mid\\Low"));
+    EXPECT_FALSE(root.HasKey("Next")) << "the sibling after the refused key was not removed";
+    EXPECT_EQ(Text(KeysNotRemoved), c.listed ? "ROOT\\Refused\r\n" : "");
+  }
   KeysNotRemoved.Assign(nullptr);
 }
 

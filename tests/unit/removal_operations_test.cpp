@@ -267,12 +267,52 @@ TEST_F(ComServers, LibrariesAreAskedToUnregisterInTheirFolder) {
   EXPECT_EQ(CurrentDirectory(), before);
 }
 
-TEST_F(ComServers, ServerProgramsGetUnregserverInTheirFolder) {
+TEST_F(ComServers, ServerProgramsGetUnregserverInTheirFolderAndAreWaitedFor) {
   const std::string before = CurrentDirectory();
   const std::string server = Copy(ComServerPath(), "server.EXE");
-  UnregisterComServer(server.c_str());
+  dir_.Write("servers\\server.EXE.hold", "700");  // the server takes a moment to end
+  EXPECT_TRUE(UnregisterComServer(server.c_str()));
   EXPECT_EQ(CurrentDirectory(), before);
-  EXPECT_EQ(WaitForLog(server), "\"" + server + "\" /unregserver\n" + dir_.Path("servers"));
+  EXPECT_EQ(ReadWholeFile(server + ".log"),
+            "\"" + server + "\" /unregserver\n" + dir_.Path("servers"))
+      << "the server had not ended when the call returned";
+}
+
+// The wait has a limit: a server that goes on running is left to itself.
+TEST_F(ComServers, ServerProgramThatDoesNotEndIsNotWaitedForLonger) {
+  const std::string server = Copy(ComServerPath(), "hanging.exe");
+  const std::string hold = dir_.Write("servers\\hanging.exe.hold", "120000");
+  EXPECT_TRUE(UnregisterComServer(server.c_str()));
+  EXPECT_FALSE(PathExists(server + ".log")) << "the server ended before the call returned";
+  DeleteFileA(hold.c_str());  // lets it end
+  EXPECT_NE(WaitForLog(server), "");
+}
+
+// The call tells whether the unregistration ran; the caller keeps a file whose did not.
+TEST_F(ComServers, UnregistrationThatCouldNotRunIsReported) {
+  // A server program whose quoted command line with "/unregserver" would not fit 260 bytes.
+  const std::string longName = std::string(250 - dir_.Path("servers\\").size(), 'n') + ".exe";
+  const std::string longServer = Copy(ComServerPath(), longName);
+  ASSERT_TRUE(PathExists(longServer));
+  EXPECT_FALSE(UnregisterComServer(longServer.c_str()));
+  const struct {
+    std::string path;
+    bool ran;
+  } cases[] = {
+      {Copy(ComLibraryPath(), "lib.dll"), true},
+      {dir_.Write("servers\\text.dll", "not a library"), false},
+      {Copy(ProbePath(), "plain.dll"), false},  // loads, but exports no DllUnregisterServer
+      {dir_.Path("servers\\missing.dll"), false},
+      {dir_.Write("servers\\text.tlb", "not a type library"), false},
+      {Copy(ComLibraryPath(), "README"), false},
+      {dir_.Path("servers\\missing.exe"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(UnregisterComServer(c.path.c_str()), c.ran);
+  }
+  Sleep(200);
+  EXPECT_FALSE(PathExists(longServer + ".log"));
 }
 
 TEST_F(ComServers, TypeLibrariesAreUnregistered) {

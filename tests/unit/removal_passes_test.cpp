@@ -158,6 +158,11 @@ TEST_F(Passes, SilentSharedFilePass) {
   const std::string readOnly = dir_.Write("shared\\read-only.dll", "x");
   SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
   const std::string server = dir_.Write("shared\\server.dll", ReadWholeFile(ComLibraryPath()));
+  // A file that is gone already, a COM server among them: nothing is left to keep a count for.
+  const std::string missing = dir_.Path("shared\\missing.dll");
+  const std::string missingServer = dir_.Path("shared\\missing.ocx");
+  SetRegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, missing, 1);
+  SetRegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, missingServer, 1);
   ASSERT_TRUE(SetRegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, three, 3));
   SetRegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, one, 1);
   SetRegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, readOnly, 0);
@@ -167,8 +172,12 @@ TEST_F(Passes, SilentSharedFilePass) {
   SetRegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, "relative.dll", 1);
 
   Section(run_.sections.shared, Lines({three, one, "", uncounted, "relative.dll", readOnly,
-                                       server + "|ctrl"}));
+                                       server + "|ctrl", missing, missingServer + "|CTRL"}));
   RunSharedFilePass(run_);
+  EXPECT_EQ(FilesNotRemoved.Length(), 0u);
+  for (const std::string& gone : {missing, missingServer}) {
+    EXPECT_FALSE(RegistryValueExists(HKEY_LOCAL_MACHINE, kSharedDllsKey, gone)) << gone;
+  }
 
   EXPECT_EQ(RegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, three), 2);
   EXPECT_TRUE(PathExists(three));
@@ -186,9 +195,12 @@ TEST_F(Passes, SilentSharedFilePass) {
   }
 }
 
-TEST_F(Passes, LogTellsWhichComServersWereUnregistered) {
+// A COM server's file goes only once its unregistration ran; otherwise the file and its count
+// stay, and the file is listed with those not removed.
+TEST_F(Passes, ComServersThatCouldNotBeUnregisteredStay) {
   const std::string server = dir_.Write("com\\server.dll", ReadWholeFile(ComLibraryPath()));
   const std::string text = dir_.Write("com\\text.dll", "not a library");
+  SetFileAttributesA(text.c_str(), FILE_ATTRIBUTE_READONLY);
   const std::string noDot = dir_.Write("com\\README", "x");
   for (const std::string& path : {server, text, noDot}) {
     ASSERT_TRUE(SetRegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, path, 1));
@@ -200,10 +212,41 @@ TEST_F(Passes, LogTellsWhichComServersWereUnregistered) {
   CloseRunLog();
   EXPECT_EQ(ReadWholeFile(log),
             Lines({"Shared COM server unregistered: " + server, "Shared file removed: " + server,
-                   "Shared COM server could not be unregistered: " + text,
-                   "Shared file removed: " + text,
-                   "Shared COM server could not be unregistered: " + noDot,
-                   "Shared file removed: " + noDot}));
+                   "Shared COM server could not be unregistered, its file and count kept: " + text,
+                   "Shared COM server could not be unregistered, its file and count kept: " +
+                       noDot}));
+  EXPECT_FALSE(PathExists(server));
+  EXPECT_EQ(RegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, server), -1);
+  for (const std::string& kept : {text, noDot}) {
+    EXPECT_TRUE(PathExists(kept));
+    EXPECT_EQ(RegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, kept), 1);
+    DeleteRegistryValue(HKEY_LOCAL_MACHINE, kSharedDllsKey, kept);
+  }
+  EXPECT_EQ(GetFileAttributesA(text.c_str()) & FILE_ATTRIBUTE_READONLY,
+            static_cast<DWORD>(FILE_ATTRIBUTE_READONLY))
+      << "a file that stays keeps its attributes";
+  SetFileAttributesA(text.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(Bytes(FilesNotRemoved), Lines({text, noDot}));
+}
+
+// A question that cannot be shown (here: the instance holds no such dialog) is answered No.
+TEST_F(Passes, SharedFileQuestionThatCannotBeShownCountsAsNo) {
+  const std::string file = dir_.Write("shared\\asked.dll", "x");
+  ASSERT_TRUE(SetRegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, file, 1));
+  run_.silent = false;
+  run_.instance = GetModuleHandleA("kernel32.dll");
+  Section(run_.sections.shared, Lines({file, file}));
+  const std::string log = dir_.Path("question.log");
+  ASSERT_TRUE(OpenRunLog(log.c_str()));
+  RunSharedFilePass(run_);
+  CloseRunLog();
+  EXPECT_TRUE(PathExists(file));
+  EXPECT_EQ(RegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, file), 0);
+  // The second listing takes the recorded answer.
+  EXPECT_EQ(ReadWholeFile(log),
+            Lines({"Shared file kept as its question could not be shown, count now 0: " + file,
+                   "Shared file kept by the answer No, count now 0: " + file}));
+  DeleteRegistryValue(HKEY_LOCAL_MACHINE, kSharedDllsKey, file);
 }
 
 TEST_F(Passes, BackupTargetTests) {

@@ -3,11 +3,14 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include "engine/message_loop.h"
 #include "foundation/byte_string.h"
 
 namespace {
 
 const DWORD kPathBufferSize = 260;
+// Key, mouse-move, mouse-button, posted, timer, paint, sent and hot-key input.
+const DWORD kWakeMask = 0xFF;
 
 // The COM libraries are loaded only for a run that has a COM server to unregister, and the
 // type-library calls are looked up by name because early systems lack some of them.
@@ -68,6 +71,20 @@ bool UnregisterTypeLibrary(const char* path) {
   return unregistered;
 }
 
+// Waits until the server program has ended, at most kServerProgramWait milliseconds, keeping
+// the window's messages flowing meanwhile. Its file cannot be deleted while it runs.
+void WaitForServerProgram(HANDLE process) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    const DWORD waited = GetTickCount() - start;
+    if (waited >= kServerProgramWait) return;
+    const DWORD woken =
+        MsgWaitForMultipleObjects(1, &process, FALSE, kServerProgramWait - waited, kWakeMask);
+    if (woken != WAIT_OBJECT_0 + 1) return;  // ended, out of time, or the wait failed
+    PumpMessages();
+  }
+}
+
 bool StartServerProgram(const ByteString& path) {
   ByteString commandLine("\"");
   commandLine.Append(path);
@@ -82,6 +99,7 @@ bool StartServerProgram(const ByteString& path) {
                                       nullptr, nullptr, &startup, &process) != 0;
   if (started) {
     CloseHandle(process.hThread);
+    WaitForServerProgram(process.hProcess);
     CloseHandle(process.hProcess);
   }
   Sleep(50);

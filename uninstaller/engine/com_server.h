@@ -6,5 +6,9 @@
 // its DllUnregisterServer called; a path without any "." is left alone. The current directory
 // is the server's folder meanwhile and is restored on every path. True when the server's
 // unregistration ran: the type library's UnRegisterTypeLib or the library's DllUnregisterServer
-// was called, or the server program was started (its outcome is not known).
+// was called, or the server program was started (its outcome is not known). A server program
+// is waited for until it ends, at most kServerProgramWait milliseconds, with the thread's
+// window messages handled meanwhile.
 bool UnregisterComServer(const char* path);
+
+const unsigned long kServerProgramWait = 10000;

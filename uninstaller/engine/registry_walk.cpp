@@ -58,9 +58,9 @@ void LogEntry(const char* what, const PointerList* pathStack, const char* valueN
 }
 
 // The value entries of a record; with a key (removal mode), those whose action says so are
-// deleted from it.
+// deleted from it. Without a key, removes (when given) is set if one of them would be.
 bool ReadValues(HKEY key, const RegistrySection& section, uint32_t* cursor,
-                const PointerList* pathStack) {
+                const PointerList* pathStack, bool* removes = nullptr) {
   uint32_t count = 0;
   if (!ReadNumber(section, cursor, &count)) return false;
   // Every entry takes at least 5 bytes, so an inflated count ends at the section's end.
@@ -68,7 +68,10 @@ bool ReadValues(HKEY key, const RegistrySection& section, uint32_t* cursor,
     const char* name = nullptr;
     uint32_t action = 0;
     if (!ReadName(section, cursor, &name) || !ReadNumber(section, cursor, &action)) return false;
-    if (!key) continue;
+    if (!key) {
+      if (removes && action == kDeleteValueAction) *removes = true;
+      continue;
+    }
     if (action != kDeleteValueAction) {
       LogEntry("Registry value kept by its action", pathStack, name);
       continue;
@@ -83,12 +86,14 @@ bool ReadValues(HKEY key, const RegistrySection& section, uint32_t* cursor,
 }
 
 // Skips the record at the cursor, which lies `depth` levels below a root. Without recursion:
-// a hand-made section may nest far deeper than the stack would allow.
-bool SkipRecord(const RegistrySection& section, uint32_t* cursor, int depth) {
+// a hand-made section may nest far deeper than the stack would allow. removes, when given, is
+// set if the record would delete a value or a key anywhere in it.
+bool SkipRecord(const RegistrySection& section, uint32_t* cursor, int depth,
+                bool* removes = nullptr) {
   // Subkey entries still to be skipped on each level, from the record's own level down.
   uint32_t entriesLeft[kMaxKeyNesting + 1];
   int level = 0;
-  if (depth > kMaxKeyNesting || !ReadValues(nullptr, section, cursor, nullptr) ||
+  if (depth > kMaxKeyNesting || !ReadValues(nullptr, section, cursor, nullptr, removes) ||
       !ReadNumber(section, cursor, &entriesLeft[0])) {
     *cursor = section.length;
     return false;
@@ -103,12 +108,13 @@ bool SkipRecord(const RegistrySection& section, uint32_t* cursor, int depth) {
     uint32_t flags = 0;
     const char* name = nullptr;
     if (!ReadNumber(section, cursor, &flags) || !ReadName(section, cursor, &name)) return false;
+    if (removes && (flags & kRemoveKeyFlag)) *removes = true;
     if (depth + level + 1 > kMaxKeyNesting) {
       *cursor = section.length;
       return false;
     }
     ++level;
-    if (!ReadValues(nullptr, section, cursor, nullptr) ||
+    if (!ReadValues(nullptr, section, cursor, nullptr, removes) ||
         !ReadNumber(section, cursor, &entriesLeft[level])) {
       return false;
     }
@@ -233,11 +239,16 @@ WalkOutcome WalkSubkey(HKEY parent, uint32_t flags, const char* name,
     if (valueCount == 0) opened = RegistryOpenKey(parent, name, 0, kFallbackKeyAccess, &subkey);
   }
   if (opened == ERROR_ACCESS_DENIED) {
-    // The key stays; when it was to go, that is a failure the user should see.
+    // The key stays with everything recorded below it. When the record wanted anything of it
+    // removed, the user should see that; the removal goes on with the next entry, the check
+    // stops here.
     LogEntry("Registry key could not be opened, access denied", pathStack, nullptr);
-    if (!checkOnly && (flags & kRemoveKeyFlag)) ListIfStacked(pathStack);
+    bool removes = (flags & kRemoveKeyFlag) != 0;
+    const bool skipped = SkipRecord(section, cursor, depth, &removes);
+    if (skipped && removes && !checkOnly) ListIfStacked(pathStack);
     if (pathStack) pathStack->Remove(pushed);
-    return SkipRecord(section, cursor, depth) ? WalkDenied : WalkDamaged;
+    if (!skipped) return WalkDamaged;
+    return checkOnly ? WalkDenied : WalkComplete;
   }
   if (opened != ERROR_SUCCESS) {
     // Gone already (or gone between the two opens): nothing below it to remove either.
@@ -253,8 +264,6 @@ WalkOutcome WalkSubkey(HKEY parent, uint32_t flags, const char* name,
     DecideAboutSubkey(parent, subkey, name, flags, pathStack);
   }
   if (pathStack) pathStack->Remove(pushed);
-  // In removal mode the parent goes on whatever happened below; the check stops at a denial.
-  if (inner == WalkDenied && !checkOnly) return WalkComplete;
   return inner;
 }
 
@@ -277,7 +286,8 @@ WalkOutcome Walk(HKEY key, const RegistrySection& section, uint32_t* cursor, boo
         WalkSubkey(key, flags, name, section, cursor, checkOnly, pathStack, depth + 1);
     if (outcome == WalkDamaged) return WalkDamaged;
     if (outcome == WalkDenied) {
-      // The rest of this record is passed over, so that the caller reads on in step.
+      // Only the check stops at a denial. The rest of this record is passed over, so that
+      // the caller reads on in step.
       return SkipEntries(section, cursor, subkeyCount - i - 1, depth + 1) ? WalkDenied
                                                                            : WalkDamaged;
     }

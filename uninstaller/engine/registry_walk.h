@@ -56,7 +56,10 @@ bool RegistrySectionIsSound(const RegistrySection& section);
 // moves the cursor over the record). Check mode (checkOnly) changes nothing and returns false
 // when the removal would lack access to a recorded key. Removal mode deletes the recorded
 // values and keys, lists keys that stay in KeysNotRemoved, and pushes each subkey's name on the
-// path stack (first entry: the root's name) while it is at that key.
+// path stack (first entry: the root's name) while it is at that key. A key that cannot be
+// opened for lack of access stays with everything recorded below it; it is listed when its
+// record would remove anything (the key, a value, a key below), and the removal goes on with
+// the entries after it.
 //
 // On return the cursor stands just after the record, also when access was denied part-way.
 // A damaged record (see SkipKeyRecord) stops the walk at once with false, the cursor at the

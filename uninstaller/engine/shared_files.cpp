@@ -4,6 +4,7 @@
 
 #include "engine/com_server.h"
 #include "engine/message_loop.h"
+#include "engine/removal_state.h"
 #include "engine/run_log.h"
 #include "foundation/file_utils.h"
 #include "info/message_table.h"
@@ -13,6 +14,10 @@ namespace {
 
 const char kSharedDllsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 const REGSAM kReadWrite = KEY_READ | KEY_WRITE;
+
+bool IsGoneError(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
 
 struct SharedFilePass {
   const RunState& run;
@@ -34,16 +39,33 @@ struct SharedFilePass {
     LogEndLine();
   }
 
+  // The file stays, and so does its count as it was; it is listed with the files not removed.
+  void Keep(ByteString& path, const char* why) {
+    FilesNotRemoved.Append(path).AppendText("\r\n", 2);
+    LogItem(why, path);
+  }
+
+  // The count goes only once the file has: a file that stays keeps the count it had.
   void Remove(ByteString& path, bool comServer) {
-    RegDeleteValueA(counts, path.CStr());
-    ClearReadOnly(path.CStr());
-    if (comServer) {
-      LogItem(UnregisterComServer(path.CStr()) ? "Shared COM server unregistered"
-                                               : "Shared COM server could not be unregistered",
-              path);
+    if (GetFileAttributesA(path.CStr()) == INVALID_FILE_ATTRIBUTES && IsGoneError(GetLastError())) {
+      RegDeleteValueA(counts, path.CStr());
+      LogItem("Shared file missing, its count removed", path);
+      return;
     }
-    LogItem(DeleteFileA(path.CStr()) ? "Shared file removed" : "Shared file could not be removed",
-            path);
+    if (comServer) {
+      if (!UnregisterComServer(path.CStr())) {
+        Keep(path, "Shared COM server could not be unregistered, its file and count kept");
+        return;
+      }
+      LogItem("Shared COM server unregistered", path);
+    }
+    ClearReadOnly(path.CStr());
+    if (!DeleteFileA(path.CStr())) {
+      Keep(path, "Shared file could not be removed, its count kept");
+      return;
+    }
+    RegDeleteValueA(counts, path.CStr());
+    LogItem("Shared file removed", path);
   }
 
   void Record(const ByteString& path, char answer) {
@@ -52,8 +74,10 @@ struct SharedFilePass {
     decisions.AppendByte(static_cast<uint8_t>(answer));
   }
 
-  // True when the file, which nothing counts any more, is to be removed.
-  bool DecideUncounted(ByteString& path) {
+  // True when the file, which nothing counts any more, is to be removed; otherwise why says
+  // why it stays.
+  bool DecideUncounted(ByteString& path, const char*& why) {
+    why = " by the answer No";
     switch (FindRecordedAnswer(decisions, path)) {
       case AnswerKeep: return false;
       case AnswerRemove: return true;
@@ -68,16 +92,31 @@ struct SharedFilePass {
       case SharedNoToAll:
         noToAll = true;
         return false;
-      case SharedNo:
-        Record(path, '1');
-        return false;
       case SharedYesToAll:
         yesToAll = true;
         return true;
-      default:  // Yes, or a dialog that could not be shown
+      case SharedYes:
         Record(path, '2');
         return true;
+      default:  // No, or a dialog that could not be shown: nobody agreed to the removal
+        if (answer != SharedNo) why = " as its question could not be shown";
+        Record(path, '1');
+        return false;
     }
+  }
+
+  // The file's count: only a missing value counts as 0. A value that is no 4-byte REG_DWORD,
+  // or one that cannot be read, is no count; false then.
+  bool ReadCount(ByteString& path, DWORD& count) {
+    DWORD type = REG_NONE;
+    DWORD size = sizeof count;
+    const LONG result = RegQueryValueExA(counts, path.CStr(), nullptr, &type,
+                                         reinterpret_cast<BYTE*>(&count), &size);
+    if (result == ERROR_FILE_NOT_FOUND) {
+      count = 0;
+      return true;
+    }
+    return result == ERROR_SUCCESS && type == REG_DWORD && size == sizeof count;
   }
 
   void Release(const ByteString& line) {
@@ -91,14 +130,16 @@ struct SharedFilePass {
       return;
     }
     DWORD count = 0;
-    DWORD size = sizeof count;
-    RegQueryValueExA(counts, path.CStr(), nullptr, nullptr, reinterpret_cast<BYTE*>(&count), &size);
-    if (count >= 2) {
+    const char* why = nullptr;
+    if (!ReadCount(path, count)) {
+      // Not a count this pass wrote or can lower: the file and the value stay as they are.
+      LogItem("Shared file left alone, its count is no 4-byte number", path);
+    } else if (count >= 2) {
       WriteCount(path, count - 1, " for its other users");
-    } else if (DecideUncounted(path)) {
+    } else if (DecideUncounted(path, why)) {
       Remove(path, comServer);
     } else {
-      WriteCount(path, 0, " by the answer No");
+      WriteCount(path, 0, why);
     }
   }
 };
