@@ -413,4 +413,42 @@ TEST(UninstallerResources, IconAndHandCursorAreInTheProgram) {
   FreeLibrary(program);
 }
 
+// The text of the element that begins at or after from, tags included; empty when it is
+// missing.
+std::string Element(const std::string& xml, const std::string& name, size_t from = 0) {
+  const size_t start = xml.find("<" + name, from);
+  if (start == std::string::npos) return "";
+  const size_t end = xml.find("</" + name + ">", start);
+  if (end == std::string::npos) return "";
+  return xml.substr(start, end + name.size() + 3 - start);
+}
+
+TEST(UninstallerResources, ManifestAsksForCommonControlsSixAndDeclaresItselfDpiAware) {
+  HMODULE program = LoadLibraryExA(UninstallerPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(program, nullptr);
+  HRSRC found = FindResourceA(program, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+  ASSERT_NE(found, nullptr);
+  const char* data = static_cast<const char*>(LockResource(LoadResource(program, found)));
+  ASSERT_NE(data, nullptr);
+  const std::string manifest(data, SizeofResource(program, found));
+  FreeLibrary(program);
+
+  EXPECT_NE(manifest.find("name=\"DornikSoftware.VelmarInstallWizard.VelmarUninstaller\" "
+                          "version=\"1.0.0.0\""),
+            std::string::npos);
+  const std::string dependency = Element(manifest, "dependency");
+  EXPECT_NE(dependency.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
+            std::string::npos)
+      << dependency;
+  // The program scales itself to the screen's dots per inch, so the system must not.
+  const std::string application = Element(manifest, "application");
+  EXPECT_EQ(application.find("<application xmlns=\"urn:schemas-microsoft-com:asm.v3\">"), 0u)
+      << manifest;
+  const std::string settings = Element(application, "windowsSettings");
+  EXPECT_EQ(Element(settings, "dpiAware"),
+            "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true"
+            "</dpiAware>")
+      << manifest;
+}
+
 }  // namespace
