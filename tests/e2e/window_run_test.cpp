@@ -230,4 +230,36 @@ TEST_F(WindowRun, FailuresOfferDetailsAndClosingAsksForTheRestartOnce) {
   EXPECT_NE(logText.find("restart needed: yes; exit code 1\r\n"), std::string::npos) << logText;
 }
 
+TEST_F(WindowRun, WithoutAUsableTemplateTheRestartIsStillOffered) {
+  Installation installation = WindowInstallation("Windowless App");
+  installation.templateBlock = "no template";  // the window cannot be made
+  const std::string held = dir_.Write("app\\held.dll", "x");
+  installation.files = {held};
+  const std::string copy = dir_.Write("uninstall.exe", BuildUninstallerCopy(
+                                                          ReadWholeFile(UninstallerPath()), installation));
+  scheduled_.push_back(held);
+  Program holder;
+  ASSERT_TRUE(holder.Start(Quoted(FileHolderPath()) + " " + Quoted(held) + " 30000"));
+  for (int i = 0; i < 200 && !PathExists(held + ".held"); ++i) Sleep(25);
+
+  Program program;
+  const std::string log = dir_.Path("run.log");
+  HWND confirmation = StartConfirmed(program, Quoted(copy) + " /LOG=" + log);
+  ASSERT_NE(confirmation, nullptr);
+  for (int i = 0; i < 250 && IsWindow(confirmation); ++i) Sleep(20);
+  HWND question = WaitForMessageBox(program);
+  ASSERT_NE(question, nullptr) << "no restart question";
+  EXPECT_EQ(MessageBoxText(question), "Restart Windows now?");
+  EXPECT_EQ(WindowText(question), installation.applicationName + " Uninstall");
+  EXPECT_EQ(ButtonIds(question), (std::vector<int>{IDYES, IDNO}));
+  EXPECT_EQ(GetWindow(question, GW_OWNER), nullptr);
+  PressButton(question, IDNO);
+  DWORD exitCode = 99;
+  ASSERT_TRUE(program.Wait(kRunTimeout, exitCode));
+  EXPECT_EQ(exitCode, 1u);
+  holder.Kill();
+  const std::string logText = ReadWholeFile(log);
+  EXPECT_NE(logText.find("restart needed: yes; exit code 1\r\n"), std::string::npos) << logText;
+}
+
 }  // namespace
