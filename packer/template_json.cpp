@@ -211,6 +211,12 @@ class WindowReader {
       const Json& variant = item.value();
       variants.emplace_back(language, variant.is_object() ? Link(variant, variantPlace)
                                                           : f_.Text(variant, variantPlace));
+      // The uninstaller takes a variant up to the first closing tag of its language, and a tag
+      // of another language inside it changes which text that language finds.
+      if (HoldsLanguageTag(variants.back().second))
+        throw DescriptionError(variantPlace,
+                               "a language variant cannot hold \"<LangID=\" or \"</LangID=\": "
+                               "the uninstaller would show another text");
     }
     if (variants.empty()) throw DescriptionError(place, "names no language variant");
     return JoinLanguageVariants(variants);

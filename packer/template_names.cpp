@@ -372,6 +372,10 @@ bool ParseColour(const std::string& text, uint32_t& colour, std::string& error) 
   return false;
 }
 
+bool HoldsLanguageTag(const std::string& text) {
+  return text.find("<LangID=") != std::string::npos || text.find("</LangID=") != std::string::npos;
+}
+
 std::string JoinLanguageVariants(const std::vector<std::pair<int32_t, std::string>>& variants) {
   std::string text;
   for (const auto& variant : variants) {
@@ -409,7 +413,7 @@ bool SplitLanguageVariants(const std::string& text,
     }
     const std::string body = text.substr(close + 1, end - close - 1);
     // A variant holding a tag of its own would read differently.
-    if (body.find("<LangID=") != std::string::npos) return false;
+    if (HoldsLanguageTag(body)) return false;
     found.emplace_back(language, body);
     at = end + closing.size();
   }

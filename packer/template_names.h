@@ -42,6 +42,9 @@ std::string ColourText(uint32_t colour);
 bool ParseColour(const std::string& text, uint32_t& colour, std::string& error);
 
 // Language variants: (language id, text) pairs <-> "<LangID=id>text</LangID=id>..." texts.
+// A variant's text holds no "<LangID=" and no "</LangID=": the uninstaller would read it
+// differently.
+bool HoldsLanguageTag(const std::string& text);
 std::string JoinLanguageVariants(const std::vector<std::pair<int32_t, std::string>>& variants);
 // True when the text is exactly a run of distinct variants that JoinLanguageVariants writes.
 bool SplitLanguageVariants(const std::string& text,

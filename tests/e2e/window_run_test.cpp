@@ -34,7 +34,7 @@ TemplateControl Control(int32_t type, uint32_t id, const std::string& text, int3
 
 // The uninstaller's window as a designer would lay it out: the name text, five step markers,
 // the two finish texts, and the Details and finish buttons, both disabled while the run works.
-std::string UninstallerTemplate() {
+std::string UninstallerTemplate(const std::vector<TemplateControl>& extra = {}) {
   WindowTemplate window;
   window.style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_POPUP;
   window.placement = 4;
@@ -55,6 +55,7 @@ std::string UninstallerTemplate() {
       Control(2, 55, "&Finish", 240, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_DISABLED);
   finish.x = 300;
   window.controls.push_back(finish);
+  for (const TemplateControl& control : extra) window.controls.push_back(control);
   return BuildTemplateBlock(window);
 }
 
@@ -78,12 +79,13 @@ protected:
     ForgetPendingDeletions(std::string(temp) + "uni");
   }
 
-  Installation WindowInstallation(const std::string& name) {
+  Installation WindowInstallation(const std::string& name,
+                                  const std::vector<TemplateControl>& extra = {}) {
     Installation installation = TestInstallation(name);
     installation.messages.push_back({5, "Files not removed:"});
     installation.messages.push_back({6, "Folders not removed:"});
     installation.messages.push_back({8, "Restart Windows now?"});
-    installation.templateBlock = UninstallerTemplate();
+    installation.templateBlock = UninstallerTemplate(extra);
     return installation;
   }
 
@@ -91,6 +93,11 @@ protected:
   HWND StartAndWaitForTheFinish(Program& program, const std::string& copy,
                                 const std::string& caption, const std::string& options = "") {
     if (!StartConfirmed(program, Quoted(copy) + options)) return nullptr;
+    return WaitForFinish(program, caption);
+  }
+
+  // Waits for the window of a confirmed run to be finished.
+  HWND WaitForFinish(Program& program, const std::string& caption) {
     HWND window = WaitForWindow(program.Id(), "VLDialogTemplate", kRunTimeout);
     if (!window) return nullptr;
     EXPECT_EQ(WindowText(window), caption);
@@ -129,6 +136,44 @@ TEST_F(WindowRun, CleanRunFinishesWithoutDetailsAndEndsWithOne) {
   ASSERT_TRUE(program.Wait(kRunTimeout, exitCode)) << "a question held the run";
   EXPECT_EQ(exitCode, 1u);
   EXPECT_FALSE(PathExists(dir_.Path("app")));
+}
+
+TEST_F(WindowRun, RichEditComesFromTheSystemNotFromBesideTheUninstaller) {
+  // The uninstaller often runs as a copy in a folder that others can write to.
+  Installation installation =
+      WindowInstallation("Rich Window App", {Control(6, 80, "Rich text", 200)});
+  const std::string planted = ReadWholeFile(PlantedLibraryPath());
+  ASSERT_FALSE(planted.empty());
+  const std::string richEdit20 = dir_.Write("RichEd20.dll", planted);
+  const std::string richEdit32 = dir_.Write("RichEd32.dll", planted);
+  // Windows takes a library of that name from the program's folder before its own; Wine
+  // prefers its own unless told otherwise, as it is told here for this copy alone.
+  const std::string copyName = "rich-" + std::to_string(GetCurrentProcessId()) + ".exe";
+  const std::string appDefaults = "Software\\Wine\\AppDefaults\\" + copyName;
+  struct Forget {
+    std::string key;
+    ~Forget() { DeleteRegistryTree(HKEY_CURRENT_USER, key); }
+  } forget{appDefaults};
+  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, appDefaults + "\\DllOverrides", "riched20",
+                                "native,builtin"));
+  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, appDefaults + "\\DllOverrides", "riched32",
+                                "native,builtin"));
+  const std::string copy = dir_.Write(copyName, BuildUninstallerCopy(
+                                                    ReadWholeFile(UninstallerPath()), installation));
+  Program program;
+  ASSERT_NE(StartConfirmed(program, Quoted(copy)), nullptr);
+  HWND window = WaitForFinish(program, installation.applicationName + " Uninstall");
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(PathExists(richEdit20 + ".loaded"));
+  EXPECT_FALSE(PathExists(richEdit32 + ".loaded"));
+  HWND rich = GetDlgItem(window, 80);
+  ASSERT_NE(rich, nullptr) << "no rich edit control";
+  EXPECT_EQ(ClassName(rich), "RichEdit20A");
+  EXPECT_EQ(WindowText(rich), "Rich text");
+  PressButton(window, 55);
+  DWORD exitCode = 99;
+  ASSERT_TRUE(program.Wait(kRunTimeout, exitCode));
+  EXPECT_EQ(exitCode, 1u);
 }
 
 TEST_F(WindowRun, FailuresOfferDetailsAndClosingAsksForTheRestartOnce) {
@@ -181,6 +226,38 @@ TEST_F(WindowRun, FailuresOfferDetailsAndClosingAsksForTheRestartOnce) {
   EXPECT_EQ(exitCode, 1u);
   holder.Kill();
   // The log tells what the passes left, although the question has cleared the flag since.
+  const std::string logText = ReadWholeFile(log);
+  EXPECT_NE(logText.find("restart needed: yes; exit code 1\r\n"), std::string::npos) << logText;
+}
+
+TEST_F(WindowRun, WithoutAUsableTemplateTheRestartIsStillOffered) {
+  Installation installation = WindowInstallation("Windowless App");
+  installation.templateBlock = "no template";  // the window cannot be made
+  const std::string held = dir_.Write("app\\held.dll", "x");
+  installation.files = {held};
+  const std::string copy = dir_.Write("uninstall.exe", BuildUninstallerCopy(
+                                                          ReadWholeFile(UninstallerPath()), installation));
+  scheduled_.push_back(held);
+  Program holder;
+  ASSERT_TRUE(holder.Start(Quoted(FileHolderPath()) + " " + Quoted(held) + " 30000"));
+  for (int i = 0; i < 200 && !PathExists(held + ".held"); ++i) Sleep(25);
+
+  Program program;
+  const std::string log = dir_.Path("run.log");
+  HWND confirmation = StartConfirmed(program, Quoted(copy) + " /LOG=" + log);
+  ASSERT_NE(confirmation, nullptr);
+  for (int i = 0; i < 250 && IsWindow(confirmation); ++i) Sleep(20);
+  HWND question = WaitForMessageBox(program);
+  ASSERT_NE(question, nullptr) << "no restart question";
+  EXPECT_EQ(MessageBoxText(question), "Restart Windows now?");
+  EXPECT_EQ(WindowText(question), installation.applicationName + " Uninstall");
+  EXPECT_EQ(ButtonIds(question), (std::vector<int>{IDYES, IDNO}));
+  EXPECT_EQ(GetWindow(question, GW_OWNER), nullptr);
+  PressButton(question, IDNO);
+  DWORD exitCode = 99;
+  ASSERT_TRUE(program.Wait(kRunTimeout, exitCode));
+  EXPECT_EQ(exitCode, 1u);
+  holder.Kill();
   const std::string logText = ReadWholeFile(log);
   EXPECT_NE(logText.find("restart needed: yes; exit code 1\r\n"), std::string::npos) << logText;
 }

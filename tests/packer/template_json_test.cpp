@@ -217,6 +217,14 @@ TEST(TemplateDescription, MistakesNameThePlace) {
        "/interface/window/controls/0/text/link: a link target cannot hold a double quote"},
       {"bold button", control(R"("type": "button", "bold": true)"),
        "/interface/window/controls/0/bold: only statics can be bold"},
+      {"closing tag in a variant",
+       control(R"("type": "static", "text": {"1": "Yes</LangID=1>No", "1031": "Ja"})"),
+       "/interface/window/controls/0/text/1: a language variant cannot hold \"<LangID=\" or "
+       "\"</LangID=\": the uninstaller would show another text"},
+      {"opening tag in a linked variant",
+       control(R"("type": "static", "text": {"1": "Yes", "1031": {"link": "<LangID=1>x"}})"),
+       "/interface/window/controls/0/text/1031: a language variant cannot hold \"<LangID=\" or "
+       "\"</LangID=\": the uninstaller would show another text"},
       {"language key", control(R"("type": "static", "text": {"01": "x"})"),
        "/interface/window/controls/0/text/01: is not a language id (a decimal number such as "
        "1033) or \"link\""},
@@ -330,7 +338,8 @@ TEST(TemplateNames, LanguageVariantsAndMarkup) {
   EXPECT_EQ(variants, (std::vector<std::pair<int32_t, std::string>>{{1, "a"}, {-3, ""}}));
   for (const char* text : {"", "x<LangID=1>a</LangID=1>", "<LangID=1>a</LangID=1>x",
                            "<LangID=01>a</LangID=01>", "<LangID=1>a</LangID=1><LangID=1>b</LangID=1>",
-                           "<LangID=1>a<LangID=2></LangID=1>"}) {
+                           "<LangID=1>a<LangID=2></LangID=1>",
+                           "<LangID=1>a</LangID=2>b</LangID=1>"}) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(SplitLanguageVariants(text, variants));
   }

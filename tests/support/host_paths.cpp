@@ -15,3 +15,4 @@ std::string FileHolderPath() { return HostPath(VELMAR_FILE_HOLDER_PATH); }
 std::string ComLibraryPath() { return HostPath(VELMAR_COM_LIBRARY_PATH); }
 std::string ComServerPath() { return HostPath(VELMAR_COM_SERVER_PATH); }
 std::string ComTypesPath() { return HostPath(VELMAR_COM_TYPES_PATH); }
+std::string PlantedLibraryPath() { return HostPath(VELMAR_PLANTED_LIBRARY_PATH); }

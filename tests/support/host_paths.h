@@ -16,3 +16,5 @@ std::string FileHolderPath();
 std::string ComLibraryPath();
 std::string ComServerPath();
 std::string ComTypesPath();
+// A library that leaves "<its path>.loaded" behind when it is loaded.
+std::string PlantedLibraryPath();

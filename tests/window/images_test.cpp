@@ -117,6 +117,54 @@ TEST_F(Images, ReadBitmapFileStaysInsideTheEntry) {
   }
 }
 
+TEST_F(Images, TheSystemGetsAColourTableOnlyWhereTheBitsNeedOne) {
+  struct Case {
+    const char* what;
+    uint16_t bitCount;
+    uint32_t compression;
+    uint32_t clrUsed;
+    bool ownHeader;  // the header inside the entry, with the colour table after it
+  } cases[] = {
+      {"8-bit", 8, BI_RGB, 0, true},
+      {"8-bit, 16 colours", 8, BI_RGB, 16, true},
+      {"16-bit, 256 colours", 16, BI_RGB, 256, false},
+      {"24-bit, 256 colours", 24, BI_RGB, 256, false},
+      {"32-bit, 256 colours", 32, BI_RGB, 256, false},
+      {"16-bit masks, 256 colours", 16, BI_BITFIELDS, 256, false},
+      {"32-bit masks", 32, BI_BITFIELDS, 0, false},
+  };
+  const uint32_t masks[3] = {0xF800, 0x07E0, 0x001F};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string file = BitmapFile(4, 2);
+    BITMAPINFOHEADER header;
+    memcpy(&header, &file[14], sizeof header);
+    header.biBitCount = c.bitCount;
+    header.biCompression = c.compression;
+    header.biClrUsed = c.clrUsed;
+    memcpy(&file[14], &header, sizeof header);
+    // Room for any table or masks and the bits behind the header.
+    file.insert(54, std::string(reinterpret_cast<const char*>(masks), 12));
+    file.append(1024 + 64, '\0');
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(file.data());
+    BitmapFileParts parts = {};
+    ASSERT_EQ(ReadBitmapFile(bytes, static_cast<uint32_t>(file.size()), parts), 1);
+    BitmapInfoCopy copy;
+    const BITMAPINFO* info = BitmapInfoForSystem(parts, copy);
+    if (c.ownHeader) {
+      EXPECT_EQ(info, parts.info);
+      continue;
+    }
+    ASSERT_EQ(reinterpret_cast<const void*>(info), reinterpret_cast<const void*>(&copy));
+    EXPECT_EQ(info->bmiHeader.biClrUsed, 0u);
+    EXPECT_EQ(info->bmiHeader.biBitCount, c.bitCount);
+    EXPECT_EQ(info->bmiHeader.biWidth, 4);
+    if (c.compression == BI_BITFIELDS) {
+      EXPECT_EQ(memcmp(copy.masks, masks, sizeof masks), 0);
+    }
+  }
+}
+
 // The colour of the bitmap's pixel at (x, y), counted from its top left corner.
 COLORREF PixelOf(HBITMAP bitmap, int x, int y) {
   HDC memory = CreateCompatibleDC(nullptr);
@@ -158,6 +206,104 @@ TemplateControl ImageControl(uint32_t id, uint32_t subtype, int32_t imageId, int
   control.width = w;
   control.height = h;
   return control;
+}
+
+// A square 24-bit bitmap whose pixels alternate between two colours like a chessboard.
+std::string CheckeredBitmap(int32_t size, COLORREF one, COLORREF other) {
+  std::string file = BitmapFile(size, size, one);
+  const uint32_t rowBytes = (static_cast<uint32_t>(size) * 3 + 3) & ~3u;
+  const char otherBytes[3] = {static_cast<char>(GetBValue(other)),
+                              static_cast<char>(GetGValue(other)),
+                              static_cast<char>(GetRValue(other))};
+  for (int32_t y = 0; y < size; ++y) {
+    for (int32_t x = (y + 1) % 2; x < size; x += 2)
+      file.replace(54 + rowBytes * static_cast<uint32_t>(y) + 3 * static_cast<uint32_t>(x), 3,
+                   otherBytes, 3);
+  }
+  return file;
+}
+
+TEST_F(Images, AShrunkBitmapKeepsItsColours) {
+  // Every pixel of the half-size copy stands for two red and two blue ones: ANDed together as
+  // a device context does by default, they would give black.
+  const COLORREF red = RGB(255, 0, 0);
+  const COLORREF blue = RGB(0, 0, 255);
+  LoadImages({{4, CheckeredBitmap(4, red, blue)}});
+  WindowTemplate stored = PlainWindow();
+  stored.controls = {ImageControl(1, kStaticBitmap, 4, 2, 2)};
+  DialogTemplate window;
+  ASSERT_EQ(window.CreateAndShow(TemplateBlock(stored), nullptr, GetModuleHandleA(nullptr)), 1);
+  HBITMAP shrunk = reinterpret_cast<HBITMAP>(
+      SendMessageA(GetDlgItem(window.window, 1), kGetStaticImage, IMAGE_BITMAP, 0));
+  ASSERT_NE(shrunk, nullptr);
+  ASSERT_EQ(BitmapSize(shrunk).cx, 2);
+  ASSERT_EQ(BitmapSize(shrunk).cy, 2);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 2; ++x) {
+      const COLORREF pixel = PixelOf(shrunk, x, y);
+      EXPECT_TRUE(pixel == red || pixel == blue) << x << "," << y << ": " << std::hex << pixel;
+    }
+  }
+}
+
+// Stands in for the system's stretch: reports a failure without drawing, and notes the header
+// it was handed.
+int stretchResult = 0;
+BITMAPINFOHEADER stretchHeader = {};
+int WINAPI FailingStretch(HDC, int, int, int, int, int, int, int, int, const void*,
+                          const BITMAPINFO* info, UINT, DWORD) {
+  stretchHeader = info->bmiHeader;
+  return stretchResult;
+}
+
+class StretchSeam : public Images {
+protected:
+  ~StretchSeam() override { StretchBits = StretchDIBits; }
+};
+
+TEST_F(StretchSeam, AFailedStretchKeepsTheStoredBitmap) {
+  LoadImages({{5, BitmapFile(100, 50, RGB(0, 128, 255))}});
+  StretchBits = FailingStretch;
+  for (int result : {0, static_cast<int>(GDI_ERROR)}) {
+    SCOPED_TRACE(result);
+    stretchResult = result;
+    HBITMAP bitmap = LoadBitmapImage(5, 200, 100);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(BitmapSize(bitmap).cx, 100);
+    EXPECT_EQ(BitmapSize(bitmap).cy, 50);
+    EXPECT_EQ(PixelOf(bitmap, 10, 10), RGB(0, 128, 255));
+    DeleteObject(bitmap);
+  }
+}
+
+TEST_F(StretchSeam, NoColourTableIsReadForMoreThanEightBitsPerPixel) {
+  // 24 bits per pixel with a colour count: no table stands before the bits, so none may be
+  // read after the header.
+  std::string file = BitmapFile(4, 2);
+  file[14 + 33] = 1;  // biClrUsed 256
+  LoadImages({{5, file}});
+  StretchBits = FailingStretch;
+  stretchResult = 0;
+  stretchHeader = {};
+  HBITMAP bitmap = LoadBitmapImage(5, 8, 4);
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(stretchHeader.biBitCount, 24);
+  EXPECT_EQ(stretchHeader.biClrUsed, 0u);
+  DeleteObject(bitmap);
+}
+
+TEST_F(Images, AStretchIsNeverLargerThanTheScreen) {
+  LoadImages({{5, BitmapFile(100, 50)}});
+  HBITMAP bitmap = LoadBitmapImage(5, 100000, 60);
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(BitmapSize(bitmap).cx, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(BitmapSize(bitmap).cy, 60);
+  DeleteObject(bitmap);
+  bitmap = LoadBitmapImage(5, 0x7FFFFFFF, 0x7FFFFFFF);
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(BitmapSize(bitmap).cx, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(BitmapSize(bitmap).cy, GetSystemMetrics(SM_CYSCREEN));
+  DeleteObject(bitmap);
 }
 
 TEST_F(Images, ControlsShowTheirPictures) {
@@ -265,6 +411,44 @@ TEST(UninstallerResources, IconAndHandCursorAreInTheProgram) {
   DeleteObject(info.hbmMask);
   DestroyIcon(icon);
   FreeLibrary(program);
+}
+
+// The text of the element that begins at or after from, tags included; empty when it is
+// missing.
+std::string Element(const std::string& xml, const std::string& name, size_t from = 0) {
+  const size_t start = xml.find("<" + name, from);
+  if (start == std::string::npos) return "";
+  const size_t end = xml.find("</" + name + ">", start);
+  if (end == std::string::npos) return "";
+  return xml.substr(start, end + name.size() + 3 - start);
+}
+
+TEST(UninstallerResources, ManifestAsksForCommonControlsSixAndDeclaresItselfDpiAware) {
+  HMODULE program = LoadLibraryExA(UninstallerPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(program, nullptr);
+  HRSRC found = FindResourceA(program, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+  ASSERT_NE(found, nullptr);
+  const char* data = static_cast<const char*>(LockResource(LoadResource(program, found)));
+  ASSERT_NE(data, nullptr);
+  const std::string manifest(data, SizeofResource(program, found));
+  FreeLibrary(program);
+
+  EXPECT_NE(manifest.find("name=\"DornikSoftware.VelmarInstallWizard.VelmarUninstaller\" "
+                          "version=\"1.0.0.0\""),
+            std::string::npos);
+  const std::string dependency = Element(manifest, "dependency");
+  EXPECT_NE(dependency.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
+            std::string::npos)
+      << dependency;
+  // The program scales itself to the screen's dots per inch, so the system must not.
+  const std::string application = Element(manifest, "application");
+  EXPECT_EQ(application.find("<application xmlns=\"urn:schemas-microsoft-com:asm.v3\">"), 0u)
+      << manifest;
+  const std::string settings = Element(application, "windowsSettings");
+  EXPECT_EQ(Element(settings, "dpiAware"),
+            "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true"
+            "</dpiAware>")
+      << manifest;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/program_runner.h"
 #include "engine/removal_sequence.h"
 #include "engine/removal_state.h"
+#include "engine/restart_prompt.h"
 #include "engine/run_log.h"
 #include "engine/run_state.h"
 #include "info/message_table.h"
@@ -113,9 +114,13 @@ void CreateWindowForRun(RunState& run) {
 }
 
 int Finish(const RunState& run) {
-  // Without a window nothing could post the quit message that ends the final loop, so such a
-  // run ends like a silent one.
-  if (run.silent || !run.window) return 1;
+  if (run.silent) return 1;
+  // Without a window nothing could post the quit message that ends the final loop: the run
+  // offers the restart in a box of its own, as the window would, and ends.
+  if (!run.window) {
+    OfferRestart(nullptr);
+    return 1;
+  }
   HWND window = run.window;
   EnableWindow(GetDlgItem(window, kFinishButton), TRUE);
   SendDlgItemMessageA(window, kFinishButton, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);

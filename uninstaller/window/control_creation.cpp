@@ -21,15 +21,27 @@ const char* const kControlClasses[] = {
 };
 const int32_t kControlTypeCount = sizeof kControlClasses / sizeof kControlClasses[0];
 
+// Loads a system library from the system directory only: a library of the same name beside
+// the uninstaller, which often runs as a copy in a folder that others can write to, is never
+// taken.
+HMODULE LoadSystemLibrary(const char* name) {
+  char path[MAX_PATH + 16];
+  const UINT length = GetSystemDirectoryA(path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  if (path[length - 1] != '\\') lstrcatA(path, "\\");
+  lstrcatA(path, name);
+  return LoadLibraryA(path);
+}
+
 bool ModuleAvailable(const char* name) {
-  return GetModuleHandleA(name) != nullptr || LoadLibraryA(name) != nullptr;
+  return GetModuleHandleA(name) != nullptr || LoadSystemLibrary(name) != nullptr;
 }
 
 // The class of a rich edit control: the 2.0 library's when it can be loaded, else the older
 // one's (whose load is not tested: creating the control then fails).
 const char* RichEditClass() {
   if (ModuleAvailable("RichEd20.dll")) return "RichEdit20A";
-  if (!GetModuleHandleA("RichEd32.dll")) LoadLibraryA("RichEd32.dll");
+  if (!GetModuleHandleA("RichEd32.dll")) LoadSystemLibrary("RichEd32.dll");
   return "RICHEDIT";
 }
 

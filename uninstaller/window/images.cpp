@@ -5,6 +5,7 @@
 #include "foundation/file_utils.h"
 
 PointerList ImageTable;
+StretchBitsFunction StretchBits = StretchDIBits;
 
 namespace {
 
@@ -122,28 +123,49 @@ int32_t ReadBitmapFile(const uint8_t* bytes, uint32_t length, BitmapFileParts& p
   return 1;
 }
 
+const BITMAPINFO* BitmapInfoForSystem(const BitmapFileParts& parts, BitmapInfoCopy& copy) {
+  memcpy(&copy.header, parts.info, sizeof copy.header);
+  if (copy.header.biBitCount <= 8) return parts.info;
+  copy.header.biClrUsed = 0;
+  copy.header.biClrImportant = 0;
+  // ReadBitmapFile has found the masks inside the entry, where the pixel bits begin.
+  if (copy.header.biCompression == BI_BITFIELDS) memcpy(copy.masks, parts.bits, sizeof copy.masks);
+  return reinterpret_cast<const BITMAPINFO*>(&copy);
+}
+
 HBITMAP LoadBitmapImage(int32_t id, int32_t width, int32_t height) {
   const ByteString* bytes = FindImage(id);
   if (!bytes) return nullptr;
   BitmapFileParts parts;
   if (ReadBitmapFile(bytes->Data(), bytes->Length(), parts) != 1) return nullptr;
-  BITMAPINFOHEADER header;
-  memcpy(&header, parts.info, sizeof header);
+  BitmapInfoCopy copy;
+  const BITMAPINFO* info = BitmapInfoForSystem(parts, copy);
+  const BITMAPINFOHEADER& header = copy.header;
+
+  // A copy larger than the screen cannot be seen whole, and a template may name any size.
+  const int32_t screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  const int32_t screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  if (width > screenWidth) width = screenWidth;
+  if (height > screenHeight) height = screenHeight;
 
   HWND owner = CurrentWindow ? CurrentWindow->window : nullptr;
   HDC windowContext = GetDC(owner);
-  HBITMAP result = CreateDIBitmap(windowContext, &parts.info->bmiHeader, CBM_INIT, parts.bits,
-                                  parts.info, DIB_RGB_COLORS);
+  HBITMAP result =
+      CreateDIBitmap(windowContext, &info->bmiHeader, CBM_INIT, parts.bits, info, DIB_RGB_COLORS);
   if (result && WantsStretch(header, width, height)) {
     HDC memory = CreateCompatibleDC(windowContext);
     HBITMAP stretched = CreateCompatibleBitmap(windowContext, width, height);
     if (memory && stretched) {
       HGDIOBJ old = SelectObject(memory, stretched);
+      // Each pixel of a shrunk copy takes one of the pixels it stands for: the default mode
+      // ANDs them together, which darkens a picture towards black.
+      SetStretchBltMode(memory, COLORONCOLOR);
       // The source rectangle is the whole image, whichever way its rows are stored.
-      int lines = StretchDIBits(memory, 0, 0, width, height, 0, 0, header.biWidth,
-                                RowCount(header), parts.bits, parts.info, DIB_RGB_COLORS, SRCCOPY);
+      int lines = StretchBits(memory, 0, 0, width, height, 0, 0, header.biWidth,
+                              RowCount(header), parts.bits, info, DIB_RGB_COLORS, SRCCOPY);
       SelectObject(memory, old);
-      if (lines != static_cast<int>(GDI_ERROR)) {
+      // Failure is 0 lines as well as GDI_ERROR; the copy then holds no picture.
+      if (lines != 0 && lines != static_cast<int>(GDI_ERROR)) {
         DeleteObject(result);
         result = stretched;
         stretched = nullptr;

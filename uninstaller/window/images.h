@@ -34,7 +34,8 @@ const ByteString* FindImage(int32_t id);
 // which is always deleted again.
 HICON LoadIconImage(int32_t id);
 // The bitmap stored under id, stretched to width x height when both are above 0 and differ from
-// the stored size; null when there is none or it cannot be read.
+// the stored size; null when there is none or it cannot be read. A stretched copy is at most
+// the screen's size in each direction; when the stretch fails, the bitmap keeps its stored size.
 HBITMAP LoadBitmapImage(int32_t id, int32_t width, int32_t height);
 
 const int32_t kBitmapTooShort = -1;     // the entry ends before what its headers describe
@@ -47,6 +48,22 @@ struct BitmapFileParts {
 // kNotABitmap. Success means that every byte the system reads to make the bitmap lies inside
 // bytes[0, length).
 int32_t ReadBitmapFile(const uint8_t* bytes, uint32_t length, BitmapFileParts& parts);
+
+// The bitmap information that the system is handed. With more than 8 bits per pixel the bits
+// need no colour table and the entry holds none, yet the system reads biClrUsed entries after
+// the header: such a bitmap gets a copy of its header with no colour count, followed by the
+// three colour masks where its header asks for them. Bitmaps of fewer bits per pixel get the
+// header inside the entry, with its colour table.
+struct BitmapInfoCopy {
+  BITMAPINFOHEADER header;
+  DWORD masks[3];
+};
+const BITMAPINFO* BitmapInfoForSystem(const BitmapFileParts& parts, BitmapInfoCopy& copy);
+
+// Draws a bitmap's bits stretched; StretchDIBits unless a test substitutes it.
+typedef int(WINAPI* StretchBitsFunction)(HDC, int, int, int, int, int, int, int, int,
+                                         const void*, const BITMAPINFO*, UINT, DWORD);
+extern StretchBitsFunction StretchBits;
 
 // Gives a freshly created control the picture that its kind and image id ask for.
 void ApplyControlImage(ControlTemplate& control);

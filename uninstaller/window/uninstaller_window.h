@@ -24,6 +24,6 @@ public:
 
 // Reads the images, then creates and shows the window from the template. The window object
 // lives until the process ends. Null when no window could be made: the run then goes on
-// without one.
+// without one, and at its end offers the restart in a box of its own.
 HWND CreateUninstallerWindow(const ByteString& templateBlock, const ByteString& imagesBlock,
                              HINSTANCE instance);
