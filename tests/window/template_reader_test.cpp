@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "info/message_table.h"
 #include "template_block.h"
 #include "window_test_support.h"
@@ -120,6 +123,24 @@ TEST_F(TemplateReader, ScalesToTheScreenResolution) {
   EXPECT_EQ(c.y, -25);  // truncates toward zero
   EXPECT_EQ(c.width, 93);
   EXPECT_EQ(c.height, 28);
+
+  // Sizes whose scaled values pass 32 bits are held at the largest ones.
+  stored.width = INT32_MAX;
+  stored.height = INT32_MIN;
+  control.x = INT32_MAX;
+  control.y = INT32_MIN;
+  control.width = -1999;
+  control.height = 1999;
+  stored.controls = {control};
+  DialogTemplate large;
+  DpiScale = 1250;  // the construction took the screen's again
+  ASSERT_EQ(ParseTemplate(large, TemplateBlock(stored)), 1);
+  EXPECT_EQ(large.width, INT32_MAX);
+  EXPECT_EQ(large.height, INT32_MIN + 18);
+  EXPECT_EQ(large.Control(0)->x, INT32_MAX);
+  EXPECT_EQ(large.Control(0)->y, INT32_MIN);
+  EXPECT_EQ(large.Control(0)->width, -2498);  // -2498.75, toward zero
+  EXPECT_EQ(large.Control(0)->height, 2498);
 }
 
 TEST_F(TemplateReader, LanguageVariants) {
