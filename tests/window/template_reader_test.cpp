@@ -324,4 +324,34 @@ TEST_F(TemplateReader, LyingCountsAndLengthsStopAtTheBlockEnd) {
   }
 }
 
+TEST_F(TemplateReader, ReadsAtMostItsMostControlsAsThePackerSays) {
+  // Records past the bound are ignored, whole or cut; the packer's reading of the block as the
+  // uninstaller's gives the same controls.
+  static_assert(kMostTemplateControls == kMostControlsRead, "the packer's bound is the reader's");
+  WindowTemplate stored = PlainWindow(5);
+  TemplateControl control = FullControl();
+  for (uint32_t i = 0; i < kMostTemplateControls + 5; ++i) {
+    control.id = i;
+    stored.controls.push_back(control);
+  }
+  const std::string whole = BuildTemplateBlock(stored);
+  for (size_t cut : {size_t{0}, size_t{30}}) {
+    SCOPED_TRACE("cut by " + std::to_string(cut));
+    const std::string block = whole.substr(0, whole.size() - cut);
+    DialogTemplate window;
+    ASSERT_EQ(ParseTemplate(window, ToByteString(block)), 1);
+    ASSERT_EQ(window.controls.Count(), static_cast<int32_t>(kMostTemplateControls));
+    EXPECT_EQ(window.Control(kMostTemplateControls - 1)->id, kMostTemplateControls - 1);
+
+    WindowTemplate packer;
+    std::string error;
+    std::vector<std::string> notes;
+    ASSERT_TRUE(ParseTemplateBlock(block, packer, error, &notes)) << error;
+    EXPECT_EQ(packer.controls.size(), static_cast<size_t>(window.controls.Count()));
+    EXPECT_EQ(notes, std::vector<std::string>{
+                         "dialog-template block: of its 1029 controls the uninstaller reads the "
+                         "first 1024 and ignores the rest"});
+  }
+}
+
 }  // namespace

@@ -133,6 +133,11 @@ inline int32_t Clamp32(int64_t value) {
   return static_cast<int32_t>(value);
 }
 
+// The most control records that a template is read with; records after them are ignored. No
+// designed window comes near it, while every control is a window that the system creates one by
+// one and whose colours are looked up among the controls on every repaint.
+const uint32_t kMostTemplateControls = 1024;
+
 // Reads the block into the window object and makes its fonts: 1; -2 when the block is not a
 // template (no signature, or too short for the window header); -6 when a control record cannot
 // be allocated.

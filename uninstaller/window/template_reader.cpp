@@ -2,7 +2,8 @@
 //
 // The block comes from the uninstallation information, so every count and length in it is
 // checked against the bytes that are left: nothing is read past its end, and a record that does
-// not fit ends the reading, keeping the records before it.
+// not fit ends the reading, keeping the records before it. At most kMostTemplateControls
+// records are read.
 #include "window/dialog_template.h"
 
 #include <new>
@@ -202,6 +203,7 @@ int32_t ParseTemplate(DialogTemplate& window, const ByteString& block) {
 
   uint32_t count = in.Read32();
   if (!in.Ok()) return -2;
+  if (count > kMostTemplateControls) count = kMostTemplateControls;
   // Every record consumes at least 52 bytes or fails, so the loop ends with the block.
   for (uint32_t i = 0; i < count && in.Ok(); ++i) {
     ControlTemplate* control = new (std::nothrow) ControlTemplate;
