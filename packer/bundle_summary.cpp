@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "block_format.h"
+#include "template_block.h"
 #include "uninstall_block.h"
 
 namespace {
@@ -129,7 +130,8 @@ std::vector<std::string> SummarizeTemplate(const std::string& block,
   const uint32_t extraBefore = version == 1 ? 4 : 0, extraAfter = version >= 5 ? 4 : 0;
   uint32_t read = 0;
   const uint32_t kStatic = 1, kButton = 2, kIconStatic = 3, kBitmapStatic = 4, kBitmapStyle = 0x80;
-  for (; read < controls && cursor.ok; ++read) {
+  const uint32_t readable = controls > kMostControlsRead ? kMostControlsRead : controls;
+  for (; read < readable && cursor.ok; ++read) {
     const uint32_t style = cursor.BE32();
     cursor.BE32();  // extended style
     const uint32_t type = cursor.BE32(), subtype = cursor.BE32();
@@ -142,9 +144,14 @@ std::vector<std::string> SummarizeTemplate(const std::string& block,
         (type == kButton && (style & kBitmapStyle));
     if (imageIds && showsImage) imageIds->push_back(imageId);
   }
-  if (read < controls) {
+  if (read < readable) {
     lines.push_back("control record " + std::to_string(read) +
-                    " is cut off by the end of the block: the controls from it on read wrong");
+                    " is cut off by the end of the block: the uninstaller stops reading there, "
+                    "keeping the " + std::to_string(read) +
+                    (read == 1 ? " control" : " controls") + " before it");
+  } else if (readable < controls) {
+    lines.push_back("the uninstaller reads the first " + std::to_string(readable) +
+                    " controls and ignores the other " + std::to_string(controls - readable));
   } else if (cursor.at < block.size()) {
     lines.push_back(Bytes(block.size() - cursor.at) + " after the last control are ignored");
   }

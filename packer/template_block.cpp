@@ -146,7 +146,9 @@ bool ParseTemplateBlock(const std::string& block, WindowTemplate& out, std::stri
     error = "dialog-template block: " + error;
     return false;
   }
-  for (uint32_t i = 0; i < count && in.Ok(); ++i) {
+  // The uninstaller stops after its most controls; the exact reading takes them all.
+  const uint32_t read = notes && count > kMostControlsRead ? kMostControlsRead : count;
+  for (uint32_t i = 0; i < read && in.Ok(); ++i) {
     std::string what = "control record " + std::to_string(i + 1);
     const char* w = what.c_str();
     TemplateControl c;
@@ -170,6 +172,10 @@ bool ParseTemplateBlock(const std::string& block, WindowTemplate& out, std::stri
   if (notes && !in.Ok()) {
     notes->push_back("dialog-template block: " + error + "; the uninstaller reads the " +
                      std::to_string(window.controls.size()) + " controls before it");
+  } else if (notes && read < count) {
+    notes->push_back("dialog-template block: of its " + std::to_string(count) +
+                     " controls the uninstaller reads the first " + std::to_string(read) +
+                     " and ignores the rest");
   } else if (notes && in.Left() != 0) {
     notes->push_back("dialog-template block: " + std::to_string(in.Left()) +
                      " bytes after the last control are ignored");

@@ -19,6 +19,9 @@ const uint32_t kWindowColour = 0x02000000;
 const uint32_t kButtonFaceColour = 0x03000000;
 const uint32_t kTransparentColour = 0x04000000;
 
+// The uninstaller reads at most this many control records of a template and ignores the rest.
+const uint32_t kMostControlsRead = 1024;
+
 struct TemplateControl {
   uint32_t style = 0;
   uint32_t extendedStyle = 0;  // on a static, bit 31 marks bold text
@@ -58,8 +61,9 @@ struct ImageRecord {
 std::string BuildTemplateBlock(const WindowTemplate& window);
 // Reads a template block exactly: anything missing, cut short or left over is an error.
 bool ParseTemplateBlock(const std::string& block, WindowTemplate& out, std::string& error);
-// Reads it as the uninstaller does: a control record cut short ends the reading, and bytes
-// after the last record are ignored, each with a line in notes. Without the signature or with
+// Reads it as the uninstaller does: a control record cut short ends the reading, records
+// beyond kMostControlsRead and bytes after the last record read are ignored, each with a
+// line in notes. Without the signature or with
 // the window header cut short, the uninstaller shows no window: that is an error.
 bool ParseTemplateBlock(const std::string& block, WindowTemplate& out, std::string& error,
                         std::vector<std::string>* notes);

@@ -129,6 +129,15 @@ void FindTemplateWarnings(const std::string& templateBlock, const std::string& i
       AddWarning(&warnings, Under(windowPlace, "font/face"),
                  "is " + std::to_string(window.faceName.size()) +
                      " bytes long: Windows looks fonts up by their first 31");
+    // The reading as the uninstaller's stops at its most controls: count them all.
+    WindowTemplate whole;
+    std::string wholeError;
+    if (ParseTemplateBlock(templateBlock, whole, wholeError) &&
+        whole.controls.size() > kMostControlsRead)
+      AddWarning(&warnings, Under(windowPlace, "controls"),
+                 "holds " + std::to_string(whole.controls.size()) +
+                     " controls: the uninstaller reads the first " +
+                     std::to_string(kMostControlsRead) + " and ignores the rest");
     for (size_t i = 0; i < window.controls.size(); ++i)
       CheckControl(window.controls[i], Under(windowPlace, "controls/" + std::to_string(i)), images,
                    warnings);

@@ -33,7 +33,8 @@ TemplateControl Control(int32_t type, uint32_t id, const std::string& text, int3
 }
 
 // The uninstaller's window as a designer would lay it out: the name text, five step markers,
-// the two finish texts, and the Details and finish buttons, both disabled while the run works.
+// the two finish texts, and the Details and finish buttons, both disabled while the run works;
+// then the extra controls.
 std::string UninstallerTemplate(const std::vector<TemplateControl>& extra = {}) {
   WindowTemplate window;
   window.style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_POPUP;
@@ -57,6 +58,16 @@ std::string UninstallerTemplate(const std::vector<TemplateControl>& extra = {}) 
   window.controls.push_back(finish);
   for (const TemplateControl& control : extra) window.controls.push_back(control);
   return BuildTemplateBlock(window);
+}
+
+TemplateControl Link(uint32_t id, const std::string& target, int32_t x, int32_t y,
+                     uint32_t style = WS_CHILD | WS_VISIBLE) {
+  TemplateControl link =
+      Control(1, id, "hyperlink:text=\"link " + std::to_string(id) + "\" link=\"" + target + "\"",
+              y, style);
+  link.x = x;
+  link.width = 90;
+  return link;
 }
 
 bool Visible(HWND window, int id) { return IsWindowVisible(GetDlgItem(window, id)) != FALSE; }
@@ -260,6 +271,58 @@ TEST_F(WindowRun, WithoutAUsableTemplateTheRestartIsStillOffered) {
   holder.Kill();
   const std::string logText = ReadWholeFile(log);
   EXPECT_NE(logText.find("restart needed: yes; exit code 1\r\n"), std::string::npos) << logText;
+}
+
+TEST_F(WindowRun, TheLinkUnderThePointerOpensAndNoHiddenOrDisabledOne) {
+  // Each link opens a batch file that leaves a mark of its own.
+  const auto opener = [&](const std::string& name) {
+    return dir_.Write(name + ".bat", "@echo off\r\necho opened> \"" + dir_.Path(name + ".txt") +
+                                         "\"\r\n");
+  };
+  Installation installation = WindowInstallation("Linked Window App");
+  installation.templateBlock = UninstallerTemplate({
+      Link(81, opener("first"), 10, 190),
+      Link(82, opener("second"), 10, 208),  // right below the first
+      Link(83, opener("hidden"), 110, 240, WS_CHILD),
+      Link(84, opener("disabled"), 200, 240, WS_CHILD | WS_VISIBLE | WS_DISABLED),
+  });
+  const std::string copy = dir_.Write("uninstall.exe", BuildUninstallerCopy(
+                                                          ReadWholeFile(UninstallerPath()), installation));
+  Program program;
+  HWND window = StartAndWaitForTheFinish(program, copy, installation.applicationName + " Uninstall");
+  ASSERT_NE(window, nullptr);
+
+  const auto at = [&](int id) {
+    RECT frame;
+    GetWindowRect(GetDlgItem(window, id), &frame);
+    POINT point = {frame.left + 5, frame.top + 5};
+    SetCursorPos(point.x, point.y);
+    ScreenToClient(window, &point);
+    return MAKELPARAM(point.x, point.y);
+  };
+  // Hidden and disabled links take no clicks; then from the first link straight onto the
+  // second, and a click.
+  for (int id : {83, 84}) {
+    const LPARAM point = at(id);
+    SendMessageA(window, WM_MOUSEMOVE, 0, point);
+    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    SendMessageA(window, WM_LBUTTONUP, 0, point);
+  }
+  SendMessageA(window, WM_MOUSEMOVE, 0, at(81));
+  const LPARAM second = at(82);
+  SendMessageA(window, WM_MOUSEMOVE, 0, second);
+  SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, second);
+  SendMessageA(window, WM_LBUTTONUP, 0, second);
+  for (int i = 0; i < 250 && !PathExists(dir_.Path("second.txt")); ++i) Sleep(20);
+  EXPECT_TRUE(PathExists(dir_.Path("second.txt")));
+  Sleep(500);  // time for a wrong one to open as well
+  for (const char* name : {"first.txt", "hidden.txt", "disabled.txt"})
+    EXPECT_FALSE(PathExists(dir_.Path(name))) << name;
+
+  PressButton(window, 55);
+  DWORD exitCode = 99;
+  ASSERT_TRUE(program.Wait(kRunTimeout, exitCode));
+  EXPECT_EQ(exitCode, 1u);
 }
 
 }  // namespace

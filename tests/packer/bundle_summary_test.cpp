@@ -47,8 +47,12 @@ TEST(BundleSummary, TemplateGivesItsWindowAndControls) {
                                      "caption \"Remove\", font \"Tahoma\", 2 controls"});
   const std::vector<std::string> cut = SummarizeTemplate(Template(3, 2));
   ASSERT_EQ(cut.size(), 2u);
-  EXPECT_EQ(cut[1], "control record 2 is cut off by the end of the block: the controls from it "
-                    "on read wrong");
+  EXPECT_EQ(cut[1], "control record 2 is cut off by the end of the block: the uninstaller stops "
+                    "reading there, keeping the 2 controls before it");
+  // Past the most controls the uninstaller reads, the rest are ignored, cut or whole.
+  const std::vector<std::string> many = SummarizeTemplate(Template(1030, 1026));
+  ASSERT_EQ(many.size(), 2u);
+  EXPECT_EQ(many[1], "the uninstaller reads the first 1024 controls and ignores the other 6");
   EXPECT_EQ(SummarizeTemplate("RTX"s + std::string(40, '\0')),
             std::vector<std::string>{"does not start with the signature \"RTT\" (it starts with "
                                      "\"RTX\"): the uninstaller shows no window"});

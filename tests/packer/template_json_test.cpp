@@ -258,6 +258,10 @@ TEST(TemplateDescription, WarnsAboutWhatCannotWork) {
                     "controls": [)" + controls + "]}" + images + "}");
   };
   const std::string icon = "{\"id\": 6, \"hex\": \"424D00\"}";  // a cut bitmap
+  std::string manyControls;
+  for (uint32_t i = 0; i <= kMostControlsRead; ++i)
+    manyControls += std::string(i ? ", " : "") +
+                    R"({"type": "static", "style": "WS_CHILD", "width": 1, "height": 1})";
   const struct {
     const char* name;
     std::string json;
@@ -296,6 +300,9 @@ TEST(TemplateDescription, WarnsAboutWhatCannotWork) {
         "own beside the uninstaller's",
         "/interface/window/controls/0/style: a bitmap static shows its bitmap only with "
         "SS_BITMAP"}},
+      {"more controls than the uninstaller reads", described("WS_VISIBLE", manyControls, ""),
+       {"/interface/window/controls: holds 1025 controls: the uninstaller reads the first 1024 "
+        "and ignores the rest"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

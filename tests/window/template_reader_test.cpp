@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "info/message_table.h"
 #include "template_block.h"
 #include "window_test_support.h"
@@ -120,6 +123,24 @@ TEST_F(TemplateReader, ScalesToTheScreenResolution) {
   EXPECT_EQ(c.y, -25);  // truncates toward zero
   EXPECT_EQ(c.width, 93);
   EXPECT_EQ(c.height, 28);
+
+  // Sizes whose scaled values pass 32 bits are held at the largest ones.
+  stored.width = INT32_MAX;
+  stored.height = INT32_MIN;
+  control.x = INT32_MAX;
+  control.y = INT32_MIN;
+  control.width = -1999;
+  control.height = 1999;
+  stored.controls = {control};
+  DialogTemplate large;
+  DpiScale = 1250;  // the construction took the screen's again
+  ASSERT_EQ(ParseTemplate(large, TemplateBlock(stored)), 1);
+  EXPECT_EQ(large.width, INT32_MAX);
+  EXPECT_EQ(large.height, INT32_MIN + 18);
+  EXPECT_EQ(large.Control(0)->x, INT32_MAX);
+  EXPECT_EQ(large.Control(0)->y, INT32_MIN);
+  EXPECT_EQ(large.Control(0)->width, -2498);  // -2498.75, toward zero
+  EXPECT_EQ(large.Control(0)->height, 2498);
 }
 
 TEST_F(TemplateReader, LanguageVariants) {
@@ -300,6 +321,36 @@ TEST_F(TemplateReader, LyingCountsAndLengthsStopAtTheBlockEnd) {
     DialogTemplate window;
     EXPECT_EQ(ParseTemplate(window, ToByteString(lying)), c.result);
     EXPECT_EQ(window.controls.Count(), c.controls);
+  }
+}
+
+TEST_F(TemplateReader, ReadsAtMostItsMostControlsAsThePackerSays) {
+  // Records past the bound are ignored, whole or cut; the packer's reading of the block as the
+  // uninstaller's gives the same controls.
+  static_assert(kMostTemplateControls == kMostControlsRead, "the packer's bound is the reader's");
+  WindowTemplate stored = PlainWindow(5);
+  TemplateControl control = FullControl();
+  for (uint32_t i = 0; i < kMostTemplateControls + 5; ++i) {
+    control.id = i;
+    stored.controls.push_back(control);
+  }
+  const std::string whole = BuildTemplateBlock(stored);
+  for (size_t cut : {size_t{0}, size_t{30}}) {
+    SCOPED_TRACE("cut by " + std::to_string(cut));
+    const std::string block = whole.substr(0, whole.size() - cut);
+    DialogTemplate window;
+    ASSERT_EQ(ParseTemplate(window, ToByteString(block)), 1);
+    ASSERT_EQ(window.controls.Count(), static_cast<int32_t>(kMostTemplateControls));
+    EXPECT_EQ(window.Control(kMostTemplateControls - 1)->id, kMostTemplateControls - 1);
+
+    WindowTemplate packer;
+    std::string error;
+    std::vector<std::string> notes;
+    ASSERT_TRUE(ParseTemplateBlock(block, packer, error, &notes)) << error;
+    EXPECT_EQ(packer.controls.size(), static_cast<size_t>(window.controls.Count()));
+    EXPECT_EQ(notes, std::vector<std::string>{
+                         "dialog-template block: of its 1029 controls the uninstaller reads the "
+                         "first 1024 and ignores the rest"});
   }
 }
 

@@ -192,6 +192,8 @@ TEST_F(WindowCreation, PlacementCodesOffsetsAndClamping) {
       {8, 10, 10, right, bottom},
       {0, -100, -100, area.left, area.top},
       {0, 100000, 100000, right, bottom},
+      {8, INT32_MAX, INT32_MAX, right, bottom},  // offsets whose sums pass 32 bits
+      {0, INT32_MIN, INT32_MIN, area.left, area.top},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("placement " + std::to_string(c.placement) + " offsets " +
@@ -206,13 +208,46 @@ TEST_F(WindowCreation, PlacementCodesOffsetsAndClamping) {
     EXPECT_EQ(window.x, c.x);
     EXPECT_EQ(window.y, c.y);
   }
-  // Larger than the area: the upper bound wins, beyond the area's left and top edges.
-  DialogTemplate huge;
-  huge.width = area.right - area.left + 50;
-  huge.height = area.bottom - area.top + 40;
-  huge.PlaceWindow();
-  EXPECT_EQ(huge.x, area.left - 50);
-  EXPECT_EQ(huge.y, area.top - 40);
+  // Larger than the area, wherever it is meant to go: the caption and the left edge stay in
+  // the area, only the far sides go beyond it.
+  for (uint32_t placement : {0u, 4u, 8u}) {
+    SCOPED_TRACE("large, placement " + std::to_string(placement));
+    DialogTemplate huge;
+    huge.placement = placement;
+    huge.width = area.right - area.left + 50;
+    huge.height = area.bottom - area.top + 40;
+    huge.PlaceWindow();
+    EXPECT_EQ(huge.x, area.left);
+    EXPECT_EQ(huge.y, area.top);
+  }
+}
+
+TEST_F(WindowCreation, AWindowLargerThanTheScreenKeepsItsCaptionOnIt) {
+  // 1029 x 773 on the 1024 x 768 display: the system may shrink the window, but its top-left
+  // corner, and with it the caption, is where the template put it on the screen.
+  WindowTemplate stored = PlainWindow();
+  stored.placement = 0;
+  stored.width = 1029;
+  stored.height = 773;
+  DialogTemplate window;
+  ASSERT_EQ(window.CreateAndShow(TemplateBlock(stored), nullptr, Instance()), 1);
+  RECT area, placed;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0));
+  GetWindowRect(window.window, &placed);
+  EXPECT_EQ(placed.left, area.left);
+  EXPECT_EQ(placed.top, area.top);
+}
+
+TEST_F(WindowCreation, FrameAdjustmentStaysWithin32Bits) {
+  // Without WS_VISIBLE and a parent no window is made, but the size is adjusted all the same.
+  WindowTemplate stored = PlainWindow();
+  stored.style = 0;
+  stored.width = INT32_MAX;
+  stored.height = INT32_MAX;
+  DialogTemplate window;
+  EXPECT_EQ(window.CreateAndShow(TemplateBlock(stored), nullptr, Instance()), -1);
+  EXPECT_EQ(window.width, INT32_MAX);
+  EXPECT_EQ(window.height, INT32_MAX);
 }
 
 TEST_F(WindowCreation, AdoptsTheCallersWindowWithoutTheVisibleStyle) {

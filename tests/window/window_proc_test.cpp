@@ -36,8 +36,20 @@ TemplateControl Placed(TemplateControl control, int32_t x, int32_t y, int32_t w,
 
 LPARAM Point(int x, int y) { return MAKELPARAM(x, y); }
 const LPARAM kOnLink = Point(20, 15);
+const LPARAM kOnSecondLink = Point(20, 32);  // the link just below the first
 const LPARAM kOnPlain = Point(20, 45);
+const LPARAM kOnHiddenLink = Point(20, 130);
+const LPARAM kOnDisabledLink = Point(20, 155);
+const LPARAM kOnBesideButton = Point(170, 15);  // the button right of the first link
 const LPARAM kOnBackground = Point(300, 250);
+
+TemplateControl Link(uint32_t id, const std::string& shown, const std::string& target,
+                     uint32_t style = WS_CHILD | WS_VISIBLE) {
+  TemplateControl link = MakeControl(
+      kStaticControl, id, "hyperlink:text=\"" + shown + "\" link=\"" + target + "\"", style);
+  link.textColour = kWindowTextColour;
+  return link;
+}
 
 class WindowProc : public testing::Test {
 protected:
@@ -45,9 +57,7 @@ protected:
     gShellCalls.clear();
     ShellOpen = RecordShellOpen;
     WindowTemplate stored = PlainWindow();
-    TemplateControl link =
-        MakeControl(kStaticControl, 3, "hyperlink:text=\"Read me\" link=\"readme.txt\"");
-    link.textColour = kWindowTextColour;
+    TemplateControl link = Link(3, "Read me", "readme.txt");
     TemplateControl edit =
         MakeControl(kEditControl, 6, "read only", WS_CHILD | WS_VISIBLE | ES_READONLY);
     TemplateControl check = MakeControl(3, 15, "Check", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX);
@@ -64,6 +74,12 @@ protected:
         Placed(list, 200, 10, 150, 80),
         Placed(bitmap, 200, 100, 40, 40),
         Placed(MakeControl(kButtonControl, 55, "Finish"), 200, 150, 75, 23),
+        Placed(Link(4, "Licence", "licence.txt"), 10, 28, 150, 12),
+        // A step marker not shown yet, and a link that is switched off.
+        Placed(Link(61, "Hidden", "hidden.txt", WS_CHILD), 10, 125, 150, 18),
+        Placed(Link(62, "Disabled", "disabled.txt", WS_CHILD | WS_VISIBLE | WS_DISABLED), 10,
+               150, 150, 18),
+        Placed(MakeControl(kButtonControl, 56, "Beside"), 160, 10, 30, 18),
     };
     ASSERT_EQ(window_.CreateAndShow(TemplateBlock(stored), nullptr, GetModuleHandleA(nullptr)),
               1);
@@ -72,8 +88,19 @@ protected:
   void TearDown() override { ShellOpen = ShellExecuteA; }
 
   void Move(LPARAM point) { SendMessageA(window_.window, WM_MOUSEMOVE, 0, point); }
-  HCURSOR CursorAfterSetCursor() {
-    SendMessageA(window_.window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window_.window),
+  // The real pointer to a point of the client area, with the mouse move that it makes.
+  void PointAt(LPARAM at) {
+    POINT screen = {LOWORD(at), HIWORD(at)};
+    ClientToScreen(window_.window, &screen);
+    ASSERT_TRUE(SetCursorPos(screen.x, screen.y));
+    Move(at);
+  }
+  void Click(LPARAM at) { SendMessageA(window_.window, WM_LBUTTONDOWN, MK_LBUTTON, at); }
+  // What the system asks when the pointer is over `under`: a link lets the mouse through to
+  // the window, any other control asks first and passes the question on to the window.
+  HCURSOR CursorAfterSetCursor(HWND under = nullptr) {
+    if (!under) under = window_.window;
+    SendMessageA(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under),
                  MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     return GetCursor();
   }
@@ -139,24 +166,79 @@ TEST_F(WindowProc, ColourMessagesSetTheControlsColours) {
 
 TEST_F(WindowProc, HoveringALinkTurnsItRedWithTheHandCursor) {
   const HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
-  Move(kOnBackground);
+  PointAt(kOnBackground);
   ExpectNotHovering();
   EXPECT_EQ(CursorAfterSetCursor(), arrow);
 
-  Move(kOnLink);
+  PointAt(kOnLink);
   ExpectHoveringLink();
   EXPECT_EQ(GetCursor(), window_.handCursor);
   EXPECT_EQ(CursorAfterSetCursor(), window_.handCursor);
-  Move(kOnLink);
+  PointAt(kOnLink);
   ExpectHoveringLink();
 
-  Move(kOnPlain);
+  PointAt(kOnPlain);
   ExpectNotHovering();
   EXPECT_EQ(CursorAfterSetCursor(), arrow);
 
-  Move(kOnLink);
-  Move(kOnBackground);
+  PointAt(kOnLink);
+  PointAt(kOnBackground);
   ExpectNotHovering();
+}
+
+TEST_F(WindowProc, TheHoverFollowsThePointerFromLinkToLink) {
+  ControlTemplate* second = window_.Control(7);
+  PointAt(kOnLink);
+  ExpectHoveringLink();
+  PointAt(kOnSecondLink);  // straight from one link onto the next
+  EXPECT_EQ(window_.hoveredControl, second);
+  EXPECT_EQ(second->textColour, kHoverColour);
+  EXPECT_EQ(link_->textColour, GetSysColor(COLOR_WINDOWTEXT));
+  EXPECT_EQ(CursorAfterSetCursor(), window_.handCursor);
+  Click(kOnSecondLink);
+  ASSERT_EQ(gShellCalls.size(), 1u);
+  EXPECT_EQ(gShellCalls[0].file, "licence.txt");
+
+  // The pointer went back without a mouse move in between: the link under the click opens.
+  Click(kOnLink);
+  ASSERT_EQ(gShellCalls.size(), 2u);
+  EXPECT_EQ(gShellCalls[1].file, "readme.txt");
+  ExpectHoveringLink();
+  EXPECT_EQ(second->textColour, GetSysColor(COLOR_WINDOWTEXT));
+}
+
+TEST_F(WindowProc, TheArrowOverAControlBesideALink) {
+  // Over a control that takes the mouse itself the window gets no mouse moves, only the
+  // control's question for its cursor.
+  PointAt(kOnLink);
+  ExpectHoveringLink();
+  POINT beside = {LOWORD(kOnBesideButton), HIWORD(kOnBesideButton)};
+  ClientToScreen(window_.window, &beside);
+  ASSERT_TRUE(SetCursorPos(beside.x, beside.y));
+  EXPECT_EQ(CursorAfterSetCursor(GetDlgItem(window_.window, 56)), LoadCursorA(nullptr, IDC_ARROW));
+  ExpectNotHovering();
+  Click(kOnBackground);
+  EXPECT_TRUE(gShellCalls.empty());
+}
+
+TEST_F(WindowProc, HiddenAndDisabledLinksNeitherReactNorOpen) {
+  for (LPARAM at : {kOnHiddenLink, kOnDisabledLink}) {
+    SCOPED_TRACE(at == kOnHiddenLink ? "hidden" : "disabled");
+    PointAt(at);
+    ExpectNotHovering();
+    EXPECT_EQ(CursorAfterSetCursor(), LoadCursorA(nullptr, IDC_ARROW));
+    Click(at);
+    EXPECT_TRUE(gShellCalls.empty());
+    for (int32_t i = 8; i <= 9; ++i) EXPECT_NE(window_.Control(i)->textColour, kHoverColour);
+  }
+  // Once shown and enabled, they are links like the others.
+  ShowWindow(window_.Control(8)->window, SW_SHOWNA);
+  EnableWindow(window_.Control(9)->window, TRUE);
+  Click(kOnHiddenLink);
+  Click(kOnDisabledLink);
+  ASSERT_EQ(gShellCalls.size(), 2u);
+  EXPECT_EQ(gShellCalls[0].file, "hidden.txt");
+  EXPECT_EQ(gShellCalls[1].file, "disabled.txt");
 }
 
 TEST_F(WindowProc, ClickOpensOnlyTheHoveredLink) {

@@ -15,12 +15,12 @@ const DWORD kFinishButtonId = 55;  // gets the keyboard focus when the window ap
 // Stored sizes assume two pixels of frame on each side and an 18-pixel caption; larger system
 // metrics enlarge the window, smaller ones never shrink it.
 void AdjustToFrameMetrics(int32_t& width, int32_t& height) {
-  int edge = GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXBORDER);
-  if (edge > 2) width += 2 * edge - 4;
-  edge = GetSystemMetrics(SM_CYEDGE) + GetSystemMetrics(SM_CYBORDER);
-  if (edge > 2) height += 2 * edge - 4;
-  int caption = GetSystemMetrics(SM_CYCAPTION);
-  if (caption > 18) height += caption - 18;
+  int64_t edge = static_cast<int64_t>(GetSystemMetrics(SM_CXEDGE)) + GetSystemMetrics(SM_CXBORDER);
+  if (edge > 2) width = Clamp32(width + 2 * edge - 4);
+  edge = static_cast<int64_t>(GetSystemMetrics(SM_CYEDGE)) + GetSystemMetrics(SM_CYBORDER);
+  if (edge > 2) height = Clamp32(height + 2 * edge - 4);
+  int64_t caption = GetSystemMetrics(SM_CYCAPTION);
+  if (caption > 18) height = Clamp32(height + caption - 18);
 }
 
 void RegisterTemplateClass(HINSTANCE instance) {
@@ -119,27 +119,27 @@ void DialogTemplate::PlaceWindow() {
   RECT area;
   if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0))
     GetWindowRect(GetDesktopWindow(), &area);
-  int32_t centreX = area.left + (area.right - area.left) / 2;
-  int32_t centreY = area.top + (area.bottom - area.top) / 2;
-  int32_t left = area.left, top = area.top;
-  int32_t right = area.right - width, bottom = area.bottom - height;
+  // In 64 bits: the template's size and offsets are any 32-bit values.
+  const int64_t left = area.left, top = area.top;
+  const int64_t centreX = left + (static_cast<int64_t>(area.right) - left) / 2;
+  const int64_t centreY = top + (static_cast<int64_t>(area.bottom) - top) / 2;
+  const int64_t right = static_cast<int64_t>(area.right) - width;
+  const int64_t bottom = static_cast<int64_t>(area.bottom) - height;
   int32_t column = 0, row = 0;  // 0 start, 1 centre, 2 end
   if (placement >= 1 && placement <= 8) {
     column = static_cast<int32_t>(placement % 3);
     row = static_cast<int32_t>(placement / 3);
   }
-  int32_t placedX = column == 0 ? left : column == 1 ? centreX - width / 2 : right;
-  int32_t placedY = row == 0 ? top : row == 1 ? centreY - height / 2 : bottom;
+  int64_t placedX = column == 0 ? left : column == 1 ? centreX - width / 2 : right;
+  int64_t placedY = row == 0 ? top : row == 1 ? centreY - height / 2 : bottom;
   placedX += x;
   placedY += y;
-  if (placedX < left)
-    placedX = left;
-  else if (placedX > right)
-    placedX = right;
-  if (placedY < top)
-    placedY = top;
-  else if (placedY > bottom)
-    placedY = bottom;
-  x = placedX;
-  y = placedY;
+  // The far edge first, then the near one: a window larger than the area keeps its caption
+  // and its left edge on the screen, and only its far side goes beyond the area.
+  if (placedX > right) placedX = right;
+  if (placedX < left) placedX = left;
+  if (placedY > bottom) placedY = bottom;
+  if (placedY < top) placedY = top;
+  x = Clamp32(placedX);
+  y = Clamp32(placedY);
 }

@@ -120,8 +120,23 @@ extern DialogTemplate* CurrentWindow;
 // The screen's vertical resolution in per-mille of 96 dots per inch; 1000 means no scaling.
 extern int32_t DpiScale;
 
-// value * DpiScale / 1000, truncating, in wrapping 32-bit arithmetic.
+// value * DpiScale / 1000, truncating toward zero; a result beyond 32 bits is held at the
+// nearest 32-bit value.
 int32_t ScaleByDpi(int32_t value);
+
+// The 32-bit value nearest to a 64-bit one. Sums of template values and system metrics are
+// taken in 64 bits and brought back with this. (The uninstaller links no division routines for
+// 64-bit numbers: such sums are added, multiplied and compared, never divided.)
+inline int32_t Clamp32(int64_t value) {
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+// The most control records that a template is read with; records after them are ignored. No
+// designed window comes near it, while every control is a window that the system creates one by
+// one and whose colours are looked up among the controls on every repaint.
+const uint32_t kMostTemplateControls = 1024;
 
 // Reads the block into the window object and makes its fonts: 1; -2 when the block is not a
 // template (no signature, or too short for the window header); -6 when a control record cannot

@@ -2,7 +2,8 @@
 //
 // The block comes from the uninstallation information, so every count and length in it is
 // checked against the bytes that are left: nothing is read past its end, and a record that does
-// not fit ends the reading, keeping the records before it.
+// not fit ends the reading, keeping the records before it. At most kMostTemplateControls
+// records are read.
 #include "window/dialog_template.h"
 
 #include <new>
@@ -11,7 +12,7 @@
 
 namespace {
 
-const uint32_t kCaptionHeight = 18;  // stored window heights include an unscaled caption
+const int32_t kCaptionHeight = 18;  // stored window heights include an unscaled caption
 
 // Bounded big-endian reads; once a read does not fit, every later one fails too.
 class BlockCursor {
@@ -133,10 +134,10 @@ HFONT MakeFont(const DialogTemplate& window, int height, int weight, bool underl
 }  // namespace
 
 int32_t ScaleByDpi(int32_t value) {
-  // Unsigned multiplication wraps where a signed one would be undefined; the result is the
-  // same for every value that does not overflow.
-  return static_cast<int32_t>(static_cast<uint32_t>(value) * static_cast<uint32_t>(DpiScale)) /
-         1000;
+  // value = 1000 q + r with q and r of value's sign, so value * scale / 1000 truncates to
+  // q * scale + r * scale / 1000: one 32-bit division, and the product's sum in 64 bits.
+  int32_t whole = value / 1000, part = value % 1000;
+  return Clamp32(static_cast<int64_t>(whole) * DpiScale + part * DpiScale / 1000);
 }
 
 void SelectLanguageText(ByteString& text, int32_t languageId) {
@@ -196,14 +197,13 @@ int32_t ParseTemplate(DialogTemplate& window, const ByteString& block) {
   if (!ReadWindowHeader(in, window)) return -2;
   if (DpiScale != 1000) {
     window.width = ScaleByDpi(window.width);
-    window.height = static_cast<int32_t>(
-        static_cast<uint32_t>(ScaleByDpi(static_cast<int32_t>(
-            static_cast<uint32_t>(window.height) - kCaptionHeight))) +
-        kCaptionHeight);
+    int32_t belowCaption = Clamp32(static_cast<int64_t>(window.height) - kCaptionHeight);
+    window.height = Clamp32(static_cast<int64_t>(ScaleByDpi(belowCaption)) + kCaptionHeight);
   }
 
   uint32_t count = in.Read32();
   if (!in.Ok()) return -2;
+  if (count > kMostTemplateControls) count = kMostTemplateControls;
   // Every record consumes at least 52 bytes or fails, so the loop ends with the block.
   for (uint32_t i = 0; i < count && in.Ok(); ++i) {
     ControlTemplate* control = new (std::nothrow) ControlTemplate;

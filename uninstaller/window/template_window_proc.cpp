@@ -34,22 +34,52 @@ void CALLBACK CheckPointerLeft(HWND window, UINT, UINT_PTR, DWORD) {
   if (!PtInRect(&client, point)) EndHover(*owner);
 }
 
+// The child under a point of the window's client area that the user can see and use: the
+// first in z-order that is visible, enabled and holds the point. Hidden and disabled children
+// (ChildWindowFromPoint returns them too) are passed over. Null when there is none.
+HWND UsableChildAt(HWND window, POINT point) {
+  ClientToScreen(window, &point);
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(child) || !IsWindowEnabled(child)) continue;
+    RECT frame;
+    if (GetWindowRect(child, &frame) && PtInRect(&frame, point)) return child;
+  }
+  return nullptr;
+}
+
+void StartHover(DialogTemplate& owner, ControlTemplate& link) {
+  owner.hoveredControl = &link;
+  owner.stateFlags |= kHoveringLink;
+  link.textColour = kHoverColour;
+  InvalidateRect(link.window, nullptr, FALSE);
+  SetTimer(owner.window, kLeaveTimerId, kLeaveCheckMs, CheckPointerLeft);
+}
+
+// The hover follows the link under the pointer: moving from one link straight onto another
+// hands it over, anything else ends it.
 void TrackHover(DialogTemplate& owner, LPARAM lParam) {
   if (!(owner.stateFlags & kHasHyperlinks)) return;
   POINT point = {static_cast<LONG>(LOWORD(lParam)), static_cast<LONG>(HIWORD(lParam))};
-  HWND child = ChildWindowFromPoint(owner.window, point);
-  if (child && child != owner.window && IsHyperlinkWindow(child)) {
-    SetCursor(owner.handCursor);
-    if (owner.stateFlags & kHoveringLink) return;  // still the link first entered
-    owner.hoveredControl = FindControlByHandle(child);
-    if (!owner.hoveredControl) return;
-    owner.stateFlags |= kHoveringLink;
-    owner.hoveredControl->textColour = kHoverColour;
-    InvalidateRect(child, nullptr, FALSE);
-    SetTimer(owner.window, kLeaveTimerId, kLeaveCheckMs, CheckPointerLeft);
-  } else if (owner.stateFlags & kHoveringLink) {
-    EndHover(owner);
+  HWND child = UsableChildAt(owner.window, point);
+  ControlTemplate* link = child && IsHyperlinkWindow(child) ? FindControlByHandle(child) : nullptr;
+  if (link) SetCursor(owner.handCursor);
+  if ((owner.stateFlags & kHoveringLink) && owner.hoveredControl == link) return;
+  if (owner.stateFlags & kHoveringLink) EndHover(owner);
+  if (link) StartHover(owner, *link);
+}
+
+// WM_SETCURSOR while a link is hovered: true when the pointer is still over that link. The
+// message names the window under the pointer; a link lets the mouse through to the window, so
+// there the child at the pointer decides.
+bool PointerStillOnHoveredLink(DialogTemplate& owner, HWND under) {
+  if (!owner.hoveredControl) return false;
+  if (under == owner.window) {
+    POINT point;
+    GetCursorPos(&point);
+    ScreenToClient(owner.window, &point);
+    under = UsableChildAt(owner.window, point);
   }
+  return under && under == owner.hoveredControl->window;
 }
 
 // Colours for a control's drawing; null when the message is not about one of the controls.
@@ -126,11 +156,16 @@ LRESULT CALLBACK TemplateWindowProc(HWND window, UINT message, WPARAM wParam, LP
       break;
     case WM_SETCURSOR:
       if (owner->stateFlags & kHoveringLink) {
-        SetCursor(owner->handCursor);
-        return TRUE;
+        if (PointerStillOnHoveredLink(*owner, reinterpret_cast<HWND>(wParam))) {
+          SetCursor(owner->handCursor);
+          return TRUE;
+        }
+        EndHover(*owner);  // over another control now, which gets its own cursor
       }
       break;
     case WM_LBUTTONDOWN:
+      // The link under the click is the one that opens, whatever the last mouse move said.
+      TrackHover(*owner, lParam);
       if ((owner->stateFlags & kHoveringLink) && owner->hoveredControl)
         ShellOpen(nullptr, "open", owner->hoveredControl->linkTarget.CStr(), nullptr, nullptr,
                   SW_SHOWMAXIMIZED);
