@@ -113,7 +113,11 @@ TEST_F(Removal, SilentRunRemovesTheInstallation) {
   sharedValues_.push_back(uncounted);
   installation.shared = {{common, false}, {last, false}, {uncounted, false}};
   installation.backups = {{backup, target, 0, 0, 0, 0}};
-  installation.files = {exe, readOnly, dir_.Path("app\\never-installed.txt"), target};
+  // The backup's target existed before the installation: listed in Files (here in other
+  // letters), it still stays, with the installed file, since the copy is discarded.
+  std::string upperTarget = target;
+  for (char& c : upperTarget) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  installation.files = {exe, readOnly, dir_.Path("app\\never-installed.txt"), upperTarget};
   installation.directories = {dir_.Path("app\\data"), dir_.Path("app\\user"), dir_.Path("app")};
   const std::string copy = Pack(installation);
 
@@ -124,9 +128,10 @@ TEST_F(Removal, SilentRunRemovesTheInstallation) {
   EXPECT_EQ(CountOf(last), -1);
   EXPECT_FALSE(PathExists(uncounted));
   EXPECT_FALSE(PathExists(backup)) << "a silent run discards the backup copies";
-  for (const std::string& gone : {exe, readOnly, target, dir_.Path("app\\data")}) {
+  for (const std::string& gone : {exe, readOnly, dir_.Path("app\\data")}) {
     EXPECT_FALSE(PathExists(gone)) << gone;
   }
+  EXPECT_EQ(ReadWholeFile(target), "installed");
   EXPECT_TRUE(PathExists(kept));
   EXPECT_FALSE(PathExists(copy)) << "the uninstaller moves out of the application's folder";
   const std::string moved = MovedCopy();
@@ -153,6 +158,38 @@ TEST_F(Removal, FileInUseIsLeftForTheRestart) {
   const std::string moved = MovedCopy();
   ASSERT_FALSE(moved.empty());
   EXPECT_FALSE(Scheduled(moved));
+}
+
+// The installer may list the uninstaller among the files it laid down. The file pass leaves
+// it to the move: it is deleted at restart under its temporary name only, never under the old
+// path, where a new installation may have put a new uninstaller by then.
+TEST_F(Removal, OwnFileInFilesIsLeftToTheMove) {
+  Installation installation = TestInstallation("Own File App");
+  const std::string program = dir_.Write("app\\program.exe", "program");
+  std::string own = dir_.Path("app\\uninstall1.exe");  // the copy that Pack writes next
+  for (char& c : own) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  installation.files = {program, own};
+  const std::string copy = Pack(installation);
+  ASSERT_EQ(lstrcmpiA(copy.c_str(), own.c_str()), 0);
+  scheduled_.push_back(copy);
+  const std::string log = dir_.Path("own.log");
+
+  EXPECT_EQ(RunSilently(copy, " /LOG=" + Quoted(log)), 1u);
+  EXPECT_FALSE(PathExists(program));
+  EXPECT_FALSE(PathExists(copy));
+  EXPECT_FALSE(Scheduled(copy)) << "scheduled under the path it left";
+  const std::string moved = MovedCopy();
+  ASSERT_FALSE(moved.empty());
+  EXPECT_TRUE(Scheduled(moved));
+  const std::string text = ReadWholeFile(log);
+  EXPECT_NE(text.find("File left to the uninstaller's move, it is the uninstaller itself: " + own +
+                      "\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("End: 0 files not removed, 0 folders not removed, 0 keys not removed; "
+                      "restart needed: no; exit code 1\r\n"),
+            std::string::npos)
+      << text;
 }
 
 TEST_F(Removal, UninstallerInTheWindowsDirectoryStays) {

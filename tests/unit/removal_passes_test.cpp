@@ -107,6 +107,39 @@ TEST_F(Passes, FilePassListsWhatStaysAndWhatIsInUse) {
       << "Wine answers access denied for a folder, as Windows does";
 }
 
+// The targets of backups were there before the installation, and the uninstaller's own file
+// is for the move: the file pass deletes neither, in any letter case.
+TEST_F(Passes, FilePassLeavesBackupTargetsAndTheOwnFile) {
+  const std::string own = dir_.Write("app\\Uninstall.exe", "own file");
+  const std::string restored = dir_.Write("sys\\restored.dll", "original");
+  const std::string replaced = dir_.Write("sys\\replaced.dll", "another program's");
+  const std::string plain = dir_.Write("app\\plain.txt", "x");
+  std::string upper = restored;
+  for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  run_.ownPath.Assign(own.c_str());
+  Section(run_.sections.backups,
+          Lines({dir_.Path("backup\\restored.dll") + "\t" + restored + "\t0\t0\t0\t0",
+                 dir_.Path("backup\\replaced.dll") + "\t" + replaced + "\t0\t0\t0\t0"}));
+  Section(run_.sections.files, Lines({dir_.Path("APP\\UNINSTALL.EXE"), upper, replaced, plain}));
+  const std::string log = dir_.Path("files.log");
+  ASSERT_TRUE(OpenRunLog(log.c_str()));
+  ByteString inUse;
+  RunFilePass(run_, inUse);
+  CloseRunLog();
+
+  EXPECT_EQ(ReadWholeFile(own), "own file");
+  EXPECT_EQ(ReadWholeFile(restored), "original");
+  EXPECT_EQ(ReadWholeFile(replaced), "another program's");
+  EXPECT_FALSE(PathExists(plain));
+  EXPECT_EQ(Bytes(FilesNotRemoved), "");
+  EXPECT_EQ(Bytes(inUse), "");
+  const std::string kept = "File kept, a backup's target that was there before the installation: ";
+  EXPECT_EQ(ReadWholeFile(log),
+            Lines({"File left to the uninstaller's move, it is the uninstaller itself: " +
+                       dir_.Path("APP\\UNINSTALL.EXE"),
+                   kept + upper, kept + replaced, "File removed: " + plain}));
+}
+
 TEST_F(Passes, DirectoryPassListsFoldersThatStay) {
   dir_.Write("app\\full\\kept.txt", "x");
   dir_.MakeDir("app\\empty");
