@@ -311,16 +311,31 @@ TEST_F(Removal, BackupsGoBackWhereTheTargetIsUnchanged) {
          t.sameVersion ? 0x00010002u : 0x00010003u, 0x00030004u,
          time.dwHighDateTime, time.dwLowDateTime + (t.sameTime ? 0 : 1)});
   }
-  // A target held open cannot be written: its backup copy, the only original left, stays.
+  // A target held open cannot be read: it is left as it is, and its backup copy, which may be
+  // the only original left, stays.
   const std::string held = dir_.Write("common\\held.dll", installed);
   installation.backups.push_back({dir_.Write("backup\\held.dll", "original"), held, 0, 0, 0, 0});
-  Program holder;
+  // An unchanged target that a program reads and lets nobody write: the copy could not go
+  // back, and stays too.
+  const std::string unwritable = dir_.Write("common\\unwritable.dll", installed);
+  const FILETIME unwritableTime = lastWrite(unwritable);
+  installation.backups.push_back({dir_.Write("backup\\unwritable.dll", "original"), unwritable,
+                                  0x00010002u, 0x00030004u, unwritableTime.dwHighDateTime,
+                                  unwritableTime.dwLowDateTime});
+  // Every target existed before the installation: also listed in Files, none is deleted, neither
+  // one put back nor one that another program has replaced since.
+  for (const Backup& backup : installation.backups) installation.files.push_back(backup.targetPath);
+  Program holder, reader;
   ASSERT_TRUE(holder.Start(Quoted(FileHolderPath()) + " " + Quoted(held) + " 20000"));
-  for (int i = 0; i < 200 && !PathExists(held + ".held"); ++i) Sleep(25);
+  ASSERT_TRUE(reader.Start(Quoted(FileHolderPath()) + " " + Quoted(unwritable) + " 20000 read"));
+  for (int i = 0; i < 200 && !(PathExists(held + ".held") && PathExists(unwritable + ".held")); ++i) {
+    Sleep(25);
+  }
   const std::string copy = Pack(installation);
 
+  const std::string log = dir_.Path("backups.log");
   Program program;
-  HWND box = StartConfirmed(program, Quoted(copy));
+  HWND box = StartConfirmed(program, Quoted(copy) + " /LOG=" + Quoted(log));
   ASSERT_NE(box, nullptr);
   HWND question = nullptr;
   for (int i = 0; i < 200 && !question; ++i) {
@@ -333,15 +348,35 @@ TEST_F(Removal, BackupsGoBackWhereTheTargetIsUnchanged) {
   PressButton(question, IDYES);
   EXPECT_EQ(Finish(program), 1u);
   holder.Kill();
+  reader.Kill();
 
   for (const Target& t : targets) {
     SCOPED_TRACE(t.name);
     const std::string target = dir_.Path(std::string("common\\") + t.name);
-    EXPECT_EQ(ReadWholeFile(target), t.restored ? "original" : installed);
+    const std::string now = ReadWholeFile(target);
+    EXPECT_TRUE(now == (t.restored ? "original" : installed))
+        << (!PathExists(target) ? "gone" : now == "original" ? "put back" : "not put back");
     EXPECT_FALSE(PathExists(dir_.Path(std::string("backup\\") + t.name)));
   }
-  EXPECT_EQ(ReadWholeFile(held), installed);
-  EXPECT_EQ(ReadWholeFile(dir_.Path("backup\\held.dll")), "original");
+  for (const std::string& target : {held, unwritable}) {
+    SCOPED_TRACE(target);
+    EXPECT_TRUE(ReadWholeFile(target) == installed) << (PathExists(target) ? "overwritten" : "gone");
+  }
+  // The copies that stay are named in the log and counted as files not removed.
+  const std::string heldCopy = dir_.Path("backup\\held.dll");
+  const std::string unwritableCopy = dir_.Path("backup\\unwritable.dll");
+  EXPECT_EQ(ReadWholeFile(heldCopy), "original");
+  EXPECT_EQ(ReadWholeFile(unwritableCopy), "original");
+  const std::string text = ReadWholeFile(log);
+  for (const std::string& line :
+       {"Backup not put back, the target could not be read; its copy kept: " + held + " (copy " +
+            heldCopy + ")",
+        "Backup could not be put back, its copy kept: " + unwritable + " (copy " + unwritableCopy + ")",
+        "File kept, a backup's target that was there before the installation: " + held,
+        std::string("End: 2 files not removed, 0 folders not removed, 0 keys not removed; "
+                    "restart needed: no; exit code 1")}) {
+    EXPECT_NE(text.find(line + "\r\n"), std::string::npos) << line << "\n" << text;
+  }
   MovedCopy();  // so that the moved copy is cleaned up
 }
 

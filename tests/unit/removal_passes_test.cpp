@@ -248,29 +248,38 @@ TEST_F(Passes, BackupTargetTests) {
     FindClose(FindFirstFileA(path.c_str(), &found));
     return found.ftLastWriteTime;
   };
-  const FILETIME v = timeOf(versioned), p = timeOf(plain);
+  const std::string held = dir_.Write("t\\held.txt", "x");
+  const FILETIME v = timeOf(versioned), p = timeOf(plain), h = timeOf(held);
+  Program holder;
+  ASSERT_TRUE(holder.Start("\"" + FileHolderPath() + "\" \"" + held + "\" 20000"));
+  for (int i = 0; i < 200 && !PathExists(held + ".held"); ++i) Sleep(25);
+  ASSERT_TRUE(PathExists(held + ".held"));
   struct Case {
     const char* why;
     std::string target;
     uint32_t versionMS, versionLS;
     FILETIME time;
-    bool restore;
+    BackupTarget state;
   };
   const Case cases[] = {
-      {"missing target", dir_.Path("t\\missing.dll"), 5, 5, {1, 1}, true},
-      {"same time and version", versioned, 0x00010002, 0x00030004, v, true},
+      {"missing target", dir_.Path("t\\missing.dll"), 5, 5, {1, 1}, TargetRestorable},
+      {"missing folder", dir_.Path("gone\\missing.dll"), 5, 5, {1, 1}, TargetRestorable},
+      {"same time and version", versioned, 0x00010002, 0x00030004, v, TargetRestorable},
       {"other time", versioned, 0x00010002, 0x00030004, {v.dwLowDateTime + 1, v.dwHighDateTime},
-       false},
-      {"other version", versioned, 0x00010002, 0x00030005, v, false},
-      {"no version resource, recorded as 0", plain, 0, 0, p, true},
-      {"no version resource, recorded as 1.0", plain, 0x00010000, 0, p, false},
+       TargetChanged},
+      {"other version", versioned, 0x00010002, 0x00030005, v, TargetChanged},
+      {"no version resource, recorded as 0", plain, 0, 0, p, TargetRestorable},
+      {"no version resource, recorded as 1.0", plain, 0x00010000, 0, p, TargetChanged},
+      {"held open without sharing", held, 0, 0, h, TargetUnreadable},
+      {"a folder", dir_.Path("t"), 0, 0, {1, 1}, TargetUnreadable},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(TargetMayBeRestored(c.target.c_str(), c.versionMS, c.versionLS,
-                                  c.time.dwHighDateTime, c.time.dwLowDateTime),
-              c.restore);
+    EXPECT_EQ(CheckBackupTarget(c.target.c_str(), c.versionMS, c.versionLS,
+                                c.time.dwHighDateTime, c.time.dwLowDateTime),
+              c.state);
   }
+  holder.Kill();
 }
 
 TEST_F(Passes, SilentBackupPassDiscardsEveryCopy) {
