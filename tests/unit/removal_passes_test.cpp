@@ -39,6 +39,11 @@ BOOL WINAPI RecordMove(LPCSTR existing, LPCSTR, DWORD) {
   Scheduled().push_back(existing);
   return TRUE;
 }
+BOOL WINAPI RefuseMove(LPCSTR existing, LPCSTR, DWORD) {
+  Scheduled().push_back(existing);
+  SetLastError(ERROR_ACCESS_DENIED);
+  return FALSE;
+}
 
 std::string& WindowsDirectory() {
   static std::string directory;
@@ -348,6 +353,33 @@ TEST_F(Passes, WholeSequenceSchedulesTheOwnFileAndTheFilesInUse) {
   run_.sections.files.Assign("");
   ASSERT_TRUE(RunRemovalPasses(run_));
   EXPECT_FALSE(RestartNeeded);
+  DeleteFileA(run_.ownPath.CStr());
+}
+
+// On the NT family a refused delayed move schedules nothing: the file in use stays listed as
+// not removed, and no restart is offered for it.
+TEST_F(Passes, NothingScheduledAsksForNoRestart) {
+  const std::string held = dir_.Write("app\\held.txt", "x");
+  Program holder;
+  ASSERT_TRUE(holder.Start("\"" + FileHolderPath() + "\" \"" + held + "\" 20000"));
+  for (int i = 0; i < 200 && !PathExists(held + ".held"); ++i) Sleep(25);
+  ASSERT_TRUE(PathExists(held + ".held"));
+  WindowsDirectory() = dir_.Path("windows");
+  dir_.MakeDir("windows");
+  const auto savedWindows = WindowsDirectorySource;
+  WindowsDirectorySource = ScratchWindows;
+  DelayedMove = RefuseMove;
+  const std::string own = dir_.Write("app\\uninstall.exe", "own file");
+  run_.ownPath.Assign(own.c_str());
+  Section(run_.sections.files, Lines({held}));
+  ASSERT_TRUE(RunRemovalPasses(run_));
+  WindowsDirectorySource = savedWindows;
+  holder.Kill();
+  EXPECT_FALSE(RestartNeeded);
+  EXPECT_EQ(Bytes(FilesNotRemoved), Lines({held}));
+  EXPECT_EQ(Scheduled(), (std::vector<std::string>{Bytes(run_.ownPath), held}))
+      << "both were tried";
+  EXPECT_FALSE(PathExists(dir_.Path("windows\\wininit.ini")));
   DeleteFileA(run_.ownPath.CStr());
 }
 
