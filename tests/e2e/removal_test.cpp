@@ -131,7 +131,11 @@ TEST_F(Removal, SilentRunRemovesTheInstallation) {
   sharedValues_.push_back(uncounted);
   installation.shared = {{common, false}, {last, false}, {uncounted, false}};
   installation.backups = {{backup, target, 0, 0, 0, 0}};
-  installation.files = {exe, readOnly, dir_.Path("app\\never-installed.txt"), target};
+  // The backup's target existed before the installation: listed in Files (here in other
+  // letters), it still stays, with the installed file, since the copy is discarded.
+  std::string upperTarget = target;
+  for (char& c : upperTarget) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  installation.files = {exe, readOnly, dir_.Path("app\\never-installed.txt"), upperTarget};
   installation.directories = {dir_.Path("app\\data"), dir_.Path("app\\user"), dir_.Path("app")};
   const std::string copy = Pack(installation);
 
@@ -142,9 +146,10 @@ TEST_F(Removal, SilentRunRemovesTheInstallation) {
   EXPECT_EQ(CountOf(last), -1);
   EXPECT_FALSE(PathExists(uncounted));
   EXPECT_FALSE(PathExists(backup)) << "a silent run discards the backup copies";
-  for (const std::string& gone : {exe, readOnly, target, dir_.Path("app\\data")}) {
+  for (const std::string& gone : {exe, readOnly, dir_.Path("app\\data")}) {
     EXPECT_FALSE(PathExists(gone)) << gone;
   }
+  EXPECT_EQ(ReadWholeFile(target), "installed");
   EXPECT_TRUE(PathExists(kept));
   EXPECT_FALSE(PathExists(copy)) << "the uninstaller moves out of the application's folder";
   const std::string moved = MovedCopy();
@@ -171,6 +176,38 @@ TEST_F(Removal, FileInUseIsLeftForTheRestart) {
   const std::string moved = MovedCopy();
   ASSERT_FALSE(moved.empty());
   EXPECT_FALSE(Scheduled(moved));
+}
+
+// The installer may list the uninstaller among the files it laid down. The file pass leaves
+// it to the move: it is deleted at restart under its temporary name only, never under the old
+// path, where a new installation may have put a new uninstaller by then.
+TEST_F(Removal, OwnFileInFilesIsLeftToTheMove) {
+  Installation installation = TestInstallation("Own File App");
+  const std::string program = dir_.Write("app\\program.exe", "program");
+  std::string own = dir_.Path("app\\uninstall1.exe");  // the copy that Pack writes next
+  for (char& c : own) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  installation.files = {program, own};
+  const std::string copy = Pack(installation);
+  ASSERT_EQ(lstrcmpiA(copy.c_str(), own.c_str()), 0);
+  scheduled_.push_back(copy);
+  const std::string log = dir_.Path("own.log");
+
+  EXPECT_EQ(RunSilently(copy, " /LOG=" + Quoted(log)), 1u);
+  EXPECT_FALSE(PathExists(program));
+  EXPECT_FALSE(PathExists(copy));
+  EXPECT_FALSE(Scheduled(copy)) << "scheduled under the path it left";
+  const std::string moved = MovedCopy();
+  ASSERT_FALSE(moved.empty());
+  EXPECT_TRUE(Scheduled(moved));
+  const std::string text = ReadWholeFile(log);
+  EXPECT_NE(text.find("File left to the uninstaller's move, it is the uninstaller itself: " + own +
+                      "\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("End: 0 files not removed, 0 folders not removed, 0 keys not removed; "
+                      "restart needed: no; exit code 1\r\n"),
+            std::string::npos)
+      << text;
 }
 
 TEST_F(Removal, UninstallerInTheWindowsDirectoryStays) {
@@ -292,16 +329,31 @@ TEST_F(Removal, BackupsGoBackWhereTheTargetIsUnchanged) {
          t.sameVersion ? 0x00010002u : 0x00010003u, 0x00030004u,
          time.dwHighDateTime, time.dwLowDateTime + (t.sameTime ? 0 : 1)});
   }
-  // A target held open cannot be written: its backup copy, the only original left, stays.
+  // A target held open cannot be read: it is left as it is, and its backup copy, which may be
+  // the only original left, stays.
   const std::string held = dir_.Write("common\\held.dll", installed);
   installation.backups.push_back({dir_.Write("backup\\held.dll", "original"), held, 0, 0, 0, 0});
-  Program holder;
+  // An unchanged target that a program reads and lets nobody write: the copy could not go
+  // back, and stays too.
+  const std::string unwritable = dir_.Write("common\\unwritable.dll", installed);
+  const FILETIME unwritableTime = lastWrite(unwritable);
+  installation.backups.push_back({dir_.Write("backup\\unwritable.dll", "original"), unwritable,
+                                  0x00010002u, 0x00030004u, unwritableTime.dwHighDateTime,
+                                  unwritableTime.dwLowDateTime});
+  // Every target existed before the installation: also listed in Files, none is deleted, neither
+  // one put back nor one that another program has replaced since.
+  for (const Backup& backup : installation.backups) installation.files.push_back(backup.targetPath);
+  Program holder, reader;
   ASSERT_TRUE(holder.Start(Quoted(FileHolderPath()) + " " + Quoted(held) + " 20000"));
-  for (int i = 0; i < 200 && !PathExists(held + ".held"); ++i) Sleep(25);
+  ASSERT_TRUE(reader.Start(Quoted(FileHolderPath()) + " " + Quoted(unwritable) + " 20000 read"));
+  for (int i = 0; i < 200 && !(PathExists(held + ".held") && PathExists(unwritable + ".held")); ++i) {
+    Sleep(25);
+  }
   const std::string copy = Pack(installation);
 
+  const std::string log = dir_.Path("backups.log");
   Program program;
-  HWND box = StartConfirmed(program, Quoted(copy));
+  HWND box = StartConfirmed(program, Quoted(copy) + " /LOG=" + Quoted(log));
   ASSERT_NE(box, nullptr);
   HWND question = nullptr;
   for (int i = 0; i < 200 && !question; ++i) {
@@ -314,15 +366,35 @@ TEST_F(Removal, BackupsGoBackWhereTheTargetIsUnchanged) {
   PressButton(question, IDYES);
   EXPECT_EQ(Finish(program), 1u);
   holder.Kill();
+  reader.Kill();
 
   for (const Target& t : targets) {
     SCOPED_TRACE(t.name);
     const std::string target = dir_.Path(std::string("common\\") + t.name);
-    EXPECT_EQ(ReadWholeFile(target), t.restored ? "original" : installed);
+    const std::string now = ReadWholeFile(target);
+    EXPECT_TRUE(now == (t.restored ? "original" : installed))
+        << (!PathExists(target) ? "gone" : now == "original" ? "put back" : "not put back");
     EXPECT_FALSE(PathExists(dir_.Path(std::string("backup\\") + t.name)));
   }
-  EXPECT_EQ(ReadWholeFile(held), installed);
-  EXPECT_EQ(ReadWholeFile(dir_.Path("backup\\held.dll")), "original");
+  for (const std::string& target : {held, unwritable}) {
+    SCOPED_TRACE(target);
+    EXPECT_TRUE(ReadWholeFile(target) == installed) << (PathExists(target) ? "overwritten" : "gone");
+  }
+  // The copies that stay are named in the log and counted as files not removed.
+  const std::string heldCopy = dir_.Path("backup\\held.dll");
+  const std::string unwritableCopy = dir_.Path("backup\\unwritable.dll");
+  EXPECT_EQ(ReadWholeFile(heldCopy), "original");
+  EXPECT_EQ(ReadWholeFile(unwritableCopy), "original");
+  const std::string text = ReadWholeFile(log);
+  for (const std::string& line :
+       {"Backup not put back, the target could not be read; its copy kept: " + held + " (copy " +
+            heldCopy + ")",
+        "Backup could not be put back, its copy kept: " + unwritable + " (copy " + unwritableCopy + ")",
+        "File kept, a backup's target that was there before the installation: " + held,
+        std::string("End: 2 files not removed, 0 folders not removed, 0 keys not removed; "
+                    "restart needed: no; exit code 1")}) {
+    EXPECT_NE(text.find(line + "\r\n"), std::string::npos) << line << "\n" << text;
+  }
   MovedCopy();  // so that the moved copy is cleaned up
 }
 

@@ -126,7 +126,9 @@ protected:
 
 TEST_F(WindowRun, CleanRunFinishesWithoutDetailsAndEndsWithOne) {
   Installation installation = WindowInstallation("Clean Window App");
-  installation.files = {dir_.Write("app\\program.exe", "x")};
+  // The uninstaller itself may be listed among the files: it only moves out of the way, and
+  // that is no failure and asks for no restart.
+  installation.files = {dir_.Write("app\\program.exe", "x"), dir_.Path("uninstall.exe")};
   installation.directories = {dir_.Path("app")};
   const std::string copy = dir_.Write("uninstall.exe", BuildUninstallerCopy(
                                                           ReadWholeFile(UninstallerPath()), installation));

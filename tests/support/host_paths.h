@@ -9,7 +9,8 @@ std::string HostPath(const std::string& unixPath);
 // The built programs that tests start.
 std::string UninstallerPath();
 std::string ProbePath();
-// Holds a file open: "file_holder PATH MILLISECONDS", signalling with PATH.held.
+// Holds a file open: "file_holder PATH MILLISECONDS [read]", signalling with PATH.held;
+// "read" lets others read the file but not write it.
 std::string FileHolderPath();
 // COM servers that leave "<their path>.log" behind when unregistered: a library (which also
 // carries the version 1.2.3.4) and a server program; and a type library.

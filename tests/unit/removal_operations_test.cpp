@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +19,8 @@
 #include "foundation/file_utils.h"
 #include "support/byte_string_helpers.h"
 #include "support/host_paths.h"
+#include "support/registry_state.h"
+#include "support/robot.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -96,7 +100,7 @@ TEST(IsFullPath, DriveOrServerShare) {
 }
 
 // wininit.ini in a scratch folder that stands in for the Windows directory, and a delayed move
-// that the system refuses, as Windows 95 does.
+// that the system refuses, as Windows 95 does, or as an NT-family system may.
 class RestartDeletion : public testing::Test {
 protected:
   static std::string& WindowsDirectory() {
@@ -143,9 +147,18 @@ protected:
     return path;
   }
   std::string Entry(const std::string& path) { return "NUL=" + shortPaths_[path]; }
-  void Schedule(const std::string& path) { ScheduleDeleteAtRestart(ByteString(path.c_str())); }
+  bool Schedule(const std::string& path) { return ScheduleDeleteAtRestart(ByteString(path.c_str())); }
+  std::string IniPath() { return dir_.Path("windows\\wininit.ini"); }
   std::string Ini() { return dir_.Read("windows\\wininit.ini"); }
   void WriteIni(const std::string& bytes) { dir_.Write("windows\\wininit.ini", bytes); }
+  // Schedules the paths with a run log open; returns the log.
+  std::string LoggedSchedule(const std::vector<std::string>& paths, std::vector<bool>& results) {
+    const std::string log = dir_.Path("restart.log");
+    EXPECT_TRUE(OpenRunLog(log.c_str()));
+    for (const std::string& path : paths) results.push_back(Schedule(path));
+    CloseRunLog();
+    return ReadWholeFile(log);
+  }
 
   ScratchDir dir_{"restart-deletion"};
   std::map<std::string, std::string> shortPaths_;
@@ -153,42 +166,97 @@ protected:
   decltype(WindowsDirectorySource) savedWindows_ = WindowsDirectorySource;
 };
 
-TEST_F(RestartDeletion, DelayedMoveThatSucceedsLeavesWininitAlone) {
-  DelayedMove = AcceptMove;
+// This test program runs as an NT-family system: there a refused delayed move is final.
+TEST_F(RestartDeletion, DelayedMoveOnTheNtFamily) {
   const std::string a = File("a.dll");
-  Schedule(a);
+  DelayedMove = AcceptMove;
+  EXPECT_TRUE(Schedule(a));
   EXPECT_EQ(Moves(), (std::vector<std::string>{a + "|(null)|4"}));
-  EXPECT_FALSE(PathExists(dir_.Path("windows\\wininit.ini")));
+  EXPECT_FALSE(PathExists(IniPath()));
+
+  // Refused: wininit.ini, which the system never reads, is neither started nor changed.
+  DelayedMove = RefuseMove;
+  std::vector<bool> results;
+  EXPECT_EQ(LoggedSchedule({a}, results),
+            "Deletion at restart could not be scheduled, the delayed move was refused: " + a +
+                "\r\n");
+  EXPECT_EQ(results, std::vector<bool>{false});
+  EXPECT_FALSE(PathExists(IniPath()));
+  WriteIni("[Rename]\r\n");
+  EXPECT_FALSE(Schedule(a));
+  EXPECT_EQ(Ini(), "[Rename]\r\n");
 }
 
-TEST_F(RestartDeletion, RefusedMoveStartsWininitAndLaterCallsAddBelowTheHeader) {
+// Wine reports Windows 98 to a program named in AppDefaults with that version, read when a
+// process starts: the tests of this suite run in a copy of this program under such a name
+// (RestartDeletion.OnWindows98), and are skipped in the program itself.
+const char kWindows98Child[] = "VELMAR_RESTART_WIN98_CHILD";
+
+class RestartDeletionOnWindows98 : public RestartDeletion {
+protected:
+  void SetUp() override {
+    if (!getenv(kWindows98Child)) GTEST_SKIP() << "runs in RestartDeletion.OnWindows98";
+    OSVERSIONINFOA version = {};
+    version.dwOSVersionInfoSize = sizeof version;
+    ASSERT_TRUE(GetVersionExA(&version));
+    ASSERT_EQ(version.dwPlatformId, static_cast<DWORD>(VER_PLATFORM_WIN32_WINDOWS));
+    RestartDeletion::SetUp();
+  }
+};
+
+TEST_F(RestartDeletion, OnWindows98) {
+  if (getenv(kWindows98Child)) GTEST_SKIP();
+  const std::string name = "velmar_restart_win98.exe";
+  const std::string appDefaults = "Software\\Wine\\AppDefaults\\" + name;
+  char own[MAX_PATH] = {0};
+  GetModuleFileNameA(nullptr, own, MAX_PATH);
+  ASSERT_TRUE(CopyFileA(own, dir_.Path(name).c_str(), FALSE));
+  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, appDefaults, "Version", "win98"));
+  const std::string report = dir_.Path("report.xml");
+  SetEnvironmentVariableA(kWindows98Child, "1");
+  Program program;
+  const bool started = program.Start("\"" + dir_.Path(name) +
+                                     "\" --gtest_filter=RestartDeletionOnWindows98.* "
+                                     "--gtest_output=xml:" + report);
+  SetEnvironmentVariableA(kWindows98Child, nullptr);
+  DWORD exitCode = 99;
+  const bool ended = started && program.Wait(60000, exitCode);
+  DeleteRegistryTree(HKEY_CURRENT_USER, appDefaults);
+  ASSERT_TRUE(ended);
+  const std::string xml = ReadWholeFile(report);
+  EXPECT_EQ(exitCode, 0u) << xml;
+  EXPECT_NE(xml.find("failures=\"0\""), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("tests=\"0\""), std::string::npos) << "no test ran as Windows 98";
+  EXPECT_NE(xml.find("skipped=\"0\""), std::string::npos) << xml;
+}
+
+TEST_F(RestartDeletionOnWindows98, RefusedMoveStartsWininitAndLaterCallsAddBelowTheHeader) {
   const std::string a = File("first file.dll"), b = File("second.dll");
-  Schedule(a);
+  EXPECT_TRUE(Schedule(a));
   EXPECT_EQ(Moves().size(), 1u);
   EXPECT_NE(Entry(a), "NUL=" + a) << "the entry names the short path";
   EXPECT_EQ(Ini(), "[Rename]\r\n" + Entry(a));
-  Schedule(b);
+  EXPECT_TRUE(Schedule(b));
   EXPECT_EQ(Ini(), "[Rename]\r\n" + Entry(b) + "\r\n" + Entry(a));
-  Schedule(a);
+  EXPECT_TRUE(Schedule(a));
   EXPECT_EQ(Ini(), "[Rename]\r\n" + Entry(b) + "\r\n" + Entry(a)) << "no second entry";
 }
 
-TEST_F(RestartDeletion, FileWithoutAShortPathIsNotLoggedAsScheduled) {
-  // The system gives no short path for a file that is gone; the entry holds no path then.
+TEST_F(RestartDeletionOnWindows98, FileWithoutAShortPathWritesNoEntry) {
+  // The system gives no short path for a file that is gone; an entry would name no file.
   const std::string gone = dir_.Path("Long Folder Name\\gone.dll");
   const std::string a = File("a.dll");
-  const std::string log = dir_.Path("restart.log");
-  ASSERT_TRUE(OpenRunLog(log.c_str()));
-  Schedule(gone);
-  Schedule(a);
-  CloseRunLog();
-  EXPECT_EQ(Ini(), "[Rename]\r\n" + Entry(a) + "\r\nNUL=");
-  EXPECT_EQ(ReadWholeFile(log),
-            "Deletion at restart could not be scheduled, no short path: " + gone + "\r\n" +
-                "Deletion at restart scheduled in wininit.ini: " + a + "\r\n");
+  std::vector<bool> results;
+  const std::string log = LoggedSchedule({gone, a, gone}, results);
+  EXPECT_EQ(results, (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(Ini(), "[Rename]\r\n" + Entry(a)) << "without a file and with one";
+  const std::string noShortPath = "Deletion at restart could not be scheduled, no short path: " +
+                                  gone + "\r\n";
+  EXPECT_EQ(log, noShortPath + "Deletion at restart scheduled in wininit.ini: " + a + "\r\n" +
+                     noShortPath);
 }
 
-TEST_F(RestartDeletion, ExistingWininitFiles) {
+TEST_F(RestartDeletionOnWindows98, ExistingWininitFiles) {
   const std::string a = File("a.dll");
   struct Case {
     const char* why;
@@ -213,9 +281,35 @@ TEST_F(RestartDeletion, ExistingWininitFiles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     WriteIni(c.before);
-    Schedule(a);
+    EXPECT_TRUE(Schedule(a));
     EXPECT_EQ(Ini(), c.after);
   }
+}
+
+// A wininit.ini that cannot be read whole may hold other programs' entries: it is left as it
+// is, and the deletion is not scheduled.
+TEST_F(RestartDeletionOnWindows98, UnreadableWininitIsLeftAlone) {
+  const std::string a = File("a.dll");
+  const std::string before = "[Rename]\r\nNUL=C:\\OTHER.TMP\r\n";
+  WriteIni(before);
+  Program holder;
+  ASSERT_TRUE(holder.Start("\"" + FileHolderPath() + "\" \"" + IniPath() + "\" 20000"));
+  for (int i = 0; i < 200 && !PathExists(IniPath() + ".held"); ++i) Sleep(25);
+  ASSERT_TRUE(PathExists(IniPath() + ".held"));
+  std::vector<bool> results;
+  const std::string log = LoggedSchedule({a}, results);
+  holder.Kill();
+  EXPECT_EQ(results, std::vector<bool>{false});
+  EXPECT_EQ(Ini(), before);
+  EXPECT_EQ(log, "Deletion at restart could not be scheduled, wininit.ini could not be read: " +
+                     a + "\r\n");
+
+  // A folder of that name cannot be read either.
+  DeleteFileA(IniPath().c_str());
+  dir_.MakeDir("windows\\wininit.ini");
+  EXPECT_FALSE(Schedule(a));
+  EXPECT_EQ(GetFileAttributesA(IniPath().c_str()) & FILE_ATTRIBUTE_DIRECTORY,
+            static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
 }
 
 // Each COM test works on copies in a scratch folder, where the servers leave their logs.

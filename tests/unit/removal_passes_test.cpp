@@ -39,6 +39,11 @@ BOOL WINAPI RecordMove(LPCSTR existing, LPCSTR, DWORD) {
   Scheduled().push_back(existing);
   return TRUE;
 }
+BOOL WINAPI RefuseMove(LPCSTR existing, LPCSTR, DWORD) {
+  Scheduled().push_back(existing);
+  SetLastError(ERROR_ACCESS_DENIED);
+  return FALSE;
+}
 
 std::string& WindowsDirectory() {
   static std::string directory;
@@ -105,6 +110,39 @@ TEST_F(Passes, FilePassListsWhatStaysAndWhatIsInUse) {
   EXPECT_EQ(Bytes(FilesNotRemoved), Lines({held, folder}));
   EXPECT_EQ(Bytes(inUse), Lines({held, folder}))
       << "Wine answers access denied for a folder, as Windows does";
+}
+
+// The targets of backups were there before the installation, and the uninstaller's own file
+// is for the move: the file pass deletes neither, in any letter case.
+TEST_F(Passes, FilePassLeavesBackupTargetsAndTheOwnFile) {
+  const std::string own = dir_.Write("app\\Uninstall.exe", "own file");
+  const std::string restored = dir_.Write("sys\\restored.dll", "original");
+  const std::string replaced = dir_.Write("sys\\replaced.dll", "another program's");
+  const std::string plain = dir_.Write("app\\plain.txt", "x");
+  std::string upper = restored;
+  for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  run_.ownPath.Assign(own.c_str());
+  Section(run_.sections.backups,
+          Lines({dir_.Path("backup\\restored.dll") + "\t" + restored + "\t0\t0\t0\t0",
+                 dir_.Path("backup\\replaced.dll") + "\t" + replaced + "\t0\t0\t0\t0"}));
+  Section(run_.sections.files, Lines({dir_.Path("APP\\UNINSTALL.EXE"), upper, replaced, plain}));
+  const std::string log = dir_.Path("files.log");
+  ASSERT_TRUE(OpenRunLog(log.c_str()));
+  ByteString inUse;
+  RunFilePass(run_, inUse);
+  CloseRunLog();
+
+  EXPECT_EQ(ReadWholeFile(own), "own file");
+  EXPECT_EQ(ReadWholeFile(restored), "original");
+  EXPECT_EQ(ReadWholeFile(replaced), "another program's");
+  EXPECT_FALSE(PathExists(plain));
+  EXPECT_EQ(Bytes(FilesNotRemoved), "");
+  EXPECT_EQ(Bytes(inUse), "");
+  const std::string kept = "File kept, a backup's target that was there before the installation: ";
+  EXPECT_EQ(ReadWholeFile(log),
+            Lines({"File left to the uninstaller's move, it is the uninstaller itself: " +
+                       dir_.Path("APP\\UNINSTALL.EXE"),
+                   kept + upper, kept + replaced, "File removed: " + plain}));
 }
 
 TEST_F(Passes, DirectoryPassListsFoldersThatStay) {
@@ -258,29 +296,38 @@ TEST_F(Passes, BackupTargetTests) {
     FindClose(FindFirstFileA(path.c_str(), &found));
     return found.ftLastWriteTime;
   };
-  const FILETIME v = timeOf(versioned), p = timeOf(plain);
+  const std::string held = dir_.Write("t\\held.txt", "x");
+  const FILETIME v = timeOf(versioned), p = timeOf(plain), h = timeOf(held);
+  Program holder;
+  ASSERT_TRUE(holder.Start("\"" + FileHolderPath() + "\" \"" + held + "\" 20000"));
+  for (int i = 0; i < 200 && !PathExists(held + ".held"); ++i) Sleep(25);
+  ASSERT_TRUE(PathExists(held + ".held"));
   struct Case {
     const char* why;
     std::string target;
     uint32_t versionMS, versionLS;
     FILETIME time;
-    bool restore;
+    BackupTarget state;
   };
   const Case cases[] = {
-      {"missing target", dir_.Path("t\\missing.dll"), 5, 5, {1, 1}, true},
-      {"same time and version", versioned, 0x00010002, 0x00030004, v, true},
+      {"missing target", dir_.Path("t\\missing.dll"), 5, 5, {1, 1}, TargetRestorable},
+      {"missing folder", dir_.Path("gone\\missing.dll"), 5, 5, {1, 1}, TargetRestorable},
+      {"same time and version", versioned, 0x00010002, 0x00030004, v, TargetRestorable},
       {"other time", versioned, 0x00010002, 0x00030004, {v.dwLowDateTime + 1, v.dwHighDateTime},
-       false},
-      {"other version", versioned, 0x00010002, 0x00030005, v, false},
-      {"no version resource, recorded as 0", plain, 0, 0, p, true},
-      {"no version resource, recorded as 1.0", plain, 0x00010000, 0, p, false},
+       TargetChanged},
+      {"other version", versioned, 0x00010002, 0x00030005, v, TargetChanged},
+      {"no version resource, recorded as 0", plain, 0, 0, p, TargetRestorable},
+      {"no version resource, recorded as 1.0", plain, 0x00010000, 0, p, TargetChanged},
+      {"held open without sharing", held, 0, 0, h, TargetUnreadable},
+      {"a folder", dir_.Path("t"), 0, 0, {1, 1}, TargetUnreadable},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(TargetMayBeRestored(c.target.c_str(), c.versionMS, c.versionLS,
-                                  c.time.dwHighDateTime, c.time.dwLowDateTime),
-              c.restore);
+    EXPECT_EQ(CheckBackupTarget(c.target.c_str(), c.versionMS, c.versionLS,
+                                c.time.dwHighDateTime, c.time.dwLowDateTime),
+              c.state);
   }
+  holder.Kill();
 }
 
 TEST_F(Passes, SilentBackupPassDiscardsEveryCopy) {
@@ -349,6 +396,33 @@ TEST_F(Passes, WholeSequenceSchedulesTheOwnFileAndTheFilesInUse) {
   run_.sections.files.Assign("");
   ASSERT_TRUE(RunRemovalPasses(run_));
   EXPECT_FALSE(RestartNeeded);
+  DeleteFileA(run_.ownPath.CStr());
+}
+
+// On the NT family a refused delayed move schedules nothing: the file in use stays listed as
+// not removed, and no restart is offered for it.
+TEST_F(Passes, NothingScheduledAsksForNoRestart) {
+  const std::string held = dir_.Write("app\\held.txt", "x");
+  Program holder;
+  ASSERT_TRUE(holder.Start("\"" + FileHolderPath() + "\" \"" + held + "\" 20000"));
+  for (int i = 0; i < 200 && !PathExists(held + ".held"); ++i) Sleep(25);
+  ASSERT_TRUE(PathExists(held + ".held"));
+  WindowsDirectory() = dir_.Path("windows");
+  dir_.MakeDir("windows");
+  const auto savedWindows = WindowsDirectorySource;
+  WindowsDirectorySource = ScratchWindows;
+  DelayedMove = RefuseMove;
+  const std::string own = dir_.Write("app\\uninstall.exe", "own file");
+  run_.ownPath.Assign(own.c_str());
+  Section(run_.sections.files, Lines({held}));
+  ASSERT_TRUE(RunRemovalPasses(run_));
+  WindowsDirectorySource = savedWindows;
+  holder.Kill();
+  EXPECT_FALSE(RestartNeeded);
+  EXPECT_EQ(Bytes(FilesNotRemoved), Lines({held}));
+  EXPECT_EQ(Scheduled(), (std::vector<std::string>{Bytes(run_.ownPath), held}))
+      << "both were tried";
+  EXPECT_FALSE(PathExists(dir_.Path("windows\\wininit.ini")));
   DeleteFileA(run_.ownPath.CStr());
 }
 

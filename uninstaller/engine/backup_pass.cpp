@@ -3,6 +3,7 @@
 #include "engine/driver.h"
 #include "engine/file_version.h"
 #include "engine/message_loop.h"
+#include "engine/removal_state.h"
 #include "engine/run_log.h"
 #include "foundation/file_utils.h"
 #include "info/message_table.h"
@@ -29,15 +30,27 @@ void RestoreBackup(BackupLine& backup) {
   }
   const char* target = backup.targetPath.CStr();
   bool keepCopy = false;
-  if (TargetMayBeRestored(target, backup.versionMS, backup.versionLS, backup.timeHigh,
-                          backup.timeLow)) {
-    // A copy that could not be put back is the user's only original: it stays.
-    keepCopy = !CopyFileA(backup.backupPath.CStr(), target, FALSE);
-    LogBackup(keepCopy ? "Backup could not be put back, its copy kept" : "Backup put back", backup);
-  } else {
-    LogBackup("Backup not put back, the target changed since the installation", backup);
+  switch (CheckBackupTarget(target, backup.versionMS, backup.versionLS, backup.timeHigh,
+                            backup.timeLow)) {
+    case TargetRestorable:
+      keepCopy = !CopyFileA(backup.backupPath.CStr(), target, FALSE);
+      LogBackup(keepCopy ? "Backup could not be put back, its copy kept" : "Backup put back",
+                backup);
+      break;
+    case TargetChanged:
+      LogBackup("Backup not put back, the target changed since the installation", backup);
+      break;
+    case TargetUnreadable:
+      // The target may still be the installed file, held by a running program.
+      keepCopy = true;
+      LogBackup("Backup not put back, the target could not be read; its copy kept", backup);
+      break;
   }
-  if (!keepCopy && !DeleteFileA(backup.backupPath.CStr())) {
+  if (keepCopy) {
+    // The copy is the user's only original: it stays, and the Details list names it.
+    FilesNotRemoved.Append(backup.backupPath);
+    FilesNotRemoved.AppendText("\r\n", 0);
+  } else if (!DeleteFileA(backup.backupPath.CStr())) {
     LogBackup("Backup copy could not be deleted", backup);
   }
 }
@@ -54,22 +67,27 @@ void DiscardBackup(BackupLine& backup) {
 
 }  // namespace
 
-bool TargetMayBeRestored(const char* targetPath, uint32_t versionMS, uint32_t versionLS,
-                         uint32_t timeHigh, uint32_t timeLow) {
+BackupTarget CheckBackupTarget(const char* targetPath, uint32_t versionMS, uint32_t versionLS,
+                               uint32_t timeHigh, uint32_t timeLow) {
   HANDLE file = CreateFileA(targetPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return true;
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? TargetRestorable
+                                                                          : TargetUnreadable;
+  }
   FILETIME written = {0, 0};
   const BOOL timeRead = GetFileTime(file, nullptr, nullptr, &written);
   CloseHandle(file);
   const FILETIME expected = {timeLow, timeHigh};
-  if (!timeRead || CompareFileTime(&written, &expected) != 0) return false;
+  if (!timeRead || CompareFileTime(&written, &expected) != 0) return TargetChanged;
   // A file without version information counts as version 0.0.0.0, as the installer records it
   // for such a file.
   uint32_t targetMS = 0;
   uint32_t targetLS = 0;
   ReadFileVersion(targetPath, targetMS, targetLS);
-  return CompareVersions(targetMS, targetLS, versionMS, versionLS) == 0;
+  return CompareVersions(targetMS, targetLS, versionMS, versionLS) == 0 ? TargetRestorable
+                                                                        : TargetChanged;
 }
 
 void RunBackupPass(const RunState& run) {

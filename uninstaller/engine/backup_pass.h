@@ -4,9 +4,16 @@
 
 #include "engine/run_state.h"
 
-// Asks message 3 (not in silent runs, which discard), then shows step marker 63.
+// Asks message 3 (not in silent runs, which discard), then shows step marker 63. A backup copy
+// that could not go back is kept, the only original left, and named in FilesNotRemoved.
 void RunBackupPass(const RunState& run);
 
-// True when the target is missing, or still has the expected last-write time and version.
-bool TargetMayBeRestored(const char* targetPath, uint32_t versionMS, uint32_t versionLS,
-                         uint32_t timeHigh, uint32_t timeLow);
+enum BackupTarget {
+  TargetRestorable = 1,   // missing, or still with the expected last-write time and version
+  TargetChanged = -1,     // another last-write time or version: written since the installation
+  TargetUnreadable = -2,  // there, but it cannot be opened (in use, access denied)
+};
+
+// Whether the backup may go back over its target.
+BackupTarget CheckBackupTarget(const char* targetPath, uint32_t versionMS, uint32_t versionLS,
+                               uint32_t timeHigh, uint32_t timeLow);

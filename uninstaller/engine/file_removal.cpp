@@ -20,14 +20,50 @@ bool AlreadyGone(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+// The targets of the Backups section's lines, each followed by CR LF.
+void CollectBackupTargets(const ByteString& backups, ByteString& targets) {
+  int32_t cursor = 0;
+  ByteString line;
+  BackupLine backup;
+  while (NextSectionLine(backups, cursor, line, true)) {
+    ReadBackupLine(line, backup);
+    AppendLine(targets, backup.targetPath);
+  }
+}
+
+// True when a line of the list equals the path, letter case folded.
+bool Listed(const ByteString& list, const ByteString& path) {
+  int32_t cursor = 0;
+  ByteString line;
+  while (list.IsValidIndex(cursor)) {
+    list.ReadLine(&cursor, line, false);
+    if (line.Equals(path, false)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void RunFilePass(const RunState& run, ByteString& filesInUse) {
+  // A backup's target was there before the installation replaced it: whether the backup pass
+  // put the original back or left a file that another program wrote since, it stays.
+  ByteString backupTargets;
+  CollectBackupTargets(run.sections.backups, backupTargets);
   int32_t cursor = 0;
   ByteString path;
   while (NextSectionLine(run.sections.files, cursor, path, true)) {
     if (!IsFullPath(path)) {
       LogItem("File line skipped, not a full path", path);
+      continue;
+    }
+    // The running uninstaller cannot be deleted; it moves out of the way next and is deleted
+    // at restart under its new name.
+    if (path.Equals(run.ownPath, false)) {
+      LogItem("File left to the uninstaller's move, it is the uninstaller itself", path);
+      continue;
+    }
+    if (Listed(backupTargets, path)) {
+      LogItem("File kept, a backup's target that was there before the installation", path);
       continue;
     }
     ClearReadOnly(path.CStr());

@@ -7,7 +7,7 @@
 
 // Deletes the Files section's files; those that stay go to FilesNotRemoved, and those in use
 // (access denied, sharing violation) also to filesInUse, each followed by CR LF. Then shows
-// step marker 64.
+// step marker 64. The targets of backups and the uninstaller's own file are left alone.
 void RunFilePass(const RunState& run, ByteString& filesInUse);
 
 // Moves the uninstaller's own file into the temporary directory, unless it lies in the Windows

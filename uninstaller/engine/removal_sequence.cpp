@@ -10,16 +10,19 @@
 namespace {
 
 // What could not be deleted now goes when Windows next starts: the uninstaller's own file
-// (normally moved to the temporary directory by then) and the files that were in use.
+// (normally moved to the temporary directory by then) and the files that were in use. A
+// restart is needed only for an in-use file whose deletion is scheduled; one that could not be
+// scheduled stays, as FilesNotRemoved already says.
 void ScheduleLeftovers(const RunState& run, const ByteString& filesInUse) {
   if (!run.noRemoveSelf) ScheduleDeleteAtRestart(run.ownPath);
+  bool scheduled = false;
   int32_t cursor = 0;
   ByteString path;
   while (filesInUse.IsValidIndex(cursor)) {
     filesInUse.ReadLine(&cursor, path, false);
-    if (path.Length() > 3) ScheduleDeleteAtRestart(path);
+    if (path.Length() > 3 && ScheduleDeleteAtRestart(path)) scheduled = true;
   }
-  RestartNeeded = filesInUse.Length() != 0;
+  RestartNeeded = scheduled;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "restart_deletion.h"
 
+#include <string.h>
+
 #include "engine/run_log.h"
 
 namespace {
@@ -29,6 +31,14 @@ bool AppendShortPath(ByteString& text, ByteString& path) {
   return shortPath[0] != 0;
 }
 
+// Windows 95, 98 and ME carry out wininit.ini at start-up; the NT family never reads it.
+bool IsNtFamily() {
+  OSVERSIONINFOA version;
+  memset(&version, 0, sizeof version);
+  version.dwOSVersionInfoSize = sizeof version;
+  return GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
+}
+
 bool InitFilePath(ByteString& out) {
   char directory[kPathBufferSize + 1];
   const UINT length = WindowsDirectorySource(directory, kPathBufferSize);
@@ -39,11 +49,12 @@ bool InitFilePath(ByteString& out) {
   return true;
 }
 
-void LogWininitResult(int written, bool named, const ByteString& path) {
-  LogItem(!named          ? "Deletion at restart could not be scheduled, no short path"
-          : written == 1 ? "Deletion at restart scheduled in wininit.ini"
-                         : "Deletion at restart could not be scheduled, wininit.ini not written",
+// Logs the outcome of writing wininit.ini; true when it was written whole.
+bool WininitWritten(int written, const ByteString& path) {
+  LogItem(written == 1 ? "Deletion at restart scheduled in wininit.ini"
+                       : "Deletion at restart could not be scheduled, wininit.ini not written",
           path);
+  return written == 1;
 }
 
 }  // namespace
@@ -51,29 +62,44 @@ void LogWininitResult(int written, bool named, const ByteString& path) {
 BOOL(WINAPI* DelayedMove)(LPCSTR, LPCSTR, DWORD) = SystemDelayedMove;
 UINT(WINAPI* WindowsDirectorySource)(LPSTR, UINT) = GetWindowsDirectoryA;
 
-void ScheduleDeleteAtRestart(const ByteString& path) {
+bool ScheduleDeleteAtRestart(const ByteString& path) {
   ByteString file(path);
   if (DelayedMove(file.CStr(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
     LogItem("Deletion at restart scheduled by delayed move", path);
-    return;
+    return true;
   }
-
-  ByteString iniPath;
-  if (!InitFilePath(iniPath)) {
-    LogItem("Deletion at restart could not be scheduled", path);
-    return;
-  }
-  ByteString contents;
-  if (contents.ReadFromFile(iniPath.CStr(), 0, 0) < 0) {
-    contents.Assign(kRenameHeader);
-    contents.AppendText("\r\nNUL=", 0);
-    const bool named = AppendShortPath(contents, file);
-    LogWininitResult(contents.WriteToFile(iniPath.CStr()), named, path);
-    return;
+  if (IsNtFamily()) {
+    LogItem("Deletion at restart could not be scheduled, the delayed move was refused", path);
+    return false;
   }
 
   ByteString entry("NUL=");
-  const bool named = AppendShortPath(entry, file);
+  if (!AppendShortPath(entry, file)) {
+    LogItem("Deletion at restart could not be scheduled, no short path", path);
+    return false;
+  }
+  ByteString iniPath;
+  if (!InitFilePath(iniPath)) {
+    LogItem("Deletion at restart could not be scheduled", path);
+    return false;
+  }
+  ByteString contents;
+  const int read = contents.ReadFromFile(iniPath.CStr(), 0, 0);
+  const DWORD error = GetLastError();
+  if (read == -2 || (read == -3 && (error == ERROR_FILE_NOT_FOUND ||
+                                    error == ERROR_PATH_NOT_FOUND))) {
+    // No file yet, or an empty one: it holds nothing to keep.
+    contents.Assign(kRenameHeader);
+    contents.AppendText("\r\n", 0);
+    contents.Append(entry);
+    return WininitWritten(contents.WriteToFile(iniPath.CStr()), path);
+  }
+  if (read != 1) {
+    // Written back, a file that was not read whole would lose other programs' entries.
+    LogItem("Deletion at restart could not be scheduled, wininit.ini could not be read", path);
+    return false;
+  }
+
   bool headerFound = false;
   bool present = false;
   uint32_t insertAt = 0;
@@ -100,5 +126,5 @@ void ScheduleDeleteAtRestart(const ByteString& path) {
     entry.AppendText("\r\n", 0);
     contents.InsertText(reinterpret_cast<const char*>(entry.Data()), insertAt, entry.Length());
   }
-  LogWininitResult(contents.WriteToFile(iniPath.CStr()), named, path);
+  return WininitWritten(contents.WriteToFile(iniPath.CStr()), path);
 }

@@ -1,14 +1,17 @@
 // Deleting files at the next start of Windows: the system's delayed move where it has one and
-// allows it, else a "NUL=" line in the [Rename] section of wininit.ini, which Windows 95, 98
-// and ME carry out at start-up.
+// allows it, else, on Windows 95, 98 and ME, a "NUL=" line in the [Rename] section of
+// wininit.ini, which they carry out at start-up. The NT family never reads wininit.ini: there a
+// refused delayed move leaves the file where it is.
 #pragma once
 
 #include <windows.h>
 
 #include "foundation/byte_string.h"
 
-// path: the full long path of an existing file. Nothing is reported back.
-void ScheduleDeleteAtRestart(const ByteString& path);
+// path: the full long path of an existing file. True when the deletion is scheduled. An
+// existing wininit.ini that cannot be read whole is never replaced: the entry is then not
+// written, and neither is one for a file that has no short path.
+bool ScheduleDeleteAtRestart(const ByteString& path);
 
 // The delayed move, MoveFileExA where the system has it. A test stands in for a system that
 // lacks it or refuses it, which Wine cannot be made to do.
