@@ -1,8 +1,8 @@
 // The dump's summaries of the template and images blocks.
 #include <gtest/gtest.h>
 
-#include "block_format.h"
-#include "bundle_summary.h"
+#include "block/block_format.h"
+#include "window/bundle_summary.h"
 
 using namespace std::string_literals;
 using block_format::AppendBE32;
