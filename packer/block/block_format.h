@@ -5,7 +5,7 @@
 // name line (application name NUL run selector NUL pre-uninstall command, CR LF), then the
 // sections "Shared:", "Backups:", "Files:", "Directories:" (CR LF-ended lines) and "Registry:"
 // (four binary key records, one per root). The dialog-template and images blocks have formats
-// of their own (window/template_block.h).
+// of their own (window/template_block.h); the images inside hold little-endian numbers.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +39,22 @@ inline uint32_t ReadBE32(const std::string& bytes, size_t at) {
     return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i]));
   };
   return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+}
+
+inline uint16_t ReadBE16(const std::string& bytes, size_t at) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) << 8 |
+                               static_cast<uint8_t>(bytes[at + 1]));
+}
+
+inline uint32_t ReadLE32(const std::string& bytes, size_t at) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+  return value;
+}
+
+inline uint16_t ReadLE16(const std::string& bytes, size_t at) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) |
+                               static_cast<uint8_t>(bytes[at + 1]) << 8);
 }
 
 inline std::string Characters(size_t count) {

@@ -1,6 +1,15 @@
 #include "block/byte_text.h"
 
-#include <cstdio>
+namespace {
+
+const char kHexDigits[] = "0123456789ABCDEF";
+
+void AppendHex(std::string& out, unsigned char byte) {
+  out += kHexDigits[byte >> 4];
+  out += kHexDigits[byte & 15];
+}
+
+}  // namespace
 
 std::string QuoteBytes(const std::string& bytes) {
   std::string quoted = "\"";
@@ -12,10 +21,16 @@ std::string QuoteBytes(const std::string& bytes) {
     } else if (byte >= 0x20 && byte < 0x7F) {
       quoted += c;
     } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      quoted += hex;
+      quoted += "\\x";
+      AppendHex(quoted, byte);
     }
   }
   return quoted + "\"";
+}
+
+std::string HexDigits(const std::string& bytes) {
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (const char c : bytes) AppendHex(hex, static_cast<unsigned char>(c));
+  return hex;
 }

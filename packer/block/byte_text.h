@@ -1,4 +1,4 @@
-// Bytes as text: the quoted form of the dump and the messages.
+// Bytes as text: the quoted form of the dump and the messages, and hex digits.
 #pragma once
 
 #include <string>
@@ -7,3 +7,5 @@
 // bytes: printable ASCII as it is, a backslash and a double quote with a backslash before them,
 // the other bytes as \xNN.
 std::string QuoteBytes(const std::string& bytes);
+// Two hex digits per byte, upper case ("0A1B").
+std::string HexDigits(const std::string& bytes);

@@ -95,9 +95,7 @@ bool ReadStoredBlock(const std::string& fileBytes, std::string& storedBlock, std
     return false;
   }
   const size_t trailerAt = fileBytes.size() - kTrailerSize;
-  uint32_t offset = 0;
-  for (int i = 3; i >= 0; --i)
-    offset = offset << 8 | static_cast<uint8_t>(fileBytes[trailerAt + i]);
+  const uint32_t offset = ReadLE32(fileBytes, trailerAt);
   if (offset > trailerAt) {
     error = "the trailer gives the offset " + std::to_string(offset) +
             " for the stored block, but the trailer itself starts at " + std::to_string(trailerAt);
@@ -126,9 +124,7 @@ bool ReadUninstallerCopy(const std::string& fileBytes, std::string& plainBlock, 
 size_t ProgramImageEnd(const std::string& fileBytes) {
   const auto le = [&](size_t at, int width) -> uint64_t {
     if (at + width > fileBytes.size()) return UINT64_MAX;
-    uint64_t value = 0;
-    for (int i = width - 1; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(fileBytes[at + i]);
-    return value;
+    return width == 4 ? ReadLE32(fileBytes, at) : ReadLE16(fileBytes, at);
   };
   if (fileBytes.size() < 64 || fileBytes.compare(0, 2, "MZ") != 0) return 0;
   const uint64_t header = le(0x3C, 4);

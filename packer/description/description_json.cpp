@@ -12,6 +12,7 @@
 
 #include "block/block_format.h"
 #include "block/block_writer.h"
+#include "block/byte_text.h"
 #include "block/readable_forms.h"
 #include "description/code_page.h"
 #include "description/description_fields.h"
@@ -158,17 +159,6 @@ class DescriptionBuilder {
     return true;
   }
 };
-
-std::string HexDigits(const std::string& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  hex.reserve(bytes.size() * 2);
-  for (const char c : bytes) {
-    hex += kDigits[static_cast<uint8_t>(c) >> 4];
-    hex += kDigits[static_cast<uint8_t>(c) & 15];
-  }
-  return hex;
-}
 
 class DescriptionReader : public DescriptionFields {
  public:

@@ -4,22 +4,20 @@
 #include <limits>
 #include <vector>
 
+#include "block/byte_text.h"
 #include "window/template_block.h"
 #include "window/template_names.h"
 
+using namespace template_format;
 using namespace template_names;
 
 namespace {
 
-const uint32_t kVisible = 0x10000000;
-const uint32_t kChild = 0x40000000;
-const uint32_t kBoldMark = 0x80000000;
-const int32_t kNoImage = -2;
-const uint32_t kDefaultControlStyle = kChild | kVisible;
+const uint32_t kDefaultControlStyle = kChildStyle | kVisibleStyle;
 const uint32_t kDefaultTextColour = kWindowTextColour;
 const uint32_t kDefaultBackground = kButtonFaceColour;
 
-bool IsStatic(int32_t type) { return type == 1; }
+bool IsStatic(int32_t type) { return type == kStaticType; }
 
 class WindowReader {
  public:
@@ -161,13 +159,13 @@ class WindowReader {
     if (value.contains("extendedStyle"))
       control.extendedStyle =
           Style(value["extendedStyle"], Member(place, "extendedStyle"), kExtendedStyle, 0);
-    if (control.extendedStyle & kBoldMark)
+    if (control.extendedStyle & kBoldStaticMark)
       throw DescriptionError(Member(place, "extendedStyle"),
                              "bit 31 is no window style; bold statics say \"bold\": true");
     if (value.contains("bold") && F::Bool(value["bold"], Member(place, "bold"))) {
       if (!IsStatic(control.type))
         throw DescriptionError(Member(place, "bold"), "only statics can be bold");
-      control.extendedStyle |= kBoldMark;
+      control.extendedStyle |= kBoldStaticMark;
     }
     control.textColour = value.contains("textColour")
                              ? Colour(value["textColour"], Member(place, "textColour"))
@@ -259,16 +257,6 @@ class WindowReader {
     return colour;
   }
 };
-
-std::string HexDigits(const std::string& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (const char ch : bytes) {
-    hex += kDigits[static_cast<uint8_t>(ch) >> 4];
-    hex += kDigits[static_cast<uint8_t>(ch) & 15];
-  }
-  return hex;
-}
 
 // The readable form of a control's text; false when a part cannot be shown exactly.
 bool JsonText(const std::string& bytes, const CodePage& codePage, OrderedJson& text) {
@@ -395,10 +383,10 @@ OrderedJson TemplateBlockToJson(const std::string& block, const CodePage& codePa
     control["width"] = c.width;
     control["height"] = c.height;
     if (c.style != kDefaultControlStyle) control["style"] = StyleText(c.style, kControlStyle, c.type);
-    const bool bold = IsStatic(c.type) && (c.extendedStyle & kBoldMark);
-    const uint32_t extended = bold ? c.extendedStyle & ~kBoldMark : c.extendedStyle;
+    const bool bold = IsStatic(c.type) && (c.extendedStyle & kBoldStaticMark);
+    const uint32_t extended = bold ? c.extendedStyle & ~kBoldStaticMark : c.extendedStyle;
     // Bit 31 on another control is no bold mark, and no style this form can carry.
-    if (extended & kBoldMark) return nullptr;
+    if (extended & kBoldStaticMark) return nullptr;
     if (extended) control["extendedStyle"] = StyleText(extended, kExtendedStyle, 0);
     if (bold) control["bold"] = true;
     if (c.textColour != kDefaultTextColour) control["textColour"] = ColourText(c.textColour);

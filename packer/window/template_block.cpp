@@ -2,6 +2,8 @@
 
 #include "block/block_format.h"
 
+using namespace template_format;
+
 namespace {
 
 using block_format::AppendBE32;
@@ -22,6 +24,7 @@ public:
   Reader(const std::string& block, std::string& error) : block_(block), error_(error) {}
 
   bool Ok() const { return ok_; }
+  size_t At() const { return at_; }
   size_t Left() const { return block_.size() - at_; }
 
   uint32_t U32(const char* what) {
@@ -33,8 +36,7 @@ public:
   int32_t I32(const char* what) { return static_cast<int32_t>(U32(what)); }
   uint16_t U16(const char* what) {
     if (!Need(2, what)) return 0;
-    uint16_t value = static_cast<uint16_t>(static_cast<uint8_t>(block_[at_]) << 8 |
-                                           static_cast<uint8_t>(block_[at_ + 1]));
+    uint16_t value = block_format::ReadBE16(block_, at_);
     at_ += 2;
     return value;
   }
@@ -68,6 +70,18 @@ private:
 };
 
 }  // namespace
+
+bool ShowsImage(const TemplateControl& control) {
+  return (control.type == kStaticType &&
+          (control.subtype == kIconStatic || control.subtype == kBitmapStatic)) ||
+         (control.type == kButtonType && (control.style & kBitmapButtonStyle));
+}
+
+bool ShowsBlockImage(const TemplateControl& control) {
+  return ShowsImage(control) &&
+         !(control.type == kStaticType &&
+           (control.imageId == kOwnIconImage || control.imageId == kNoImage));
+}
 
 std::string BuildTemplateBlock(const WindowTemplate& window) {
   std::string out = "RTT";
@@ -112,7 +126,10 @@ bool ParseTemplateBlock(const std::string& block, WindowTemplate& out, std::stri
 }
 
 bool ParseTemplateBlock(const std::string& block, WindowTemplate& out, std::string& error,
-                        std::vector<std::string>* notes) {
+                        std::vector<std::string>* notes, TemplateReading* reading) {
+  TemplateReading unused;
+  TemplateReading& how = reading ? *reading : unused;
+  how = TemplateReading();
   if (block.compare(0, 3, "RTT") != 0) {
     error = "dialog-template block: it does not begin with the signature \"RTT\"";
     return false;
@@ -121,6 +138,7 @@ bool ParseTemplateBlock(const std::string& block, WindowTemplate& out, std::stri
   in.Bytes(3, "the signature");
   WindowTemplate window;
   window.version = in.U32("the format version");
+  how.version = window.version;
   if (window.version >= 3) {
     uint32_t count = in.U32("the skipped list's count");
     for (uint32_t i = 0; i < count && in.Ok(); ++i) {
@@ -146,6 +164,8 @@ bool ParseTemplateBlock(const std::string& block, WindowTemplate& out, std::stri
     error = "dialog-template block: " + error;
     return false;
   }
+  how.headerRead = true;
+  how.controlCount = count;
   // The uninstaller stops after its most controls; the exact reading takes them all.
   const uint32_t read = notes && count > kMostControlsRead ? kMostControlsRead : count;
   for (uint32_t i = 0; i < read && in.Ok(); ++i) {
@@ -169,6 +189,8 @@ bool ParseTemplateBlock(const std::string& block, WindowTemplate& out, std::stri
     c.imageId = in.I32(w);
     if (in.Ok()) window.controls.push_back(c);
   }
+  how.controlCut = !in.Ok();
+  if (in.Ok() && read == count) how.bytesAfter = in.Left();
   if (notes && !in.Ok()) {
     notes->push_back("dialog-template block: " + error + "; the uninstaller reads the " +
                      std::to_string(window.controls.size()) + " controls before it");
@@ -208,7 +230,11 @@ bool ParseImagesBlock(const std::string& block, std::vector<ImageRecord>& out,
 }
 
 bool ParseImagesBlock(const std::string& block, std::vector<ImageRecord>& out,
-                      std::string& error, std::vector<std::string>* notes) {
+                      std::string& error, std::vector<std::string>* notes,
+                      ImagesReading* reading) {
+  ImagesReading unused;
+  ImagesReading& how = reading ? *reading : unused;
+  how = ImagesReading();
   out.clear();
   if (block.empty()) return true;
   if (notes && block.size() < 4) {
@@ -218,6 +244,8 @@ bool ParseImagesBlock(const std::string& block, std::vector<ImageRecord>& out,
   }
   Reader in(block, error);
   int32_t count = in.I32("the image count");
+  how.countRead = in.Ok();
+  how.count = count;
   if (notes && count < 0) {
     notes->push_back("images block: the count " + std::to_string(count) +
                      " is negative: the uninstaller takes no images");
@@ -227,12 +255,16 @@ bool ParseImagesBlock(const std::string& block, std::vector<ImageRecord>& out,
   std::vector<ImageRecord> images;
   for (int32_t i = 0; i < count && in.Ok(); ++i) {
     std::string what = "image record " + std::to_string(i + 1);
+    const size_t recordAt = in.At();
     uint32_t length = in.U32(what.c_str());
     ImageRecord image;
     image.id = in.I32(what.c_str());
     image.bytes = in.Bytes(length, what.c_str());
     if (in.Ok()) images.push_back(image);
+    else how.cutAt = recordAt;
   }
+  how.recordCut = !in.Ok();
+  if (in.Ok()) how.bytesAfter = in.Left();
   if (notes && !in.Ok()) {
     notes->push_back("images block: " + error + "; the uninstaller takes the " +
                      std::to_string(images.size()) + " images before it");

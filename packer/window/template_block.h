@@ -7,6 +7,9 @@
 // numbers are big-endian; texts are counted, without terminator.
 //
 // Images block: entry count, then (length, id, bytes) per entry.
+//
+// The packer's one reader of both blocks: the description, the checks, the window's dump and
+// the dump's summaries all read them through ParseTemplateBlock and ParseImagesBlock.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +24,35 @@ const uint32_t kTransparentColour = 0x04000000;
 
 // The uninstaller reads at most this many control records of a template and ignores the rest.
 const uint32_t kMostControlsRead = 1024;
+
+// The numbers of the template that decide what appears. In a namespace of their own: the
+// uninstaller's window code, which tests compile beside this, has names of its own for them.
+namespace template_format {
+
+// Control types and static subtypes that the uninstaller treats in ways of their own.
+const int32_t kStaticType = 1;
+const int32_t kButtonType = 2;
+const uint32_t kEmptyStatic = 2;
+const uint32_t kIconStatic = 3;
+const uint32_t kBitmapStatic = 4;
+
+// Style bits that decide what appears.
+const uint32_t kVisibleStyle = 0x10000000;     // WS_VISIBLE
+const uint32_t kChildStyle = 0x40000000;       // WS_CHILD
+const uint32_t kStaticKindMask = 0x1F;         // SS_TYPEMASK
+const uint32_t kIconStaticStyle = 0x3;         // SS_ICON
+const uint32_t kBitmapStaticStyle = 0xE;       // SS_BITMAP
+const uint32_t kBitmapButtonStyle = 0x80;      // BS_BITMAP
+const uint32_t kBoldStaticMark = 0x80000000;   // a static's extended style: bold text
+// The window's font flags.
+const uint16_t kBoldFont = 1;
+const uint16_t kItalicFont = 2;
+
+// Image ids of icon and bitmap statics with a meaning of their own.
+const int32_t kOwnIconImage = -1;  // an icon static shows the uninstaller's icon
+const int32_t kNoImage = -2;
+
+}  // namespace template_format
 
 struct TemplateControl {
   uint32_t style = 0;
@@ -53,6 +85,30 @@ struct WindowTemplate {
   std::vector<TemplateControl> controls;
 };
 
+// True when the control's kind shows a picture: icon and bitmap statics, buttons with BS_BITMAP.
+bool ShowsImage(const TemplateControl& control);
+// True when it shows the image of its id from the images block: all but the ids that have a
+// meaning of their own on statics.
+bool ShowsBlockImage(const TemplateControl& control);
+
+// How far the uninstaller's reading of a template block went.
+struct TemplateReading {
+  uint32_t version = 0;       // 0 when the block ends before it, as the uninstaller reads it
+  bool headerRead = false;    // the window header and control count are whole: a window appears
+  uint32_t controlCount = 0;  // as the header gives it
+  bool controlCut = false;    // the record after the controls read runs past the end
+  size_t bytesAfter = 0;      // after the last control, when every control was read
+};
+
+// How far the uninstaller's reading of an images block went.
+struct ImagesReading {
+  bool countRead = false;  // the block holds its 4-byte count
+  int32_t count = 0;
+  bool recordCut = false;  // the record after the images read runs past the end
+  size_t cutAt = 0;        // the offset of that record
+  size_t bytesAfter = 0;   // after the last image, when every image was read
+};
+
 struct ImageRecord {
   int32_t id = 0;
   std::string bytes;  // an .ico or .bmp file
@@ -65,8 +121,9 @@ bool ParseTemplateBlock(const std::string& block, WindowTemplate& out, std::stri
 // beyond kMostControlsRead and bytes after the last record read are ignored, each with a
 // line in notes. Without the signature or with
 // the window header cut short, the uninstaller shows no window: that is an error.
+// With reading, how far it went (also when the window header is cut short).
 bool ParseTemplateBlock(const std::string& block, WindowTemplate& out, std::string& error,
-                        std::vector<std::string>* notes);
+                        std::vector<std::string>* notes, TemplateReading* reading = nullptr);
 
 std::string BuildImagesBlock(const std::vector<ImageRecord>& images);
 // Likewise exact. An empty block reads as no images.
@@ -75,4 +132,5 @@ bool ParseImagesBlock(const std::string& block, std::vector<ImageRecord>& out,
 // As the uninstaller reads it: a block under 4 bytes holds no images, a negative count none,
 // a record running past the end ends the reading; each with a line in notes.
 bool ParseImagesBlock(const std::string& block, std::vector<ImageRecord>& out,
-                      std::string& error, std::vector<std::string>* notes);
+                      std::string& error, std::vector<std::string>* notes,
+                      ImagesReading* reading = nullptr);

@@ -6,24 +6,16 @@
 #include "window/template_block.h"
 #include "window/template_names.h"
 
+using namespace template_format;
 using namespace template_names;
 
 namespace {
 
-const uint32_t kVisible = 0x10000000;
-const uint32_t kChild = 0x40000000;
-const uint32_t kBoldMark = 0x80000000;
-const uint32_t kStaticKindMask = 0x1F;
-const uint32_t kIconStyle = 0x3;
-const uint32_t kBitmapStyle = 0xE;
-const uint32_t kButtonBitmap = 0x80;
-
 std::string Under(const std::string& place, const std::string& key) { return place + "/" + key; }
 
-bool IsStatic(const TemplateControl& c) { return c.type == 1; }
-bool IconStatic(const TemplateControl& c) { return IsStatic(c) && c.subtype == 3; }
-bool BitmapStatic(const TemplateControl& c) { return IsStatic(c) && c.subtype == 4; }
-bool BitmapButton(const TemplateControl& c) { return c.type == 2 && (c.style & kButtonBitmap); }
+bool IsStatic(const TemplateControl& c) { return c.type == kStaticType; }
+bool IconStatic(const TemplateControl& c) { return IsStatic(c) && c.subtype == kIconStatic; }
+bool BitmapStatic(const TemplateControl& c) { return IsStatic(c) && c.subtype == kBitmapStatic; }
 
 // The uninstaller's language rule finds some variant in the text but none for language 1, so
 // every other language shows the whole text, tags and all.
@@ -52,16 +44,16 @@ void CheckControl(const TemplateControl& c, const std::string& place,
   if (c.type != 12 && TypeName(c.type).empty())
     AddWarning(&warnings, Under(place, "type"),
                "type " + std::to_string(c.type) + " gets no window");
-  if (!(c.style & kChild))
+  if (!(c.style & kChildStyle))
     AddWarning(&warnings, Under(place, "style"),
                "lacks WS_CHILD: the control becomes a window of its own beside the uninstaller's");
-  if (IsStatic(c) && c.subtype == 2 && !c.text.empty())
+  if (IsStatic(c) && c.subtype == kEmptyStatic && !c.text.empty())
     AddWarning(&warnings, Under(place, "text"), "a static of subtype empty shows no text");
   if (HoldsLinkMarkup(c.text)) {
     if (!IsStatic(c))
       AddWarning(&warnings, Under(place, "text"),
                  "only statics become links: this control shows the markup");
-    else if (c.extendedStyle & kBoldMark)
+    else if (c.extendedStyle & kBoldStaticMark)
       AddWarning(&warnings, Under(place, "text"),
                  "bold statics never become links: this one shows the markup");
   }
@@ -69,21 +61,20 @@ void CheckControl(const TemplateControl& c, const std::string& place,
     AddWarning(&warnings, Under(place, "text"),
                "has no variant for language 1: in other languages the control shows all "
                "variants, tags and all");
-  if (IconStatic(c) && (c.style & kStaticKindMask) != kIconStyle)
+  if (IconStatic(c) && (c.style & kStaticKindMask) != kIconStaticStyle)
     AddWarning(&warnings, Under(place, "style"), "an icon static shows its icon only with SS_ICON");
-  if (BitmapStatic(c) && (c.style & kStaticKindMask) != kBitmapStyle)
+  if (BitmapStatic(c) && (c.style & kStaticKindMask) != kBitmapStaticStyle)
     AddWarning(&warnings, Under(place, "style"),
                "a bitmap static shows its bitmap only with SS_BITMAP");
 
-  const bool showsImage = IconStatic(c) || BitmapStatic(c) || BitmapButton(c);
-  if (!showsImage) {
-    if (c.imageId != -2)
+  if (!ShowsImage(c)) {
+    if (c.imageId != kNoImage)
       AddWarning(&warnings, Under(place, "image"),
                  "only icon and bitmap statics and buttons with BS_BITMAP show an image");
     return;
   }
   // The uninstaller's own icon, or no image: nothing to look up.
-  if ((IconStatic(c) || BitmapStatic(c)) && (c.imageId == -1 || c.imageId == -2)) return;
+  if (!ShowsBlockImage(c)) return;
   const ImageRecord* found = nullptr;
   for (const ImageRecord& image : images) {
     if (!found && image.id == c.imageId) found = &image;
@@ -114,11 +105,11 @@ void FindTemplateWarnings(const std::string& templateBlock, const std::string& i
   const bool readable =
       !templateBlock.empty() && ParseTemplateBlock(templateBlock, window, error, &notes);
   if (readable) {
-    if (!(window.style & kVisible))
+    if (!(window.style & kVisibleStyle))
       AddWarning(&warnings, Under(windowPlace, "style"),
                  "lacks WS_VISIBLE: the uninstaller gives the template no parent window, so no "
                  "window appears");
-    if (window.style & kChild)
+    if (window.style & kChildStyle)
       AddWarning(&warnings, Under(windowPlace, "style"),
                  "has WS_CHILD: a window without a parent cannot be a child, so none appears");
     if (window.placement > 8)

@@ -6,6 +6,7 @@
 #include "window/template_block.h"
 #include "window/template_names.h"
 
+using namespace template_format;
 using namespace template_names;
 
 namespace {
@@ -14,9 +15,9 @@ std::string Shown(const std::string& text) { return QuoteBytes(text); }
 
 std::string FontText(const WindowTemplate& window) {
   std::string text = Shown(window.faceName) + " " + std::to_string(window.fontSize) + " pt";
-  if (window.fontFlags & 1) text += " bold";
-  if (window.fontFlags & 2) text += " italic";
-  if (window.fontFlags & ~3u) text += " (flags " + std::to_string(window.fontFlags) + ")";
+  if (window.fontFlags & kBoldFont) text += " bold";
+  if (window.fontFlags & kItalicFont) text += " italic";
+  if (window.fontFlags & ~static_cast<uint32_t>(kBoldFont | kItalicFont)) text += " (flags " + std::to_string(window.fontFlags) + ")";
   return text;
 }
 
@@ -39,14 +40,11 @@ std::string TextMeaning(const std::string& text) {
 
 // Which image the control shows, when its kind shows one.
 std::string ImageUse(const TemplateControl& control) {
-  const bool iconStatic = control.type == 1 && control.subtype == 3;
-  const bool bitmapStatic = control.type == 1 && control.subtype == 4;
-  const bool bitmapButton = control.type == 2 && (control.style & 0x80);
-  if (!iconStatic && !bitmapStatic && !bitmapButton) return "";
-  if (iconStatic && control.imageId == -1) return ", shows the uninstaller's own icon";
-  if ((iconStatic || bitmapStatic) && (control.imageId == -1 || control.imageId == -2))
-    return ", shows no image";
-  return ", shows image " + std::to_string(control.imageId);
+  if (!ShowsImage(control)) return "";
+  if (ShowsBlockImage(control)) return ", shows image " + std::to_string(control.imageId);
+  if (control.subtype == kIconStatic && control.imageId == kOwnIconImage)
+    return ", shows the uninstaller's own icon";
+  return ", shows no image";
 }
 
 }  // namespace
@@ -70,7 +68,7 @@ std::string DescribeWindow(const std::string& templateBlock, const std::string& 
     const std::string type = TypeName(c.type);
     out << indent << "control " << (i + 1) << ": "
         << (type.empty() ? "type " + std::to_string(c.type) + " (no window)" : type);
-    if (c.type == 1) {
+    if (c.type == kStaticType) {
       const std::string subtype = SubtypeName(c.subtype);
       out << " (" << (subtype.empty() ? "subtype " + std::to_string(c.subtype) : subtype) << ")";
     } else if (c.subtype) {
@@ -78,8 +76,8 @@ std::string DescribeWindow(const std::string& templateBlock, const std::string& 
     }
     out << ", id " << (c.id == 0xFFFFFFFFu ? std::string("-1") : std::to_string(c.id)) << ", at ("
         << c.x << ", " << c.y << "), " << c.width << " x " << c.height << "\n";
-    const bool bold = c.type == 1 && (c.extendedStyle & 0x80000000);
-    const uint32_t extended = bold ? c.extendedStyle & 0x7FFFFFFF : c.extendedStyle;
+    const bool bold = c.type == kStaticType && (c.extendedStyle & kBoldStaticMark);
+    const uint32_t extended = bold ? c.extendedStyle & ~kBoldStaticMark : c.extendedStyle;
     out << indent << "  style " << StyleText(c.style, kControlStyle, c.type);
     if (extended) out << ", extended style " << StyleText(extended, kExtendedStyle, 0);
     if (bold) out << ", bold";
@@ -87,7 +85,7 @@ std::string DescribeWindow(const std::string& templateBlock, const std::string& 
         << ImageUse(c) << "\n";
     if (!c.text.empty()) {
       out << indent << "  text " << Shown(c.text);
-      const std::string meaning = bold || c.type != 1 ? "" : TextMeaning(c.text);
+      const std::string meaning = bold || c.type != kStaticType ? "" : TextMeaning(c.text);
       if (!meaning.empty()) out << " (" << meaning << ")";
       out << "\n";
     }

@@ -3,7 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "block/block_format.h"
 #include "window/template_block.h"
+
+using block_format::ReadLE16;
+using block_format::ReadLE32;
 
 namespace template_names {
 
@@ -212,16 +216,6 @@ size_t FindFolded(const std::string& text, const std::string& what, size_t from)
     if (k == what.size()) return at;
   }
   return std::string::npos;
-}
-
-uint32_t LE32(const std::string& bytes, size_t at) {
-  uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
-  return value;
-}
-uint32_t LE16(const std::string& bytes, size_t at) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) |
-         static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8;
 }
 
 }  // namespace
@@ -455,17 +449,22 @@ ImageKind DescribeImage(const std::string& bytes) {
   ImageKind kind;
   const std::string size = ", " + std::to_string(bytes.size()) + " bytes";
   if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
+    kind.bitmapFile = true;
     if (bytes.size() < 54) {
       kind.description = "bitmap cut short (" + std::to_string(bytes.size()) + " bytes)";
       return kind;
     }
-    const uint32_t headerSize = LE32(bytes, 14);
-    const int32_t width = static_cast<int32_t>(LE32(bytes, 18));
-    const int32_t height = static_cast<int32_t>(LE32(bytes, 22));
-    const uint32_t bitCount = LE16(bytes, 28);
-    const uint32_t compression = LE32(bytes, 30);
-    const uint32_t sizeImage = LE32(bytes, 34);
-    const uint32_t clrUsed = LE32(bytes, 46);
+    const uint32_t headerSize = ReadLE32(bytes, 14);
+    const int32_t width = static_cast<int32_t>(ReadLE32(bytes, 18));
+    const int32_t height = static_cast<int32_t>(ReadLE32(bytes, 22));
+    const uint32_t bitCount = ReadLE16(bytes, 28);
+    const uint32_t compression = ReadLE32(bytes, 30);
+    const uint32_t sizeImage = ReadLE32(bytes, 34);
+    const uint32_t clrUsed = ReadLE32(bytes, 46);
+    kind.sizeRead = true;
+    kind.width = width;
+    kind.height = height;
+    kind.bitsPerPixel = bitCount;
     const std::string shape = std::to_string(width) + " x " + std::to_string(height) + ", " +
                               std::to_string(bitCount) + " bits per pixel";
     if (headerSize != 40) {
@@ -498,22 +497,24 @@ ImageKind DescribeImage(const std::string& bytes) {
       return kind;
     }
     kind.bitmap = true;
-    kind.width = width;
-    kind.height = height;
     kind.description = "bitmap " + shape + size;
     return kind;
   }
-  if (bytes.size() >= 6 && LE16(bytes, 0) == 0 && LE16(bytes, 2) == 1) {
-    const uint32_t count = LE16(bytes, 4);
+  if (bytes.size() >= 6 && ReadLE16(bytes, 0) == 0 && ReadLE16(bytes, 2) == 1) {
+    const uint32_t count = ReadLE16(bytes, 4);
+    kind.iconFile = true;
+    kind.imageCount = count;
+    if (bytes.size() >= 8) {
+      const uint32_t w = static_cast<uint8_t>(bytes[6]), h = static_cast<uint8_t>(bytes[7]);
+      kind.sizeRead = true;
+      kind.width = static_cast<int32_t>(w ? w : 256);
+      kind.height = static_cast<int32_t>(h ? h : 256);
+    }
     std::string sizes;
     for (uint32_t i = 0; i < count && 6 + 16 * (i + 1) <= bytes.size(); ++i) {
       const uint32_t w = static_cast<uint8_t>(bytes[6 + 16 * i]);
       const uint32_t h = static_cast<uint8_t>(bytes[6 + 16 * i + 1]);
       sizes += (i ? ", " : "") + std::to_string(w ? w : 256) + " x " + std::to_string(h ? h : 256);
-      if (i == 0) {
-        kind.width = static_cast<int32_t>(w ? w : 256);
-        kind.height = static_cast<int32_t>(h ? h : 256);
-      }
     }
     kind.icon = count > 0 && 6 + 16 * count <= bytes.size();
     kind.description = kind.icon ? "icon file with " + std::to_string(count) +

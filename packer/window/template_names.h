@@ -63,8 +63,14 @@ bool ReadHyperlinkMarkup(const std::string& text, std::string& displayText, std:
 // pixel", "icon file with 2 images (32 x 32, 16 x 16)", or why the uninstaller cannot use it.
 struct ImageKind {
   bool bitmap = false;  // a .bmp that the uninstaller's reader takes
-  bool icon = false;    // looks like an .ico file
-  int32_t width = 0, height = 0;
+  bool icon = false;    // an .ico file with all its directory entries
+  // What the first bytes say, whether or not the uninstaller can use the image.
+  bool bitmapFile = false;  // begins with "BM"
+  bool iconFile = false;    // begins with an icon file's header
+  bool sizeRead = false;    // the bitmap's info header, or the first icon entry's size, is there
+  int32_t width = 0, height = 0;  // the bitmap's, or the first icon image's
+  uint32_t bitsPerPixel = 0;      // bitmaps
+  uint32_t imageCount = 0;        // icons
   std::string description;
 };
 ImageKind DescribeImage(const std::string& bytes);

@@ -69,6 +69,19 @@ TEST(BundleSummary, TemplateGivesTheImageIdsItsControlsShow) {
   EXPECT_EQ(ids, std::vector<int32_t>{7});
 }
 
+// The summary reads the block as the uninstaller does: a read past the end gives 0, and an icon
+// or bitmap static looks up every id but the uninstaller's own icon (-1) and none (-2).
+TEST(BundleSummary, TemplateReadsOddValuesAsTheUninstallerDoes) {
+  EXPECT_EQ(SummarizeTemplate("RTT\x00\x00"s),
+            std::vector<std::string>{
+                "signature \"RTT\", format version 0; the block ends inside the window header"});
+  std::vector<int32_t> ids;
+  SummarizeTemplate(Template(1, 1, 3, -5), &ids);  // an icon static
+  SummarizeTemplate(Template(1, 1, 4, -2), &ids);  // a bitmap static without image
+  SummarizeTemplate(Template(1, 1, 4, -7), &ids);  // a bitmap static
+  EXPECT_EQ(ids, (std::vector<int32_t>{-5, -7}));
+}
+
 TEST(BundleSummary, ImagesGiveTheirIdsKindsAndSizes) {
   std::string bitmap = "BM"s + std::string(52, '\0');
   bitmap[18] = 120, bitmap[22] = 60, bitmap[28] = 8;
