@@ -10,6 +10,7 @@
 #include "support/registry_state.h"
 #include "support/robot.h"
 #include "support/scratch_dir.h"
+#include "support/scratch_key.h"
 #include "support/uninstaller_copies.h"
 #include "template_block.h"
 #include "uninstall_block.h"
@@ -162,14 +163,10 @@ TEST_F(WindowRun, RichEditComesFromTheSystemNotFromBesideTheUninstaller) {
   // Windows takes a library of that name from the program's folder before its own; Wine
   // prefers its own unless told otherwise, as it is told here for this copy alone.
   const std::string copyName = "rich-" + std::to_string(GetCurrentProcessId()) + ".exe";
-  const std::string appDefaults = "Software\\Wine\\AppDefaults\\" + copyName;
-  struct Forget {
-    std::string key;
-    ~Forget() { DeleteRegistryTree(HKEY_CURRENT_USER, key); }
-  } forget{appDefaults};
-  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, appDefaults + "\\DllOverrides", "riched20",
+  const ScratchKey appDefaults(HKEY_CURRENT_USER, WineAppDefaultsKey(copyName));
+  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, appDefaults.Path("DllOverrides"), "riched20",
                                 "native,builtin"));
-  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, appDefaults + "\\DllOverrides", "riched32",
+  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, appDefaults.Path("DllOverrides"), "riched32",
                                 "native,builtin"));
   const std::string copy = dir_.Write(copyName, BuildUninstallerCopy(
                                                     ReadWholeFile(UninstallerPath()), installation));

@@ -32,7 +32,7 @@ struct RegistryValueData {
 inline std::ostream& operator<<(std::ostream& out, const RegistryValueData& data) {
   if (!data.exists) return out << "(no value)";
   out << "type " << data.type << ", bytes";
-  for (unsigned char byte : data.bytes) out << ' ' << static_cast<int>(byte);
+  for (unsigned char each : data.bytes) out << ' ' << static_cast<int>(each);
   return out;
 }
 bool SetRegistryValue(HKEY root, const std::string& key, const std::string& name, DWORD type,
