@@ -11,7 +11,6 @@
 #include "support/registry_state.h"
 #include "support/robot.h"
 #include "support/scratch_dir.h"
-#include "support/scratch_key.h"
 #include "support/uninstaller_copies.h"
 #include "uninstall_block.h"
 

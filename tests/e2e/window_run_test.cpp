@@ -10,7 +10,6 @@
 #include "support/registry_state.h"
 #include "support/robot.h"
 #include "support/scratch_dir.h"
-#include "support/scratch_key.h"
 #include "support/template_controls.h"
 #include "support/uninstaller_copies.h"
 #include "template_block.h"

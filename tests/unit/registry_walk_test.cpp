@@ -10,7 +10,6 @@
 
 #include "engine/removal_state.h"
 #include "support/registry_state.h"
-#include "support/scratch_key.h"
 #include "uninstall_block.h"
 
 using namespace std::string_literals;

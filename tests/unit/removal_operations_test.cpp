@@ -22,7 +22,6 @@
 #include "support/registry_state.h"
 #include "support/robot.h"
 #include "support/scratch_dir.h"
-#include "support/scratch_key.h"
 
 namespace {
 
