@@ -162,8 +162,9 @@ TEST_F(Driver, PreUninstallVerdicts) {
 }
 
 TEST_F(Driver, VetoedRunLeavesTheInstallationAlone) {
-  const std::string key = "Software\\Velmar Tests\\Veto " + std::to_string(GetCurrentProcessId());
-  DeleteRegistryTree(HKEY_CURRENT_USER, key);
+  const ScratchKey scratch(HKEY_CURRENT_USER,
+                          "Software\\Velmar Tests\\Veto " + std::to_string(GetCurrentProcessId()));
+  const std::string key = scratch.Path();
   Installation installation = TestInstallation("Vetoed App");
   installation.runSelector = "1";
   installation.preUninstallCommand = Quoted(ProbePath()) + " 0";
@@ -181,7 +182,6 @@ TEST_F(Driver, VetoedRunLeavesTheInstallationAlone) {
   EXPECT_EQ(exitCode, 0u);
   EXPECT_EQ(dir_.Read("app\\program.exe"), "program");
   EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, key, "InstallDir"));
-  DeleteRegistryTree(HKEY_CURRENT_USER, key);
 }
 
 TEST_F(Driver, VetoInAnInteractiveRunComesAfterTheConfirmation) {

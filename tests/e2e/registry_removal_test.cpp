@@ -154,13 +154,11 @@ TEST_F(RegistryRemoval, KeysUnderEveryRootGoByTheirFlags) {
 // does not run, and the removal runs all the same.
 TEST_F(RegistryRemoval, OnWindows98TheRemovalRunsToo) {
   const std::string name = "velmar-uninstall-win98.exe";
-  const std::string appDefaults = "Software\\Wine\\AppDefaults\\" + name;
-  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, appDefaults, "Version", "win98"));
+  const ScratchKey appDefaults(HKEY_CURRENT_USER, WineAppDefaultsKey(name));
+  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, appDefaults.Path(), "Version", "win98"));
   const std::string copy = Pack(RecordedInstallation("Registry 98 App"), name);
   DWORD exitCode = 99;
-  const bool ended = RunToEnd(Quoted(copy) + " /SILENT /LOG=" + dir_.Path("98.log"), exitCode);
-  DeleteRegistryTree(HKEY_CURRENT_USER, appDefaults);
-  ASSERT_TRUE(ended);
+  ASSERT_TRUE(RunToEnd(Quoted(copy) + " /SILENT /LOG=" + dir_.Path("98.log"), exitCode));
   EXPECT_EQ(exitCode, 1u);
   ExpectRecordedKeysRemoved();
   ExpectLogged(ReadWholeFile(dir_.Path("98.log")), "not needed on this system");

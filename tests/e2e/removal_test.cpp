@@ -14,20 +14,6 @@
 
 namespace {
 
-const char kDialogTitle[] = "Remove shared file";
-
-// The run's own dialog: other tests may show one with the same title meanwhile.
-HWND WaitForSharedFileDialog(const Program& program, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  do {
-    for (HWND window : TopWindows(program.Id())) {
-      if (ClassName(window) == "#32770" && WindowText(window) == kDialogTitle) return window;
-    }
-    Sleep(20);
-  } while (GetTickCount() - start < timeoutMs);
-  return nullptr;
-}
-
 class Removal : public testing::Test {
 protected:
   void TearDown() override {
@@ -247,10 +233,7 @@ TEST_F(Removal, SharedFileQuestions) {
   const std::string copy = Pack(installation);
 
   Program program;
-  HWND box = StartConfirmed(program, Quoted(copy));
-  ASSERT_NE(box, nullptr);
-
-  HWND dialog = WaitForSharedFileDialog(program, kRunTimeout);
+  HWND dialog = StartConfirmedToSharedFileDialog(program, Quoted(copy));
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(WindowText(GetDlgItem(dialog, 1003)),
             "Nothing uses " + first + " any more. Remove it?");
@@ -408,9 +391,7 @@ TEST_F(Removal, NoToAllKeepsEveryUncountedFile) {
   const std::string copy = Pack(installation);
 
   Program program;
-  HWND box = StartConfirmed(program, Quoted(copy));
-  ASSERT_NE(box, nullptr);
-  HWND dialog = WaitForSharedFileDialog(program, kRunTimeout);
+  HWND dialog = StartConfirmedToSharedFileDialog(program, Quoted(copy));
   ASSERT_NE(dialog, nullptr);
   PressButton(dialog, 1008);
   EXPECT_EQ(Finish(program), 1u);

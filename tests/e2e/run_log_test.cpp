@@ -55,8 +55,9 @@ TEST_F(RunLog, SilentRunWritesHeaderOutcomeAndEnd) {
 
 TEST_F(RunLog, EveryItemOfASilentRunHasItsLine) {
   Installation installation = TestInstallation("Item Log App");
-  const std::string tag = "VelmarLogTest" + std::to_string(GetCurrentProcessId());
-  const std::string key = "Software\\" + tag;
+  const ScratchKey scratch(HKEY_CURRENT_USER,
+                          "Software\\VelmarLogTest" + std::to_string(GetCurrentProcessId()));
+  const std::string key = scratch.Path();
   ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, key, "Recorded", "x"));
   const std::string program = dir_.Write("app\\program.exe", "program");
   const std::string held = dir_.Write("app\\held.dll", "x");
@@ -123,7 +124,6 @@ TEST_F(RunLog, EveryItemOfASilentRunHasItsLine) {
 
   DeleteRegistryValue(HKEY_LOCAL_MACHINE, kSharedDllsKey, common);
   DeleteRegistryValue(HKEY_LOCAL_MACHINE, kSharedDllsKey, last);
-  DeleteRegistryTree(HKEY_CURRENT_USER, key);
   ForgetPendingDeletions(held);
   if (!moved.empty()) {
     ForgetPendingDeletions(moved);

@@ -10,26 +10,20 @@
 #include "support/registry_state.h"
 #include "support/robot.h"
 #include "support/scratch_dir.h"
+#include "support/template_controls.h"
 #include "support/uninstaller_copies.h"
 #include "block/stored_block.h"
 #include "window/template_block.h"
 
 namespace {
 
+// At x 10 and the given y: a button 90 x 24, any other control 300 x 18, in the window text
+// colour on the button face.
 TemplateControl Control(int32_t type, uint32_t id, const std::string& text, int32_t y,
                         uint32_t style = WS_CHILD | WS_VISIBLE) {
-  TemplateControl control;
-  control.type = type;
-  control.id = id;
-  control.text = text;
-  control.style = style;
-  control.x = 10;
-  control.y = y;
-  control.width = type == 2 ? 90 : 300;
-  control.height = type == 2 ? 24 : 18;
-  control.textColour = 0x01000000;        // the window text colour
-  control.backgroundColour = 0x03000000;  // on the button face
-  return control;
+  const bool button = type == 2;
+  return ControlRecord(type, id, text, style, {10, y, button ? 90 : 300, button ? 24 : 18},
+                       kWindowTextColour, kButtonFaceColour);
 }
 
 // The uninstaller's window as a designer would lay it out: the name text, five step markers,
@@ -162,14 +156,10 @@ TEST_F(WindowRun, RichEditComesFromTheSystemNotFromBesideTheUninstaller) {
   // Windows takes a library of that name from the program's folder before its own; Wine
   // prefers its own unless told otherwise, as it is told here for this copy alone.
   const std::string copyName = "rich-" + std::to_string(GetCurrentProcessId()) + ".exe";
-  const std::string appDefaults = "Software\\Wine\\AppDefaults\\" + copyName;
-  struct Forget {
-    std::string key;
-    ~Forget() { DeleteRegistryTree(HKEY_CURRENT_USER, key); }
-  } forget{appDefaults};
-  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, appDefaults + "\\DllOverrides", "riched20",
+  const ScratchKey appDefaults(HKEY_CURRENT_USER, WineAppDefaultsKey(copyName));
+  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, appDefaults.Path("DllOverrides"), "riched20",
                                 "native,builtin"));
-  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, appDefaults + "\\DllOverrides", "riched32",
+  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, appDefaults.Path("DllOverrides"), "riched32",
                                 "native,builtin"));
   const std::string copy = dir_.Write(copyName, BuildUninstallerCopy(
                                                     ReadWholeFile(UninstallerPath()), installation));

@@ -1,5 +1,6 @@
 #include "registry_state.h"
 
+#include <utility>
 #include <vector>
 
 bool SetRegistryString(HKEY root, const std::string& key, const std::string& name,
@@ -57,6 +58,23 @@ void DeleteRegistryTree(HKEY root, const std::string& key) {
   RegCloseKey(opened);
   for (const std::string& child : names) DeleteRegistryTree(root, key + "\\" + child);
   RegDeleteKeyA(root, key.c_str());
+}
+
+// An empty path would name the root itself, and removing that would empty the whole root.
+ScratchKey::ScratchKey(HKEY root, std::string path) : root_(root), path_(std::move(path)) {
+  if (!path_.empty()) DeleteRegistryTree(root_, path_);
+}
+
+ScratchKey::~ScratchKey() {
+  if (!path_.empty()) DeleteRegistryTree(root_, path_);
+}
+
+std::string ScratchKey::Path(const std::string& relative) const {
+  return relative.empty() ? path_ : path_ + "\\" + relative;
+}
+
+std::string WineAppDefaultsKey(const std::string& programName) {
+  return "Software\\Wine\\AppDefaults\\" + programName;
 }
 
 const char kSharedDllsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";

@@ -1,4 +1,5 @@
-// Registry state for tests: keys and values made before a run and checked after it.
+// Registry state for tests: keys and values made before a run and checked after it, and scratch
+// keys that go with the test that owns them.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +15,28 @@ bool RegistryKeyExists(HKEY root, const std::string& key);
 bool RegistryValueExists(HKEY root, const std::string& key, const std::string& name);
 // Deletes the key with everything below it; a missing key is fine.
 void DeleteRegistryTree(HKEY root, const std::string& key);
+
+// A scratch key owned by one test: what an earlier run left under its name is removed when the
+// owner is made, and the key goes with everything below it when the owner goes, also when a
+// failed assertion ends the test early.
+class ScratchKey {
+public:
+  // Names the key without making it: the test, or the program it runs, makes what it needs.
+  ScratchKey(HKEY root, std::string path);
+  ~ScratchKey();
+  ScratchKey(const ScratchKey&) = delete;
+  ScratchKey& operator=(const ScratchKey&) = delete;
+
+  // The path of a key below this one, relative to the root; Path() is this key's own.
+  std::string Path(const std::string& relative = "") const;
+
+private:
+  HKEY root_;  // a predefined root, not owned
+  std::string path_;
+};
+
+// The key under HKEY_CURRENT_USER whose values Wine applies to every program of this file name.
+std::string WineAppDefaultsKey(const std::string& programName);
 
 bool SetRegistryDword(HKEY root, const std::string& key, const std::string& name, DWORD value);
 // The value as a DWORD, or -1 when there is none.
@@ -32,7 +55,7 @@ struct RegistryValueData {
 inline std::ostream& operator<<(std::ostream& out, const RegistryValueData& data) {
   if (!data.exists) return out << "(no value)";
   out << "type " << data.type << ", bytes";
-  for (unsigned char byte : data.bytes) out << ' ' << static_cast<int>(byte);
+  for (unsigned char each : data.bytes) out << ' ' << static_cast<int>(each);
   return out;
 }
 bool SetRegistryValue(HKEY root, const std::string& key, const std::string& name, DWORD type,

@@ -38,6 +38,24 @@ HWND StartConfirmed(Program& program, const std::string& commandLine) {
   return box;
 }
 
+HWND WaitForSharedFileDialog(const Program& program, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  do {
+    for (HWND window : TopWindows(program.Id())) {
+      if (ClassName(window) == "#32770" && WindowText(window) == "Remove shared file") {
+        return window;
+      }
+    }
+    Sleep(20);
+  } while (GetTickCount() - start < timeoutMs);
+  return nullptr;
+}
+
+HWND StartConfirmedToSharedFileDialog(Program& program, const std::string& commandLine) {
+  if (!StartConfirmed(program, commandLine)) return nullptr;
+  return WaitForSharedFileDialog(program);
+}
+
 bool PostQuitWhenReady(const Program& program, DWORD timeoutMs) {
   const DWORD start = GetTickCount();
   while (!PostThreadMessageA(program.ThreadId(), WM_QUIT, 0, 0)) {

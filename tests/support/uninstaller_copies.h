@@ -36,6 +36,15 @@ HWND WaitForMessageBox(const Program& program, DWORD timeoutMs = kRunTimeout);
 // box, which may still be closing; null when the program did not start or did not ask in time.
 HWND StartConfirmed(Program& program, const std::string& commandLine);
 
+// Waits for the program's own "Remove shared file" dialog (other runs may show one with the
+// same title meanwhile); null on timeout.
+HWND WaitForSharedFileDialog(const Program& program, DWORD timeoutMs = kRunTimeout);
+
+// Starts an interactive run, answers its confirmation with Yes, and waits for its first
+// "Remove shared file" dialog; null when the program did not start, did not ask, or showed no
+// such dialog in time.
+HWND StartConfirmedToSharedFileDialog(Program& program, const std::string& commandLine);
+
 // Posts the quit message to the program's main thread as soon as that thread has a message
 // queue; false when it has none within the timeout.
 bool PostQuitWhenReady(const Program& program, DWORD timeoutMs = kRunTimeout);

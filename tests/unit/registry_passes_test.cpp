@@ -46,11 +46,9 @@ void LoadMessages() {
 // value for deletion and the key with flags 1, under HKEY_CURRENT_USER.
 class RecordedKey {
 public:
-  RecordedKey() : key_("Software\\VelmarPasses" + std::to_string(GetCurrentProcessId()) + "\\App") {
-    DeleteRegistryTree(HKEY_CURRENT_USER, Parent());
+  RecordedKey() : key_(parent_.Path("App")) {
     SetRegistryString(HKEY_CURRENT_USER, key_, "V", "x");
   }
-  ~RecordedKey() { DeleteRegistryTree(HKEY_CURRENT_USER, Parent()); }
   const std::string& Key() const { return key_; }
   bool Untouched() const { return RegistryValueExists(HKEY_CURRENT_USER, key_, "V"); }
   bool Gone() const { return !RegistryKeyExists(HKEY_CURRENT_USER, key_); }
@@ -61,7 +59,8 @@ public:
   }
 
 private:
-  std::string Parent() const { return key_.substr(0, key_.rfind('\\')); }
+  ScratchKey parent_{HKEY_CURRENT_USER,
+                     "Software\\VelmarPasses" + std::to_string(GetCurrentProcessId())};
   std::string key_;
 };
 
@@ -202,8 +201,8 @@ LONG WINAPI RefuseFirstApp(HKEY key, LPCSTR name, DWORD options, REGSAM access, 
 // siblings and the roots after it are still removed.
 TEST_F(RegistryPasses, KeyRefusedAfterTheCheckIsListedAndTheRemovalGoesOn) {
   const std::string parent = "Software\\VelmarRefused" + std::to_string(GetCurrentProcessId());
+  const ScratchKey user(HKEY_CURRENT_USER, parent), machine(HKEY_LOCAL_MACHINE, parent);
   for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
-    DeleteRegistryTree(root, parent);
     for (const char* name : {"First", "Second"}) {
       ASSERT_TRUE(SetRegistryString(root, parent + "\\" + name, "V", "x"));
     }
@@ -225,7 +224,6 @@ TEST_F(RegistryPasses, KeyRefusedAfterTheCheckIsListedAndTheRemovalGoesOn) {
   for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
     EXPECT_TRUE(RegistryValueExists(root, parent + "\\First", "V"));
     EXPECT_FALSE(RegistryKeyExists(root, parent + "\\Second"));
-    DeleteRegistryTree(root, parent);
   }
   EXPECT_EQ(std::string(KeysNotRemoved.CStr()),
             "HKEY_CURRENT_USER\\" + parent + "\\First\r\nHKEY_LOCAL_MACHINE\\" + parent +
@@ -249,24 +247,26 @@ TEST_F(RegistryPasses, OnWindows98TheCheckDoesNotRunAndTheRemovalDoes) {
     version.dwOSVersionInfoSize = sizeof version;
     ASSERT_TRUE(GetVersionExA(&version));
     ASSERT_EQ(version.dwPlatformId, static_cast<DWORD>(VER_PLATFORM_WIN32_WINDOWS));
-    RecordedKey key;
-    UseSection(key.Section());
-    run_.silent = true;
-    RegistryOpenKey = RefuseEveryOpen;
-    EXPECT_TRUE(RunRegistryCheck(run_));
-    RegistryOpenKey = RegOpenKeyExA;
-    RunRegistryPass(run_);
-    EXPECT_TRUE(key.Gone());
+    {  // ExitProcess runs no destructors: the key goes before it
+      RecordedKey key;
+      UseSection(key.Section());
+      run_.silent = true;
+      RegistryOpenKey = RefuseEveryOpen;
+      EXPECT_TRUE(RunRegistryCheck(run_));
+      RegistryOpenKey = RegOpenKeyExA;
+      RunRegistryPass(run_);
+      EXPECT_TRUE(key.Gone());
+    }
     if (!HasFailure()) ExitProcess(42);
     return;
   }
   const std::string name = "velmar_registry_win98.exe";
-  const std::string appDefaults = "Software\\Wine\\AppDefaults\\" + name;
+  const ScratchKey appDefaults(HKEY_CURRENT_USER, WineAppDefaultsKey(name));
   ScratchDir dir("registry-win98");
   char own[MAX_PATH] = {0};
   GetModuleFileNameA(nullptr, own, MAX_PATH);
   ASSERT_TRUE(CopyFileA(own, dir.Path(name).c_str(), FALSE));
-  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, appDefaults, "Version", "win98"));
+  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, appDefaults.Path(), "Version", "win98"));
   SetEnvironmentVariableA(kChildVariable, "1");
   Program program;
   const bool started = program.Start("\"" + dir.Path(name) + "\" --gtest_filter=" +
@@ -274,9 +274,7 @@ TEST_F(RegistryPasses, OnWindows98TheCheckDoesNotRunAndTheRemovalDoes) {
                                      "." + testing::UnitTest::GetInstance()->current_test_info()->name());
   SetEnvironmentVariableA(kChildVariable, nullptr);
   DWORD exitCode = 0;
-  const bool ended = started && program.Wait(60000, exitCode);
-  DeleteRegistryTree(HKEY_CURRENT_USER, appDefaults);
-  ASSERT_TRUE(ended);
+  ASSERT_TRUE(started && program.Wait(60000, exitCode));
   EXPECT_EQ(exitCode, 42u) << "the run as Windows 98 failed";
 }
 

@@ -21,20 +21,16 @@ const char kRootName[] = "ROOT";
 // HKCU\Software\VelmarWalk<pid>, removed before and after the test.
 class ScratchRoot {
 public:
-  ScratchRoot() : path_("Software\\VelmarWalk" + std::to_string(GetCurrentProcessId())) {
-    DeleteRegistryTree(HKEY_CURRENT_USER, path_);
-    RegCreateKeyExA(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                    &handle_, nullptr);
+  ScratchRoot() {
+    RegCreateKeyExA(HKEY_CURRENT_USER, key_.Path().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                    nullptr, &handle_, nullptr);
   }
-  ~ScratchRoot() {
-    RegCloseKey(handle_);
-    DeleteRegistryTree(HKEY_CURRENT_USER, path_);
-  }
+  ~ScratchRoot() { RegCloseKey(handle_); }
   ScratchRoot(const ScratchRoot&) = delete;
   ScratchRoot& operator=(const ScratchRoot&) = delete;
 
   HKEY Handle() const { return handle_; }
-  std::string Path(const std::string& key) const { return key.empty() ? path_ : path_ + "\\" + key; }
+  std::string Path(const std::string& key) const { return key_.Path(key); }
   void MakeKey(const std::string& key) const { CreateRegistryKey(HKEY_CURRENT_USER, Path(key)); }
   void SetValue(const std::string& key, const std::string& name) const {
     SetRegistryString(HKEY_CURRENT_USER, Path(key), name, "x");
@@ -45,8 +41,9 @@ public:
   }
 
 private:
-  std::string path_;
-  HKEY handle_ = nullptr;
+  ScratchKey key_{HKEY_CURRENT_USER,
+                  "Software\\VelmarWalk" + std::to_string(GetCurrentProcessId())};
+  HKEY handle_ = nullptr;  // closed before the key goes
 };
 
 std::string BE32(uint32_t value) {

@@ -207,11 +207,11 @@ protected:
 TEST_F(RestartDeletion, OnWindows98) {
   if (getenv(kWindows98Child)) GTEST_SKIP();
   const std::string name = "velmar_restart_win98.exe";
-  const std::string appDefaults = "Software\\Wine\\AppDefaults\\" + name;
+  const ScratchKey appDefaults(HKEY_CURRENT_USER, WineAppDefaultsKey(name));
   char own[MAX_PATH] = {0};
   GetModuleFileNameA(nullptr, own, MAX_PATH);
   ASSERT_TRUE(CopyFileA(own, dir_.Path(name).c_str(), FALSE));
-  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, appDefaults, "Version", "win98"));
+  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, appDefaults.Path(), "Version", "win98"));
   const std::string report = dir_.Path("report.xml");
   SetEnvironmentVariableA(kWindows98Child, "1");
   Program program;
@@ -220,9 +220,7 @@ TEST_F(RestartDeletion, OnWindows98) {
                                      "--gtest_output=xml:" + report);
   SetEnvironmentVariableA(kWindows98Child, nullptr);
   DWORD exitCode = 99;
-  const bool ended = started && program.Wait(60000, exitCode);
-  DeleteRegistryTree(HKEY_CURRENT_USER, appDefaults);
-  ASSERT_TRUE(ended);
+  ASSERT_TRUE(started && program.Wait(60000, exitCode));
   const std::string xml = ReadWholeFile(report);
   EXPECT_EQ(exitCode, 0u) << xml;
   EXPECT_NE(xml.find("failures=\"0\""), std::string::npos) << xml;

@@ -23,16 +23,6 @@ protected:
   EngineDefaults defaults_;
 };
 
-// The frame adjustment, from the same system values that the engine reads.
-void ExpectedOuterSize(int32_t& width, int32_t& height) {
-  int edge = GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXBORDER);
-  if (edge > 2) width += 2 * edge - 4;
-  edge = GetSystemMetrics(SM_CYEDGE) + GetSystemMetrics(SM_CYBORDER);
-  if (edge > 2) height += 2 * edge - 4;
-  int caption = GetSystemMetrics(SM_CYCAPTION);
-  if (caption > 18) height += caption - 18;
-}
-
 TEST_F(WindowCreation, CreatesTheWindowAndEveryControl) {
   WindowTemplate stored = PlainWindow();
   TemplateControl bold = MakeControl(kStaticControl, 2, "Dornik Software");
@@ -144,27 +134,48 @@ TEST_F(WindowCreation, CreatesTheWindowAndEveryControl) {
             0x00FEDCBAu);
 }
 
+// Stored sizes assume two pixels of frame on each side and an 18-pixel caption. The test
+// prefix has Wine's default metrics at 96 dots per inch: an edge of 2 and a border of 1 on each
+// axis, and a caption of 19, so every window grows by 2 in width and by 2 + 1 in height,
+// whatever its style.
 TEST_F(WindowCreation, SizeAndPositionComeFromTheSystemMetrics) {
-  WindowTemplate stored = PlainWindow();
-  stored.placement = 4;
-  DialogTemplate window;
-  ASSERT_EQ(window.CreateAndShow(TemplateBlock(stored), nullptr, Instance()), 1);
-  int32_t width = 400, height = 300;
-  ExpectedOuterSize(width, height);
+  ASSERT_EQ(GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXBORDER), 3);
+  ASSERT_EQ(GetSystemMetrics(SM_CYEDGE) + GetSystemMetrics(SM_CYBORDER), 3);
+  ASSERT_EQ(GetSystemMetrics(SM_CYCAPTION), 19) << "the sizes below are for other metrics";
+  struct Case {
+    const char* name;
+    uint32_t style;
+    int32_t storedWidth, storedHeight, width, height;
+  } cases[] = {
+      {"caption", WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_POPUP, 400, 300, 402, 303},
+      {"no caption", WS_VISIBLE | WS_POPUP, 400, 300, 402, 303},
+      {"sizing frame", WS_VISIBLE | WS_CAPTION | WS_THICKFRAME | WS_POPUP, 321, 201, 323, 204},
+      {"overlapped", WS_VISIBLE | WS_OVERLAPPEDWINDOW, 640, 480, 642, 483},
+  };
   RECT area;
   ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0));
-  int32_t x = area.left + (area.right - area.left) / 2 - width / 2;
-  int32_t y = area.top + (area.bottom - area.top) / 2 - height / 2;
-  EXPECT_EQ(window.width, width);
-  EXPECT_EQ(window.height, height);
-  EXPECT_EQ(window.x, x);
-  EXPECT_EQ(window.y, y);
-  RECT placed;
-  GetWindowRect(window.window, &placed);
-  EXPECT_EQ(placed.left, x);
-  EXPECT_EQ(placed.top, y);
-  EXPECT_EQ(placed.right - placed.left, width);
-  EXPECT_EQ(placed.bottom - placed.top, height);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowTemplate stored = PlainWindow();
+    stored.style = c.style;
+    stored.placement = 4;
+    stored.width = c.storedWidth;
+    stored.height = c.storedHeight;
+    DialogTemplate window;
+    ASSERT_EQ(window.CreateAndShow(TemplateBlock(stored), nullptr, Instance()), 1);
+    const int32_t x = area.left + (area.right - area.left) / 2 - c.width / 2;
+    const int32_t y = area.top + (area.bottom - area.top) / 2 - c.height / 2;
+    EXPECT_EQ(window.width, c.width);
+    EXPECT_EQ(window.height, c.height);
+    EXPECT_EQ(window.x, x);
+    EXPECT_EQ(window.y, y);
+    RECT placed;
+    GetWindowRect(window.window, &placed);
+    EXPECT_EQ(placed.left, x);
+    EXPECT_EQ(placed.top, y);
+    EXPECT_EQ(placed.right - placed.left, c.width);
+    EXPECT_EQ(placed.bottom - placed.top, c.height);
+  }
 }
 
 TEST_F(WindowCreation, PlacementCodesOffsetsAndClamping) {

@@ -3,6 +3,7 @@
 #include "info/message_table.h"
 #include "support/host_paths.h"
 #include "support/scratch_dir.h"
+#include "support/template_controls.h"
 #include "window/images.h"
 
 ByteString ToByteString(const std::string& bytes) {
@@ -29,19 +30,8 @@ WindowTemplate PlainWindow(uint32_t version) {
 }
 
 TemplateControl MakeControl(int32_t type, uint32_t id, const std::string& text, uint32_t style) {
-  TemplateControl control;
-  control.type = type;
-  control.id = id;
-  control.text = text;
-  control.style = style;
-  control.x = 10;
-  control.y = 10 + 20 * static_cast<int32_t>(id % 10);
-  control.width = 150;
-  control.height = 18;
-  control.textColour = 0x00112233;
-  control.backgroundColour = 0x00445566;
-  control.imageId = -2;
-  return control;
+  const int32_t y = 10 + 20 * static_cast<int32_t>(id % 10);
+  return ControlRecord(type, id, text, style, {10, y, 150, 18}, 0x00112233, 0x00445566);
 }
 
 std::string BitmapFile(int32_t width, int32_t height, COLORREF colour) {

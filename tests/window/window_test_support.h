@@ -15,6 +15,8 @@ ByteString TemplateBlock(const WindowTemplate& window);
 
 // A visible top-level window of 400 x 300 with a Tahoma 8 font and no controls.
 WindowTemplate PlainWindow(uint32_t version = 5);
+// A control 150 x 18 at x 10, one below the other by the last digit of the id, in colours that
+// no sentinel has.
 TemplateControl MakeControl(int32_t type, uint32_t id, const std::string& text,
                             uint32_t style = WS_CHILD | WS_VISIBLE);
 
