@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "template_block.h"
+#include "window/template_block.h"
 
 // Where a control stands in its window, in the template's units.
 struct ControlBox {
