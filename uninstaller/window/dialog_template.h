@@ -55,6 +55,19 @@ struct ControlTemplate {
   HANDLE image = nullptr;            // bitmap or icon, by the control's kind
 };
 
+// What making the window and its controls gives: CreateWindows, CreateControl and CreateAndShow.
+enum WindowResult {
+  WindowMade = 1,
+  WindowNotMade = -1,
+};
+
+// What reading a template gives: LoadTemplate, ParseTemplate and CreateAndShow.
+enum TemplateResult {
+  TemplateRead = 1,
+  TemplateNotATemplate = -2,  // no signature, or too short for the window header
+  TemplateNoMemory = -6,      // a control record cannot be allocated
+};
+
 // Template window state flags.
 const DWORD kHasHyperlinks = 1;
 const DWORD kHoveringLink = 2;
@@ -78,14 +91,14 @@ public:
   virtual bool OnPaint(WPARAM wParam, LPARAM lParam);  // true: validate the window yourself
   virtual bool OnTimer(WPARAM wParam, LPARAM lParam);
 
-  // 1 when the window exists and is shown; LoadTemplate's negative code when the block is
-  // unreadable; -1 when there is no window afterwards.
+  // WindowMade when the window exists and is shown; LoadTemplate's TemplateResult when the
+  // block is unreadable; WindowNotMade when there is no window afterwards.
   int32_t CreateAndShow(const ByteString& templateBlock, HWND parent, HINSTANCE instance);
-  // 1, or -1 when the top-level window cannot be created.
+  // WindowMade, or WindowNotMade when the top-level window cannot be created.
   int32_t CreateWindows(HINSTANCE instance, HWND parent);
   // Stores the window's screen position in x and y.
   void PlaceWindow();
-  // 1 when the control's window exists, -1 when it does not.
+  // WindowMade when the control's window exists, WindowNotMade when it does not.
   int32_t CreateControl(HINSTANCE instance, ControlTemplate& control);
 
   ControlTemplate* Control(int32_t index) const {
@@ -138,9 +151,7 @@ inline int32_t Clamp32(int64_t value) {
 // one and whose colours are looked up among the controls on every repaint.
 const uint32_t kMostTemplateControls = 1024;
 
-// Reads the block into the window object and makes its fonts: 1; -2 when the block is not a
-// template (no signature, or too short for the window header); -6 when a control record cannot
-// be allocated.
+// Reads the block into the window object and makes its fonts: a TemplateResult.
 int32_t LoadTemplate(DialogTemplate& window, const ByteString& block);
 // LoadTemplate without the fonts.
 int32_t ParseTemplate(DialogTemplate& window, const ByteString& block);

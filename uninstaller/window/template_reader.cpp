@@ -180,7 +180,7 @@ void PrepareControl(ControlTemplate& control) {
 }
 
 int32_t ParseTemplate(DialogTemplate& window, const ByteString& block) {
-  if (block.Length() < 3 || memcmp(block.Data(), "RTT", 3) != 0) return -2;
+  if (block.Length() < 3 || memcmp(block.Data(), "RTT", 3) != 0) return TemplateNotATemplate;
   BlockCursor in(block);
   in.Skip(3);
   uint32_t version = in.Read32();
@@ -194,7 +194,7 @@ int32_t ParseTemplate(DialogTemplate& window, const ByteString& block) {
       in.Skip(4);
     }
   }
-  if (!ReadWindowHeader(in, window)) return -2;
+  if (!ReadWindowHeader(in, window)) return TemplateNotATemplate;
   if (DpiScale != 1000) {
     window.width = ScaleByDpi(window.width);
     int32_t belowCaption = Clamp32(static_cast<int64_t>(window.height) - kCaptionHeight);
@@ -202,12 +202,12 @@ int32_t ParseTemplate(DialogTemplate& window, const ByteString& block) {
   }
 
   uint32_t count = in.Read32();
-  if (!in.Ok()) return -2;
+  if (!in.Ok()) return TemplateNotATemplate;
   if (count > kMostTemplateControls) count = kMostTemplateControls;
   // Every record consumes at least 52 bytes or fails, so the loop ends with the block.
   for (uint32_t i = 0; i < count && in.Ok(); ++i) {
     ControlTemplate* control = new (std::nothrow) ControlTemplate;
-    if (!control) return -6;
+    if (!control) return TemplateNoMemory;
     if (!ReadControlRecord(in, version, *control)) {
       delete control;  // cut short: the block ends inside it
       break;
@@ -215,7 +215,7 @@ int32_t ParseTemplate(DialogTemplate& window, const ByteString& block) {
     PrepareControl(*control);
     window.controls.Insert(control, -1);
   }
-  return 1;
+  return TemplateRead;
 }
 
 int32_t LoadTemplate(DialogTemplate& window, const ByteString& block) {
@@ -225,5 +225,5 @@ int32_t LoadTemplate(DialogTemplate& window, const ByteString& block) {
   window.normalFont = MakeFont(window, height, (window.fontFlags & 1) ? FW_BOLD : FW_NORMAL, false);
   window.boldFont = MakeFont(window, height, FW_BOLD, false);
   window.linkFont = MakeFont(window, height, FW_NORMAL, true);
-  return 1;
+  return TemplateRead;
 }
