@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "description_json.h"
-#include "dump_text.h"
-#include "file_bytes.h"
-#include "installation_warnings.h"
-#include "uninstall_block.h"
+#include "block/block_reader.h"
+#include "block/block_writer.h"
+#include "block/stored_block.h"
+#include "description/description_json.h"
+#include "description/file_bytes.h"
+#include "report/dump_text.h"
+#include "report/installation_warnings.h"
 
 namespace {
 

@@ -13,17 +13,16 @@ seconds=${1:-5}
 out=${BUILD_DIR:-$root/build}/fuzz
 mkdir -p "$out/corpus"
 
-sources=("$root"/packer/*.cpp "$root/tests/fuzz/packer_fuzz.cpp")
+sources=("$root"/packer/*/*.cpp "$root/tests/fuzz/packer_fuzz.cpp")
 binary="$out/packer_fuzz"
 stale=0
 [ -x "$binary" ] || stale=1
-for source in "${sources[@]}" "$root"/packer/*.h; do
+for source in "${sources[@]}" "$root"/packer/*/*.h; do
   [ "$source" -nt "$binary" ] && stale=1
 done
 if [ "$stale" -eq 1 ]; then
   objects=()
   for source in "${sources[@]}"; do
-    [ "$(basename "$source")" = main.cpp ] && continue
     object="$out/$(basename "$source" .cpp).o"
     clang++ -std=c++17 -O1 -g -fsanitize=fuzzer-no-link,address,undefined \
       -fno-sanitize-recover=undefined -I "$root/packer" -c "$source" -o "$object" &

@@ -12,7 +12,8 @@
 #include "support/robot.h"
 #include "support/scratch_dir.h"
 #include "support/uninstaller_copies.h"
-#include "uninstall_block.h"
+#include "block/block_writer.h"
+#include "block/stored_block.h"
 
 using namespace std::string_literals;
 

@@ -10,7 +10,7 @@
 #include "support/robot.h"
 #include "support/scratch_dir.h"
 #include "support/uninstaller_copies.h"
-#include "uninstall_block.h"
+#include "block/stored_block.h"
 
 namespace {
 

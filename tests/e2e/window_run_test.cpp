@@ -11,8 +11,8 @@
 #include "support/robot.h"
 #include "support/scratch_dir.h"
 #include "support/uninstaller_copies.h"
-#include "template_block.h"
-#include "uninstall_block.h"
+#include "block/stored_block.h"
+#include "window/template_block.h"
 
 namespace {
 

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "block/block_reader.h"
+#include "block/block_writer.h"
+#include "block/stored_block.h"
 #include "odd_blocks.h"
 #include "test_support.h"
-#include "uninstall_block.h"
 
 using namespace std::string_literals;
 

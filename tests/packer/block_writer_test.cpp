@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "uninstall_block.h"
+#include "block/block_writer.h"
+#include "block/byte_text.h"
+#include "block/stored_block.h"
 
 using namespace std::string_literals;
 

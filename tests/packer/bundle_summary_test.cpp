@@ -1,8 +1,8 @@
 // The dump's summaries of the template and images blocks.
 #include <gtest/gtest.h>
 
-#include "block_format.h"
-#include "bundle_summary.h"
+#include "block/block_format.h"
+#include "window/bundle_summary.h"
 
 using namespace std::string_literals;
 using block_format::AppendBE32;
@@ -67,6 +67,19 @@ TEST(BundleSummary, TemplateGivesTheImageIdsItsControlsShow) {
   SummarizeTemplate(Template(1, 1, 3, -1), &ids);  // the uninstaller's own icon
   SummarizeTemplate(Template(1, 1, 1, 9), &ids);  // a text static
   EXPECT_EQ(ids, std::vector<int32_t>{7});
+}
+
+// The summary reads the block as the uninstaller does: a read past the end gives 0, and an icon
+// or bitmap static looks up every id but the uninstaller's own icon (-1) and none (-2).
+TEST(BundleSummary, TemplateReadsOddValuesAsTheUninstallerDoes) {
+  EXPECT_EQ(SummarizeTemplate("RTT\x00\x00"s),
+            std::vector<std::string>{
+                "signature \"RTT\", format version 0; the block ends inside the window header"});
+  std::vector<int32_t> ids;
+  SummarizeTemplate(Template(1, 1, 3, -5), &ids);  // an icon static
+  SummarizeTemplate(Template(1, 1, 4, -2), &ids);  // a bitmap static without image
+  SummarizeTemplate(Template(1, 1, 4, -7), &ids);  // a bitmap static
+  EXPECT_EQ(ids, (std::vector<int32_t>{-5, -7}));
 }
 
 TEST(BundleSummary, ImagesGiveTheirIdsKindsAndSizes) {

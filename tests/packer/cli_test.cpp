@@ -6,9 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "description_json.h"
+#include "block/block_writer.h"
+#include "block/stored_block.h"
+#include "description/description_json.h"
 #include "test_support.h"
-#include "uninstall_block.h"
 
 using namespace std::string_literals;
 

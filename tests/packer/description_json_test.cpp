@@ -2,7 +2,7 @@
 // malformed descriptions get.
 #include <gtest/gtest.h>
 
-#include "description_json.h"
+#include "description/description_json.h"
 #include "test_support.h"
 
 using namespace std::string_literals;

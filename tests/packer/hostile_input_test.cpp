@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "description_json.h"
-#include "dump_text.h"
-#include "file_bytes.h"
+#include "block/block_writer.h"
+#include "description/description_json.h"
+#include "description/file_bytes.h"
+#include "report/dump_text.h"
 #include "test_support.h"
-#include "uninstall_block.h"
 
 using namespace std::string_literals;
 

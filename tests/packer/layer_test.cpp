@@ -2,7 +2,7 @@
 // byte and eight lane sums over everything before the sums follow.
 #include <gtest/gtest.h>
 
-#include "uninstall_block.h"
+#include "block/stored_block.h"
 
 using namespace std::string_literals;
 

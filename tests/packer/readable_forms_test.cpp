@@ -2,9 +2,9 @@
 // two are never given together, and written descriptions use them wherever they are exact.
 #include <gtest/gtest.h>
 
-#include "description_json.h"
-#include "readable_forms.h"
-#include "uninstall_block.h"
+#include "block/block_writer.h"
+#include "block/readable_forms.h"
+#include "description/description_json.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "dump_text.h"
+#include "report/dump_text.h"
 
 namespace {
 

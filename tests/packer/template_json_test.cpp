@@ -2,12 +2,12 @@
 // forms read back from blocks, errors and warnings, and the dump's lines.
 #include <gtest/gtest.h>
 
-#include "description_json.h"
-#include "template_block.h"
-#include "template_dump.h"
-#include "template_names.h"
+#include "block/warnings.h"
+#include "description/description_json.h"
 #include "test_support.h"
-#include "warnings.h"
+#include "window/template_block.h"
+#include "window/template_dump.h"
+#include "window/template_names.h"
 
 using namespace std::string_literals;
 using namespace template_names;

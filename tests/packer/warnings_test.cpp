@@ -2,8 +2,8 @@
 // place and never change the block.
 #include <gtest/gtest.h>
 
-#include "description_json.h"
-#include "uninstall_block.h"
+#include "block/installation.h"
+#include "description/description_json.h"
 
 namespace {
 

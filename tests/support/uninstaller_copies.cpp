@@ -1,7 +1,7 @@
 #include "uninstaller_copies.h"
 
 #include "support/host_paths.h"
-#include "uninstall_block.h"
+#include "block/stored_block.h"
 
 Installation TestInstallation(const std::string& applicationName) {
   Installation installation;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "installation.h"
+#include "block/installation.h"
 #include "support/robot.h"
 #include "support/scratch_dir.h"
 

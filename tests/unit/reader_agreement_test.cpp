@@ -11,7 +11,8 @@
 #include "odd_blocks.h"
 #include "support/byte_string_helpers.h"
 #include "test_support.h"
-#include "uninstall_block.h"
+#include "block/block_reader.h"
+#include "block/block_writer.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "engine/removal_state.h"
 #include "support/registry_state.h"
-#include "uninstall_block.h"
+#include "block/block_reader.h"
 
 using namespace std::string_literals;
 

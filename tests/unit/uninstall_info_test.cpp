@@ -5,7 +5,7 @@
 #include <string>
 
 #include "info/section_lines.h"
-#include "uninstall_block.h"
+#include "block/stored_block.h"
 #include "support/scratch_dir.h"
 
 #include "support/byte_string_helpers.h"

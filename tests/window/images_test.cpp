@@ -6,7 +6,7 @@
 
 #include "foundation/file_utils.h"
 #include "support/host_paths.h"
-#include "template_block.h"
+#include "window/template_block.h"
 #include "window_test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "info/message_table.h"
-#include "template_block.h"
+#include "window/template_block.h"
 #include "window_test_support.h"
 
 namespace {

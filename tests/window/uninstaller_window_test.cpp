@@ -9,7 +9,7 @@
 #include "engine/driver.h"
 #include "engine/removal_state.h"
 #include "support/robot.h"
-#include "template_block.h"
+#include "window/template_block.h"
 #include "window_test_support.h"
 
 namespace {

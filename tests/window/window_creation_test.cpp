@@ -7,7 +7,7 @@
 #include <string>
 
 #include "support/robot.h"
-#include "template_block.h"
+#include "window/template_block.h"
 #include "window_test_support.h"
 
 namespace {

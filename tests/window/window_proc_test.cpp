@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "template_block.h"
+#include "window/template_block.h"
 #include "window_test_support.h"
 
 namespace {

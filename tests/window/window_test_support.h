@@ -7,7 +7,7 @@
 #include <string>
 
 #include "foundation/byte_string.h"
-#include "template_block.h"
+#include "window/template_block.h"
 #include "window/dialog_template.h"
 
 ByteString ToByteString(const std::string& bytes);
