@@ -8,11 +8,6 @@
 
 namespace {
 
-const uint32_t kLayerSize = 10;
-
-const char* const kSectionHeaders[] = {"Shared:\r\n", "Backups:\r\n", "Files:\r\n",
-                                       "Directories:\r\n", "Registry:\r\n"};
-
 // Copies count bytes from start when they lie wholly inside source; false otherwise.
 bool CopyRange(const ByteString& source, uint32_t start, uint32_t count, ByteString& out) {
   if (static_cast<uint64_t>(start) + count > source.Length()) {
@@ -49,21 +44,22 @@ ReadOutcome ReadUninstallInfo(const char* ownPath, ByteString& block) {
                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.IsOpen()) return ReadCannotOpen;
   const DWORD size = GetFileSize(file.Get(), nullptr);
-  uint8_t trailer[4] = {0, 0, 0, 0};
+  uint8_t trailer[kTrailerSize] = {0, 0, 0, 0};
   DWORD read = 0;
-  if (size == INVALID_FILE_SIZE || size < 4 ||
-      SetFilePointer(file.Get(), static_cast<LONG>(size - 4), nullptr, FILE_BEGIN) ==
+  if (size == INVALID_FILE_SIZE || size < kTrailerSize ||
+      SetFilePointer(file.Get(), static_cast<LONG>(size - kTrailerSize), nullptr, FILE_BEGIN) ==
           INVALID_SET_FILE_POINTER ||
-      !ReadFile(file.Get(), trailer, 4, &read, nullptr) || read != 4) {
+      !ReadFile(file.Get(), trailer, kTrailerSize, &read, nullptr) || read != kTrailerSize) {
     // A file too short for a trailer holds no block: the length below comes out negative.
     read = 0;
   }
-  const uint32_t offset = read == 4 ? (trailer[0] | (trailer[1] << 8) | (trailer[2] << 16) |
-                                       (static_cast<uint32_t>(trailer[3]) << 24))
-                                    : 0xFFFFFFFFu;
-  // size - offset - 4, as a signed number: an offset beyond the trailer is a negative length,
-  // which no allocation can satisfy.
-  const int64_t length = static_cast<int64_t>(size) - offset - 4;
+  const uint32_t offset =
+      read == kTrailerSize ? (trailer[0] | (trailer[1] << 8) | (trailer[2] << 16) |
+                              (static_cast<uint32_t>(trailer[3]) << 24))
+                           : 0xFFFFFFFFu;
+  // size - offset - kTrailerSize, as a signed number: an offset beyond the trailer is a negative
+  // length, which no allocation can satisfy.
+  const int64_t length = static_cast<int64_t>(size) - offset - kTrailerSize;
   if (length < 0) return ReadCannotAllocate;
   HGLOBAL buffer = length ? GlobalAlloc(GMEM_FIXED, static_cast<SIZE_T>(length)) : nullptr;
   if (length && !buffer) return ReadCannotAllocate;

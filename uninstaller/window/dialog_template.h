@@ -16,6 +16,9 @@ const COLORREF kWindowSentinel = 0x02000000;
 const COLORREF kButtonFaceSentinel = 0x03000000;
 const COLORREF kTransparentSentinel = 0x04000000;
 
+// The first bytes of every template block.
+constexpr char kTemplateSignature[] = "RTT";
+
 // Control type codes of the template.
 enum ControlType {
   kStaticControl = 1,
@@ -35,6 +38,10 @@ enum StaticSubtype { kStaticNoText = 2, kStaticIcon = 3, kStaticBitmap = 4 };
 
 // On a static, bit 31 of the stored extended style marks bold text; it is no window style.
 const DWORD kBoldStaticMark = 0x80000000;
+
+// The window's font flags.
+const uint16_t kBoldFont = 1;
+const uint16_t kItalicFont = 2;
 
 struct ControlTemplate {
   DWORD style = 0;
@@ -115,7 +122,7 @@ public:
   ByteString caption;
   ByteString faceName;
   uint16_t fontSize = 0;
-  uint16_t fontFlags = 0;  // bit 0 bold, bit 1 italic
+  uint16_t fontFlags = 0;  // kBoldFont, kItalicFont
   HFONT normalFont = nullptr;
   HFONT boldFont = nullptr;
   HFONT linkFont = nullptr;
