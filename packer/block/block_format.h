@@ -19,13 +19,24 @@ const size_t kTrailerSize = 4;  // little-endian offset of the stored block
 const size_t kShortLine = 2;    // Backups, Files and Directories lines this short are skipped
 // Registry keys nest at most 512 levels below a root; a deeper record is damage. The limit also
 // bounds the reader's recursion.
-const int kMaxKeyDepth = 512;
+const int kMaxKeyNesting = 512;
+
+// The registry record's numbers. A value's action: the one that removes the value.
+const uint32_t kDeleteValueAction = 1;
+// Subkey flags: only the three low bits mean something to the uninstaller.
+const uint32_t kRemoveKeyFlag = 1;       // remove the key once its recorded contents are processed
+const uint32_t kOnlyWhenEmptyFlag = 2;   // ... only when no subkey and no value is left
+const uint32_t kWithEverythingFlag = 4;  // ... together with everything still below it
 
 enum Section { Shared, Backups, Files, Directories, Registry, kSectionCount };
 // Header lines, CR LF included; the uninstaller finds each by exact bytes after the previous.
-extern const char* const kSectionHeaders[kSectionCount];
+constexpr const char* kSectionHeaders[kSectionCount] = {
+    "Shared:\r\n", "Backups:\r\n", "Files:\r\n", "Directories:\r\n", "Registry:\r\n"};
 // The header text without its CR LF ("Shared:").
 extern const char* const kSectionWords[kSectionCount];
+
+// The suffix of a Shared line that marks a self-registering COM server (any letter case).
+constexpr char kComServerSuffix[] = "|CTRL";
 
 inline void AppendBE32(std::string& out, uint32_t value) {
   out += static_cast<char>(value >> 24);

@@ -325,13 +325,13 @@ class BlockReader {
     file.path = line.substr(0, bar);
     if (bar == std::string::npos) return file;
     const std::string suffix = line.substr(bar);
-    file.comServer = UpperAscii(suffix) == "|CTRL";
+    file.comServer = UpperAscii(suffix) == kComServerSuffix;
     if (!file.comServer) {
       Note("the Shared line " + QuoteBytes(line) + " has the suffix " + QuoteBytes(suffix) +
            ", which the uninstaller cuts off and ignores");
-    } else if (suffix != "|CTRL") {
+    } else if (suffix != kComServerSuffix) {
       Note("the Shared line " + QuoteBytes(line) + " has the suffix " + QuoteBytes(suffix) +
-           ", which the uninstaller reads as \"|CTRL\"");
+           ", which the uninstaller reads as \"" + kComServerSuffix + "\"");
     }
     return file;
   }
@@ -381,9 +381,9 @@ class BlockReader {
     std::vector<const std::string*> path;
 
     void Key(RegistryKey& key, int depth) {
-      if (depth > kMaxKeyDepth) {
+      if (depth > kMaxKeyNesting) {
         throw Corrupt("the registry record " + Place() + At(position_) +
-                      " nests keys deeper than " + std::to_string(kMaxKeyDepth) + " levels");
+                      " nests keys deeper than " + std::to_string(kMaxKeyNesting) + " levels");
       }
       const uint32_t valueCount = Number("value count");
       for (uint32_t i = 0; i < valueCount; ++i) {

@@ -9,8 +9,6 @@ using namespace block_format;
 
 namespace {
 
-const char* const kComServerSuffix = "|CTRL";
-
 // The name line's strings, without the empty ones at its end (nor their separators).
 std::vector<const std::string*> NameLineStrings(const Installation& installation) {
   std::vector<const std::string*> strings = {
@@ -70,8 +68,8 @@ class UnwritableSearch {
   }
 
   void Key(const std::string& place, const RegistryKey& key, int depth) {
-    if (depth > kMaxKeyDepth) {
-      Check(ShortPointer(place), "nests keys deeper than " + std::to_string(kMaxKeyDepth) +
+    if (depth > kMaxKeyNesting) {
+      Check(ShortPointer(place), "nests keys deeper than " + std::to_string(kMaxKeyNesting) +
                                      " levels, more than a registry holds");
       return;
     }

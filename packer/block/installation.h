@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "block/block_format.h"
+
 struct Message {
   int32_t id = 0;
   std::string text;
@@ -27,17 +29,10 @@ struct Backup {
   uint32_t timeHigh = 0, timeLow = 0;     // 64-bit file time, split in halves
 };
 
-const uint32_t kDeleteValue = 1;  // the one value action that removes the value
-
 struct RegistryValue {
   std::string name;
-  uint32_t action = kDeleteValue;
+  uint32_t action = block_format::kDeleteValueAction;
 };
-
-// Subkey flags: only the three low bits mean something to the uninstaller.
-const uint32_t kRemoveKey = 1;       // remove the key once its recorded contents are processed
-const uint32_t kOnlyWhenEmpty = 2;   // ... only when no subkey and no value is left
-const uint32_t kWithEverything = 4;  // ... together with everything still below it
 
 struct RegistrySubkey;
 
@@ -48,7 +43,7 @@ struct RegistryKey {
 };
 
 struct RegistrySubkey {
-  uint32_t flags = 0;
+  uint32_t flags = 0;  // block_format's subkey flags
   std::string name;  // relative to the parent key
   RegistryKey key;
 };

@@ -2,7 +2,11 @@
 
 #include <cstdio>
 
+#include "block/block_format.h"
+
 const char* const kRegistryRootShortNames[kRegistryRootCount] = {"HKCR", "HKCU", "HKLM", "HKU"};
+
+using namespace block_format;
 
 namespace {
 
@@ -10,9 +14,9 @@ const struct {
   const char* name;
   uint32_t flags;
 } kRemoveForms[] = {{"never", 0},
-                    {"ifNoSubkeys", kRemoveKey},
-                    {"ifEmpty", kRemoveKey | kOnlyWhenEmpty},
-                    {"withSubtree", kRemoveKey | kWithEverything}};
+                    {"ifNoSubkeys", kRemoveKeyFlag},
+                    {"ifEmpty", kRemoveKeyFlag | kOnlyWhenEmptyFlag},
+                    {"withSubtree", kRemoveKeyFlag | kWithEverythingFlag}};
 
 const uint64_t kTicksPerSecond = 10000000;
 const int64_t kDaysFrom1601To1970 = 134774;
@@ -79,12 +83,12 @@ bool FlagsFromRemoveName(const std::string& name, uint32_t& flags) {
 }
 
 std::string ActionName(uint32_t action) {
-  return action == kDeleteValue ? "delete" : action == 0 ? "keep" : "";
+  return action == kDeleteValueAction ? "delete" : action == 0 ? "keep" : "";
 }
 
 bool ActionFromName(const std::string& name, uint32_t& action) {
   if (name == "delete") {
-    action = kDeleteValue;
+    action = kDeleteValueAction;
   } else if (name == "keep") {
     action = 0;
   } else {

@@ -368,9 +368,9 @@ class DescriptionReader : public DescriptionFields {
   }
 
   void ReadKey(const Json& value, const std::string& place, RegistryKey& key, int depth) {
-    if (depth > block_format::kMaxKeyDepth) {
+    if (depth > block_format::kMaxKeyNesting) {
       throw DescriptionError(place, "nests keys deeper than " +
-                                        std::to_string(block_format::kMaxKeyDepth) +
+                                        std::to_string(block_format::kMaxKeyNesting) +
                                         " levels, more than a registry holds");
     }
     ForEach(value, place, "values", [&](const Json& entry, const std::string& entryPlace) {
@@ -437,7 +437,7 @@ class DescriptionWriter {
       OrderedJson values = OrderedJson::array();
       for (const RegistryValue& value : key.values) {
         OrderedJson entry = {{"name", Text(value.name)}};
-        if (value.action != kDeleteValue) {
+        if (value.action != block_format::kDeleteValueAction) {
           const std::string name = ActionName(value.action);
           if (name.empty()) {
             entry["action"] = value.action;

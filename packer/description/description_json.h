@@ -11,12 +11,13 @@
 
 #include <string>
 
+#include "block/block_format.h"
 #include "block/installation.h"
 #include "block/warnings.h"
 
 // JSON nesting deeper than this is refused while the description is read. It leaves room for
-// the registry's 512 key levels (two JSON levels each) and little more.
-const int kMaxJsonDepth = 2 * 512 + 8;
+// the registry's key levels (two JSON levels each) and little more.
+const int kMaxJsonDepth = 2 * block_format::kMaxKeyNesting + 8;
 
 // Reads a description. templateFile and imagesFile are relative to baseFolder. On failure,
 // `error` names the place, as a JSON pointer ("/backups/0/versionMS: ...") or, for a syntax

@@ -14,10 +14,10 @@ using namespace template_names;
 namespace {
 
 const uint32_t kDefaultControlStyle = kChildStyle | kVisibleStyle;
-const uint32_t kDefaultTextColour = kWindowTextColour;
-const uint32_t kDefaultBackground = kButtonFaceColour;
+const uint32_t kDefaultTextColour = kWindowTextSentinel;
+const uint32_t kDefaultBackground = kButtonFaceSentinel;
 
-bool IsStatic(int32_t type) { return type == kStaticType; }
+bool IsStatic(int32_t type) { return type == kStaticControl; }
 
 class WindowReader {
  public:

@@ -11,6 +11,8 @@
 #include "window/bundle_summary.h"
 #include "window/template_dump.h"
 
+using namespace block_format;
+
 namespace {
 
 std::string Shown(const std::string& text) { return QuoteBytes(text); }
@@ -30,14 +32,14 @@ std::string FlagsStated(uint32_t flags) {
 
 // What the uninstaller does with a key of these flags (only the three low bits count).
 std::string FlagsMeaning(uint32_t flags) {
-  if (!(flags & kRemoveKey)) return "kept";
-  if (flags & kWithEverything) return "removed with everything below it";
-  if (flags & kOnlyWhenEmpty) return "removed only when no subkey or value is left";
+  if (!(flags & kRemoveKeyFlag)) return "kept";
+  if (flags & kWithEverythingFlag) return "removed with everything below it";
+  if (flags & kOnlyWhenEmptyFlag) return "removed only when no subkey or value is left";
   return "removed when no subkey is left";
 }
 
 std::string ActionMeaning(uint32_t action) {
-  return action == kDeleteValue ? "delete" : "keep (action " + std::to_string(action) + ")";
+  return action == kDeleteValueAction ? "delete" : "keep (action " + std::to_string(action) + ")";
 }
 
 bool RunsCommand(const Installation& installation) {

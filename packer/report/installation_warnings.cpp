@@ -79,7 +79,7 @@ void WarnAboutDirectoryOrder(const std::vector<std::string>& directories, Warnin
 }
 
 bool RemovesSubtree(uint32_t flags) {
-  return (flags & kRemoveKey) && (flags & kWithEverything);
+  return (flags & block_format::kRemoveKeyFlag) && (flags & block_format::kWithEverythingFlag);
 }
 
 size_t NameCount(const std::string& name) { return FolderNames(name).size(); }

@@ -39,7 +39,7 @@ void DescribeKind(std::ostream& out, const std::string& image) {
 std::vector<std::string> SummarizeTemplate(const std::string& block,
                                            std::vector<int32_t>* imageIds) {
   if (block.empty()) return {"empty: the uninstaller shows no window"};
-  if (block.compare(0, 3, "RTT") != 0) {
+  if (block.compare(0, 3, template_format::kTemplateSignature) != 0) {
     return {"does not start with the signature \"RTT\" (it starts with " +
             QuoteBytes(block.substr(0, 3)) + "): the uninstaller shows no window"};
   }

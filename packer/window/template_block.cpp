@@ -72,19 +72,19 @@ private:
 }  // namespace
 
 bool ShowsImage(const TemplateControl& control) {
-  return (control.type == kStaticType &&
-          (control.subtype == kIconStatic || control.subtype == kBitmapStatic)) ||
-         (control.type == kButtonType && (control.style & kBitmapButtonStyle));
+  return (control.type == kStaticControl &&
+          (control.subtype == kStaticIcon || control.subtype == kStaticBitmap)) ||
+         (control.type == kButtonControl && (control.style & kBitmapButtonStyle));
 }
 
 bool ShowsBlockImage(const TemplateControl& control) {
   return ShowsImage(control) &&
-         !(control.type == kStaticType &&
+         !(control.type == kStaticControl &&
            (control.imageId == kOwnIconImage || control.imageId == kNoImage));
 }
 
 std::string BuildTemplateBlock(const WindowTemplate& window) {
-  std::string out = "RTT";
+  std::string out = kTemplateSignature;
   AppendBE32(out, window.version);
   if (window.version >= 3) {
     AppendBE32(out, static_cast<uint32_t>(window.skippedRecords.size()));
@@ -130,8 +130,9 @@ bool ParseTemplateBlock(const std::string& block, WindowTemplate& out, std::stri
   TemplateReading unused;
   TemplateReading& how = reading ? *reading : unused;
   how = TemplateReading();
-  if (block.compare(0, 3, "RTT") != 0) {
-    error = "dialog-template block: it does not begin with the signature \"RTT\"";
+  if (block.compare(0, 3, kTemplateSignature) != 0) {
+    error = std::string("dialog-template block: it does not begin with the signature \"") +
+            kTemplateSignature + "\"";
     return false;
   }
   Reader in(block, error);
@@ -167,7 +168,7 @@ bool ParseTemplateBlock(const std::string& block, WindowTemplate& out, std::stri
   how.headerRead = true;
   how.controlCount = count;
   // The uninstaller stops after its most controls; the exact reading takes them all.
-  const uint32_t read = notes && count > kMostControlsRead ? kMostControlsRead : count;
+  const uint32_t read = notes && count > kMostTemplateControls ? kMostTemplateControls : count;
   for (uint32_t i = 0; i < read && in.Ok(); ++i) {
     std::string what = "control record " + std::to_string(i + 1);
     const char* w = what.c_str();
@@ -187,7 +188,19 @@ bool ParseTemplateBlock(const std::string& block, WindowTemplate& out, std::stri
     if (window.version >= 5) c.extraValue = in.U32(w);
     c.text = in.Counted(w);
     c.imageId = in.I32(w);
-    if (in.Ok()) window.controls.push_back(c);
+    if (!in.Ok()) break;
+    // In a template before version 4 the uninstaller draws a list box in the window text and
+    // window colours, whatever colours its record holds.
+    if (notes && window.version < 4 && c.type == kListBoxControl &&
+        (c.textColour != kWindowTextSentinel || c.backgroundColour != kWindowSentinel)) {
+      notes->push_back("dialog-template block: " + what + " is a list box of a version " +
+                       std::to_string(window.version) +
+                       " template: the uninstaller draws it in the window text and window "
+                       "colours, not the stored ones");
+      c.textColour = kWindowTextSentinel;
+      c.backgroundColour = kWindowSentinel;
+    }
+    window.controls.push_back(c);
   }
   how.controlCut = !in.Ok();
   if (in.Ok() && read == count) how.bytesAfter = in.Left();

@@ -16,25 +16,30 @@
 #include <string>
 #include <vector>
 
-// Colour values that stand for system colours or for no background at all.
-const uint32_t kWindowTextColour = 0x01000000;
-const uint32_t kWindowColour = 0x02000000;
-const uint32_t kButtonFaceColour = 0x03000000;
-const uint32_t kTransparentColour = 0x04000000;
-
-// The uninstaller reads at most this many control records of a template and ignores the rest.
-const uint32_t kMostControlsRead = 1024;
-
-// The numbers of the template that decide what appears. In a namespace of their own: the
-// uninstaller's window code, which tests compile beside this, has names of its own for them.
+// The numbers of the template that decide what appears. They have the names that the
+// uninstaller's window code gives the same numbers; in a namespace of their own, because tests
+// compile the two side by side (tests/unit/format_agreement_test.cpp checks that they agree).
 namespace template_format {
 
+// The first bytes of every template block.
+constexpr char kTemplateSignature[] = "RTT";
+
+// Colour values that stand for system colours or for no background at all.
+const uint32_t kWindowTextSentinel = 0x01000000;
+const uint32_t kWindowSentinel = 0x02000000;
+const uint32_t kButtonFaceSentinel = 0x03000000;
+const uint32_t kTransparentSentinel = 0x04000000;
+
+// The uninstaller reads at most this many control records of a template and ignores the rest.
+const uint32_t kMostTemplateControls = 1024;
+
 // Control types and static subtypes that the uninstaller treats in ways of their own.
-const int32_t kStaticType = 1;
-const int32_t kButtonType = 2;
-const uint32_t kEmptyStatic = 2;
-const uint32_t kIconStatic = 3;
-const uint32_t kBitmapStatic = 4;
+const int32_t kStaticControl = 1;
+const int32_t kButtonControl = 2;
+const int32_t kListBoxControl = 7;  // before version 4: drawn in the window's own colours
+const uint32_t kStaticNoText = 2;
+const uint32_t kStaticIcon = 3;
+const uint32_t kStaticBitmap = 4;
 
 // Style bits that decide what appears.
 const uint32_t kVisibleStyle = 0x10000000;     // WS_VISIBLE
@@ -118,7 +123,7 @@ std::string BuildTemplateBlock(const WindowTemplate& window);
 // Reads a template block exactly: anything missing, cut short or left over is an error.
 bool ParseTemplateBlock(const std::string& block, WindowTemplate& out, std::string& error);
 // Reads it as the uninstaller does: a control record cut short ends the reading, records
-// beyond kMostControlsRead and bytes after the last record read are ignored, each with a
+// beyond kMostTemplateControls and bytes after the last record read are ignored, each with a
 // line in notes. Without the signature or with
 // the window header cut short, the uninstaller shows no window: that is an error.
 // With reading, how far it went (also when the window header is cut short).

@@ -13,9 +13,9 @@ namespace {
 
 std::string Under(const std::string& place, const std::string& key) { return place + "/" + key; }
 
-bool IsStatic(const TemplateControl& c) { return c.type == kStaticType; }
-bool IconStatic(const TemplateControl& c) { return IsStatic(c) && c.subtype == kIconStatic; }
-bool BitmapStatic(const TemplateControl& c) { return IsStatic(c) && c.subtype == kBitmapStatic; }
+bool IsStatic(const TemplateControl& c) { return c.type == kStaticControl; }
+bool IconStatic(const TemplateControl& c) { return IsStatic(c) && c.subtype == kStaticIcon; }
+bool BitmapStatic(const TemplateControl& c) { return IsStatic(c) && c.subtype == kStaticBitmap; }
 
 // The uninstaller's language rule finds some variant in the text but none for language 1, so
 // every other language shows the whole text, tags and all.
@@ -47,7 +47,7 @@ void CheckControl(const TemplateControl& c, const std::string& place,
   if (!(c.style & kChildStyle))
     AddWarning(&warnings, Under(place, "style"),
                "lacks WS_CHILD: the control becomes a window of its own beside the uninstaller's");
-  if (IsStatic(c) && c.subtype == kEmptyStatic && !c.text.empty())
+  if (IsStatic(c) && c.subtype == kStaticNoText && !c.text.empty())
     AddWarning(&warnings, Under(place, "text"), "a static of subtype empty shows no text");
   if (HoldsLinkMarkup(c.text)) {
     if (!IsStatic(c))
@@ -124,11 +124,11 @@ void FindTemplateWarnings(const std::string& templateBlock, const std::string& i
     WindowTemplate whole;
     std::string wholeError;
     if (ParseTemplateBlock(templateBlock, whole, wholeError) &&
-        whole.controls.size() > kMostControlsRead)
+        whole.controls.size() > kMostTemplateControls)
       AddWarning(&warnings, Under(windowPlace, "controls"),
                  "holds " + std::to_string(whole.controls.size()) +
                      " controls: the uninstaller reads the first " +
-                     std::to_string(kMostControlsRead) + " and ignores the rest");
+                     std::to_string(kMostTemplateControls) + " and ignores the rest");
     for (size_t i = 0; i < window.controls.size(); ++i)
       CheckControl(window.controls[i], Under(windowPlace, "controls/" + std::to_string(i)), images,
                    warnings);

@@ -42,7 +42,7 @@ std::string TextMeaning(const std::string& text) {
 std::string ImageUse(const TemplateControl& control) {
   if (!ShowsImage(control)) return "";
   if (ShowsBlockImage(control)) return ", shows image " + std::to_string(control.imageId);
-  if (control.subtype == kIconStatic && control.imageId == kOwnIconImage)
+  if (control.subtype == kStaticIcon && control.imageId == kOwnIconImage)
     return ", shows the uninstaller's own icon";
   return ", shows no image";
 }
@@ -68,7 +68,7 @@ std::string DescribeWindow(const std::string& templateBlock, const std::string& 
     const std::string type = TypeName(c.type);
     out << indent << "control " << (i + 1) << ": "
         << (type.empty() ? "type " + std::to_string(c.type) + " (no window)" : type);
-    if (c.type == kStaticType) {
+    if (c.type == kStaticControl) {
       const std::string subtype = SubtypeName(c.subtype);
       out << " (" << (subtype.empty() ? "subtype " + std::to_string(c.subtype) : subtype) << ")";
     } else if (c.subtype) {
@@ -76,7 +76,7 @@ std::string DescribeWindow(const std::string& templateBlock, const std::string& 
     }
     out << ", id " << (c.id == 0xFFFFFFFFu ? std::string("-1") : std::to_string(c.id)) << ", at ("
         << c.x << ", " << c.y << "), " << c.width << " x " << c.height << "\n";
-    const bool bold = c.type == kStaticType && (c.extendedStyle & kBoldStaticMark);
+    const bool bold = c.type == kStaticControl && (c.extendedStyle & kBoldStaticMark);
     const uint32_t extended = bold ? c.extendedStyle & ~kBoldStaticMark : c.extendedStyle;
     out << indent << "  style " << StyleText(c.style, kControlStyle, c.type);
     if (extended) out << ", extended style " << StyleText(extended, kExtendedStyle, 0);
@@ -85,7 +85,7 @@ std::string DescribeWindow(const std::string& templateBlock, const std::string& 
         << ImageUse(c) << "\n";
     if (!c.text.empty()) {
       out << indent << "  text " << Shown(c.text);
-      const std::string meaning = bold || c.type != kStaticType ? "" : TextMeaning(c.text);
+      const std::string meaning = bold || c.type != kStaticControl ? "" : TextMeaning(c.text);
       if (!meaning.empty()) out << " (" << meaning << ")";
       out << "\n";
     }

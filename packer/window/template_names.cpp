@@ -325,10 +325,10 @@ bool ParseStyle(const std::string& text, StyleKind kind, int32_t type, uint32_t&
 
 std::string ColourText(uint32_t colour) {
   switch (colour) {
-    case kWindowTextColour: return "windowText";
-    case kWindowColour: return "window";
-    case kButtonFaceColour: return "buttonFace";
-    case kTransparentColour: return "transparent";
+    case template_format::kWindowTextSentinel: return "windowText";
+    case template_format::kWindowSentinel: return "window";
+    case template_format::kButtonFaceSentinel: return "buttonFace";
+    case template_format::kTransparentSentinel: return "transparent";
     default: break;
   }
   if (colour >> 24) return Hex(colour, 8);
@@ -342,10 +342,10 @@ bool ParseColour(const std::string& text, uint32_t& colour, std::string& error) 
   const struct {
     const char* name;
     uint32_t value;
-  } sentinels[] = {{"windowText", kWindowTextColour},
-                   {"window", kWindowColour},
-                   {"buttonFace", kButtonFaceColour},
-                   {"transparent", kTransparentColour}};
+  } sentinels[] = {{"windowText", template_format::kWindowTextSentinel},
+                   {"window", template_format::kWindowSentinel},
+                   {"buttonFace", template_format::kButtonFaceSentinel},
+                   {"transparent", template_format::kTransparentSentinel}};
   for (const auto& sentinel : sentinels) {
     if (text == sentinel.name) {
       colour = sentinel.value;

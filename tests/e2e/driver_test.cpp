@@ -171,9 +171,9 @@ TEST_F(Driver, VetoedRunLeavesTheInstallationAlone) {
   installation.files = {dir_.Write("app\\program.exe", "program")};
   installation.directories = {dir_.Path("app")};
   RegistrySubkey recorded;
-  recorded.flags = kRemoveKey | kWithEverything;
+  recorded.flags = block_format::kRemoveKeyFlag | block_format::kWithEverythingFlag;
   recorded.name = key;
-  recorded.key.values = {{"InstallDir", kDeleteValue}};
+  recorded.key.values = {{"InstallDir", block_format::kDeleteValueAction}};
   installation.registry[CurrentUser].subkeys = {recorded};
   ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, key, "InstallDir", dir_.Path("app")));
 

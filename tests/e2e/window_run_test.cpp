@@ -23,7 +23,7 @@ TemplateControl Control(int32_t type, uint32_t id, const std::string& text, int3
                         uint32_t style = WS_CHILD | WS_VISIBLE) {
   const bool button = type == 2;
   return ControlRecord(type, id, text, style, {10, y, button ? 90 : 300, button ? 24 : 18},
-                       kWindowTextColour, kButtonFaceColour);
+                       template_format::kWindowTextSentinel, template_format::kButtonFaceSentinel);
 }
 
 // The uninstaller's window as a designer would lay it out: the name text, five step markers,

@@ -297,7 +297,8 @@ TEST(Tool, DumpOfADamagedBlockShowsWhatReadsBeforeTheDamage) {
   installation.applicationName = "App";
   installation.hasInterface = false;
   installation.files = {"C:\\App\\a.txt", "C:\\App\\b.txt"};
-  installation.registry[CurrentUser].subkeys = {{kRemoveKey, "Software\\App", {}}};
+  installation.registry[CurrentUser].subkeys = {
+      {block_format::kRemoveKeyFlag, "Software\\App", {}}};
   const std::string plain = BuildPlainBlock(installation);
   // The Registry section cut half-way through the HKCU record.
   const std::string cut = plain.substr(0, plain.size() - 20);

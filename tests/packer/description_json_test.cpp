@@ -45,7 +45,7 @@ TEST(Description, KeysBecomeTheRecord) {
   expected.files = {"C:\\App\\a.txt"};
   expected.directories = {"C:\\App\\sub", "C:\\App"};
   RegistrySubkey inner{5, "Inner", {}};
-  expected.registry[CurrentUser] = {{{"X", 0}, {"Y", kDeleteValue}},
+  expected.registry[CurrentUser] = {{{"X", 0}, {"Y", block_format::kDeleteValueAction}},
                                     {{3, "Software\\Example", {{}, {inner}}}}};
   expected.innerLayer = {0, 255};
   expected.outerLayer = {113, 29};

@@ -121,7 +121,7 @@ TEST(HostileInput, DeepRegistryDumpsInProportionToItsSize) {
   installation.applicationName = "A";
   RegistryKey* key = &installation.registry[CurrentUser];
   for (int level = 0; level < 500; ++level) {
-    key->subkeys.push_back({kRemoveKey, "k", {}});
+    key->subkeys.push_back({block_format::kRemoveKeyFlag, "k", {}});
     key = &key->subkeys.back().key;
   }
   for (int i = 0; i < 100000; ++i) key->values.push_back({"v" + std::to_string(i), 1});

@@ -108,15 +108,15 @@ TEST(TemplateDescription, KeysBecomeTheBlocks) {
   EXPECT_EQ(title.style, 0x50000021u);
   EXPECT_EQ(title.extendedStyle, 0x80000000u);
   EXPECT_EQ(title.textColour, 0x000080FFu);
-  EXPECT_EQ(title.backgroundColour, kTransparentColour);
+  EXPECT_EQ(title.backgroundColour, template_format::kTransparentSentinel);
   EXPECT_EQ(title.text, "<LangID=1>Yes</LangID=1><LangID=1031>Ja</LangID=1031>");
   EXPECT_EQ(window.controls[1].text,
             "<LangID=1>hyperlink:text=\"Read me\" link=\"readme.txt\"</LangID=1>"
             "<LangID=1031>hyperlink:text=\"liesmich.txt\" link=\"liesmich.txt\"</LangID=1031>");
   // Defaults: a visible child, the system's text colour on the button face, no image.
   EXPECT_EQ(window.controls[1].style, 0x50000000u);
-  EXPECT_EQ(window.controls[1].textColour, kWindowTextColour);
-  EXPECT_EQ(window.controls[1].backgroundColour, kButtonFaceColour);
+  EXPECT_EQ(window.controls[1].textColour, template_format::kWindowTextSentinel);
+  EXPECT_EQ(window.controls[1].backgroundColour, template_format::kButtonFaceSentinel);
   EXPECT_EQ(window.controls[1].imageId, -2);
   EXPECT_EQ(window.controls[2].style, 0x50010001u);
   EXPECT_EQ(window.controls[3].subtype, 3u);
@@ -259,7 +259,7 @@ TEST(TemplateDescription, WarnsAboutWhatCannotWork) {
   };
   const std::string icon = "{\"id\": 6, \"hex\": \"424D00\"}";  // a cut bitmap
   std::string manyControls;
-  for (uint32_t i = 0; i <= kMostControlsRead; ++i)
+  for (uint32_t i = 0; i <= template_format::kMostTemplateControls; ++i)
     manyControls += std::string(i ? ", " : "") +
                     R"({"type": "static", "style": "WS_CHILD", "width": 1, "height": 1})";
   const struct {
@@ -330,7 +330,8 @@ TEST(TemplateNames, ReadableFormsReadBackToTheirValues) {
   EXPECT_EQ(StyleText(0x10CA0000, kWindowStyle, 0),
             "WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX");
   EXPECT_EQ(StyleText(0x0000C000, kControlStyle, 1), "SS_WORDELLIPSIS");
-  for (uint32_t colour : {0u, 0x00FF8000u, kWindowTextColour, kTransparentColour, 0x05000000u}) {
+  for (uint32_t colour : {0u, 0x00FF8000u, template_format::kWindowTextSentinel,
+                          template_format::kTransparentSentinel, 0x05000000u}) {
     uint32_t back = 1;
     std::string error;
     ASSERT_TRUE(ParseColour(ColourText(colour), back, error)) << ColourText(colour);
@@ -388,8 +389,8 @@ TEST(TemplateDump, DescribesTheWindowAndEveryControl) {
   link.type = 1;
   link.id = 3;
   link.style = 0x50000000;
-  link.textColour = kWindowTextColour;
-  link.backgroundColour = kTransparentColour;
+  link.textColour = template_format::kWindowTextSentinel;
+  link.backgroundColour = template_format::kTransparentSentinel;
   link.text = HyperlinkMarkup("Read me", "readme.txt");
   TemplateControl picture = link;
   picture.id = 0xFFFFFFFF;

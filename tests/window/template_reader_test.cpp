@@ -180,15 +180,15 @@ TEST_F(TemplateReader, PreparesTextsColoursAndBrushes) {
   noText.subtype = kStaticNoText;
   TemplateControl list = MakeControl(kListBoxControl, 2, "");
   TemplateControl sentinel = MakeControl(kStaticControl, 3, "x");
-  sentinel.textColour = kWindowTextColour;
-  sentinel.backgroundColour = kButtonFaceColour;
+  sentinel.textColour = kWindowTextSentinel;
+  sentinel.backgroundColour = kButtonFaceSentinel;
   TemplateControl clearEdit = MakeControl(kEditControl, 4, "");
-  clearEdit.backgroundColour = kTransparentColour;
+  clearEdit.backgroundColour = kTransparentSentinel;
   TemplateControl clearCombo = MakeControl(kComboBoxControl, 5, "");
-  clearCombo.backgroundColour = kTransparentColour;
+  clearCombo.backgroundColour = kTransparentSentinel;
   TemplateControl clearIcon = MakeControl(kStaticControl, 6, "");
   clearIcon.subtype = kStaticIcon;
-  clearIcon.backgroundColour = kTransparentColour;
+  clearIcon.backgroundColour = kTransparentSentinel;
   TemplateControl tree = MakeControl(kTreeViewControl, 7, "");
   TemplateControl bitmap = MakeControl(kStaticControl, 8, "");
   bitmap.subtype = kStaticBitmap;
@@ -327,7 +327,8 @@ TEST_F(TemplateReader, LyingCountsAndLengthsStopAtTheBlockEnd) {
 TEST_F(TemplateReader, ReadsAtMostItsMostControlsAsThePackerSays) {
   // Records past the bound are ignored, whole or cut; the packer's reading of the block as the
   // uninstaller's gives the same controls.
-  static_assert(kMostTemplateControls == kMostControlsRead, "the packer's bound is the reader's");
+  static_assert(kMostTemplateControls == template_format::kMostTemplateControls,
+                "the packer's bound is the reader's");
   WindowTemplate stored = PlainWindow(5);
   TemplateControl control = FullControl();
   for (uint32_t i = 0; i < kMostTemplateControls + 5; ++i) {

@@ -47,7 +47,7 @@ TemplateControl Link(uint32_t id, const std::string& shown, const std::string& t
                      uint32_t style = WS_CHILD | WS_VISIBLE) {
   TemplateControl link = MakeControl(
       kStaticControl, id, "hyperlink:text=\"" + shown + "\" link=\"" + target + "\"", style);
-  link.textColour = kWindowTextColour;
+  link.textColour = kWindowTextSentinel;
   return link;
 }
 
@@ -62,10 +62,10 @@ protected:
         MakeControl(kEditControl, 6, "read only", WS_CHILD | WS_VISIBLE | ES_READONLY);
     TemplateControl check = MakeControl(3, 15, "Check", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX);
     TemplateControl list = MakeControl(kListBoxControl, 7, "");
-    list.backgroundColour = kTransparentColour;
+    list.backgroundColour = kTransparentSentinel;
     TemplateControl bitmap = MakeControl(kStaticControl, 8, "", WS_CHILD | WS_VISIBLE | SS_BITMAP);
     bitmap.subtype = kStaticBitmap;
-    bitmap.backgroundColour = kTransparentColour;
+    bitmap.backgroundColour = kTransparentSentinel;
     stored.controls = {
         Placed(link, 10, 10, 150, 18),
         Placed(MakeControl(kStaticControl, 1, "Plain"), 10, 40, 150, 18),

@@ -8,6 +8,7 @@
 #include "foundation/file_utils.h"
 #include "info/message_table.h"
 #include "info/section_lines.h"
+#include "info/window_controls.h"
 
 namespace {
 
@@ -107,5 +108,5 @@ void RunBackupPass(const RunState& run) {
       }
     }
   }
-  ShowStepMarker(63);
+  ShowStepMarker(kBackupsMarker);
 }

@@ -4,8 +4,9 @@
 
 #include "engine/run_state.h"
 
-// Asks message 3 (not in silent runs, which discard), then shows step marker 63. A backup copy
-// that could not go back is kept, the only original left, and named in FilesNotRemoved.
+// Asks message 3 (not in silent runs, which discard), then shows the step marker
+// kBackupsMarker. A backup copy that could not go back is kept, the only original left, and
+// named in FilesNotRemoved.
 void RunBackupPass(const RunState& run);
 
 enum BackupTarget {

@@ -5,6 +5,7 @@
 
 #include "engine/message_loop.h"
 #include "foundation/byte_string.h"
+#include "foundation/handle_owners.h"
 
 namespace {
 
@@ -98,12 +99,26 @@ bool StartServerProgram(const ByteString& path) {
   const bool started = CreateProcessA(nullptr, commandLine.CStr(), nullptr, nullptr, FALSE, 0,
                                       nullptr, nullptr, &startup, &process) != 0;
   if (started) {
-    CloseHandle(process.hThread);
+    ProcessOwner server(process);
+    server.thread.Close();  // only the process is waited for
     WaitForServerProgram(process.hProcess);
-    CloseHandle(process.hProcess);
   }
   Sleep(50);
   return started;
+}
+
+// Loads the server library, calls its DllUnregisterServer and frees it again.
+bool CallUnregisterServer(const char* path) {
+  SetErrorMode(SEM_FAILCRITICALERRORS);
+  const LibraryOwner library(LoadLibraryA(path));
+  SetErrorMode(0);
+  if (!library.IsOpen()) return false;
+  typedef HRESULT(STDAPICALLTYPE * UnregisterFunction)();
+  const UnregisterFunction unregister = reinterpret_cast<UnregisterFunction>(
+      reinterpret_cast<void*>(GetProcAddress(library.Get(), "DllUnregisterServer")));
+  if (!unregister) return false;
+  unregister();
+  return true;
 }
 
 bool UnregisterLibrary(const char* path) {
@@ -114,20 +129,8 @@ bool UnregisterLibrary(const char* path) {
   const OleUninitializeFunction oleUninitialize =
       Lookup<OleUninitializeFunction>("OLE32.DLL", "OleUninitialize");
   if (oleInitialize) oleInitialize(nullptr);
-  SetErrorMode(SEM_FAILCRITICALERRORS);
-  HMODULE library = LoadLibraryA(path);
-  SetErrorMode(0);
-  bool unregistered = false;
-  if (library) {
-    typedef HRESULT(STDAPICALLTYPE * UnregisterFunction)();
-    const UnregisterFunction unregister = reinterpret_cast<UnregisterFunction>(
-        reinterpret_cast<void*>(GetProcAddress(library, "DllUnregisterServer")));
-    if (unregister) {
-      unregister();
-      unregistered = true;
-    }
-    FreeLibrary(library);
-  }
+  // The library is freed before OLE is uninitialised.
+  const bool unregistered = CallUnregisterServer(path);
   if (oleUninitialize) oleUninitialize();
   return unregistered;
 }

@@ -2,11 +2,10 @@
 
 #include "engine/removal_state.h"
 #include "info/message_table.h"
+#include "info/window_controls.h"
 
 namespace {
 
-const int kOwnerDetailsControl = 54;
-const int kOwnerFinishControl = 55;
 const int kControlTextBuffer = 256;
 
 void AppendGroup(ByteString& text, int32_t heading, const ByteString& lines) {
@@ -33,11 +32,11 @@ void InitDialog(HWND dialog) {
 
   const HWND owner = GetParent(dialog);
   ByteString label;
-  OwnerControlText(owner, kOwnerFinishControl, label);
+  OwnerControlText(owner, kFinishButton, label);
   SetDlgItemTextA(dialog, IDOK, label.CStr());
 
   // "&Details..." on the owner's button gives the title "Details".
-  OwnerControlText(owner, kOwnerDetailsControl, label);
+  OwnerControlText(owner, kDetailsButton, label);
   label.EraseText("&", 0, 0, true);
   label.EraseText("...", 0, 0, true);
   SetWindowTextA(dialog, label.CStr());

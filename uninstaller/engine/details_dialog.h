@@ -13,6 +13,7 @@ const int kDetailsTextField = 1009;
 // line; it ends with the last list line's own CR LF, or is empty.
 void BuildDetailsText(ByteString& text);
 
-// The dialog's procedure. Its title and button text come from the owner's controls 54 and 55;
-// it ends, always with 1, on its button, Enter and the close box, never on Escape.
+// The dialog's procedure. Its title and button text come from the owner's Details and Finish
+// buttons (kDetailsButton, kFinishButton); it ends, always with 1, on its button, Enter and the
+// close box, never on Escape.
 INT_PTR CALLBACK DetailsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

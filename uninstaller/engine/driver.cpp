@@ -11,6 +11,7 @@
 #include "engine/run_state.h"
 #include "info/message_table.h"
 #include "info/uninstall_info.h"
+#include "info/window_controls.h"
 #include "window/uninstaller_window.h"
 
 ByteString Caption;

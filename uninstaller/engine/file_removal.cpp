@@ -6,6 +6,7 @@
 #include "engine/restart_deletion.h"
 #include "foundation/file_utils.h"
 #include "info/section_lines.h"
+#include "info/window_controls.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ void RunFilePass(const RunState& run, ByteString& filesInUse) {
       LogItem("File could not be removed", path);
     }
   }
-  ShowStepMarker(64);
+  ShowStepMarker(kFilesMarker);
 }
 
 void MoveOutOfTheWay(RunState& run) {
@@ -149,5 +150,5 @@ void RunDirectoryPass(const RunState& run) {
                                          : "Folder could not be removed",
             path);
   }
-  ShowStepMarker(65);
+  ShowStepMarker(kDirectoriesMarker);
 }

@@ -7,7 +7,8 @@
 
 // Deletes the Files section's files; those that stay go to FilesNotRemoved, and those in use
 // (access denied, sharing violation) also to filesInUse, each followed by CR LF. Then shows
-// step marker 64. The targets of backups and the uninstaller's own file are left alone.
+// the step marker kFilesMarker. The targets of backups and the uninstaller's own file are left
+// alone.
 void RunFilePass(const RunState& run, ByteString& filesInUse);
 
 // Moves the uninstaller's own file into the temporary directory, unless it lies in the Windows
@@ -16,5 +17,5 @@ void RunFilePass(const RunState& run, ByteString& filesInUse);
 void MoveOutOfTheWay(RunState& run);
 
 // Removes the Directories section's directories in their order; those that stay go to
-// DirectoriesNotRemoved. Then shows step marker 65.
+// DirectoriesNotRemoved. Then shows the step marker kDirectoriesMarker.
 void RunDirectoryPass(const RunState& run);

@@ -11,7 +11,7 @@ extern HWND MainWindow;
 // is used up and ends the pumping; the run goes on.
 void PumpMessages();
 
-// Shows the step marker control (61 to 65) of MainWindow, then pumps messages.
+// Shows a step marker control (info/window_controls.h) of MainWindow, then pumps messages.
 void ShowStepMarker(int controlId);
 
 // Runs until the quit message arrives, offering every message to IsDialogMessageA for

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "foundation/byte_string.h"
+#include "foundation/handle_owners.h"
 
 namespace {
 
@@ -33,17 +34,15 @@ int RunAndWait(char* commandLine, unsigned long* exitCodeOut, bool* ended) {
                       nullptr, nullptr, &startup, &process)) {
     return -1;
   }
-  CloseHandle(process.hThread);
+  ProcessOwner started(process);
+  started.thread.Close();  // only the process is waited for
 
   for (;;) {
     const DWORD woken = MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, INFINITE, kWakeMask);
     if (woken != WAIT_OBJECT_0 + 1) break;  // ended, or the wait failed
     MSG message;
     if (!PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) continue;
-    if (GetMessageA(&message, nullptr, 0, 0) == 0) {
-      CloseHandle(process.hProcess);
-      return 0;  // a quit message ends the wait; it is not put back
-    }
+    if (GetMessageA(&message, nullptr, 0, 0) == 0) return 0;  // not put back: it ends the wait
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
@@ -51,7 +50,6 @@ int RunAndWait(char* commandLine, unsigned long* exitCodeOut, bool* ended) {
   Sleep(50);
   DWORD exitCode = 1;
   if (!GetExitCodeProcess(process.hProcess, &exitCode)) exitCode = 1;
-  CloseHandle(process.hProcess);
   if (exitCodeOut) *exitCodeOut = exitCode;
   if (ended) *ended = true;
   const bool script = IsScriptCommand(commandLine);

@@ -6,6 +6,7 @@
 #include "engine/run_log.h"
 #include "foundation/pointer_list.h"
 #include "info/message_table.h"
+#include "info/window_controls.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ bool RunRegistryCheck(const RunState& run) {
     if (!run.silent) MessageBoxA(run.window, refusal, Caption.CStr(), style);
     return false;
   }
-  ShowStepMarker(61);
+  ShowStepMarker(kRegistryCheckMarker);
   return true;
 }
 

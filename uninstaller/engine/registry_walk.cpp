@@ -1,10 +1,12 @@
 #include "registry_walk.h"
 
 #include <new>
+#include <utility>
 
 #include "engine/removal_state.h"
 #include "engine/run_log.h"
 #include "foundation/byte_string.h"
+#include "foundation/handle_owners.h"
 
 LONG(WINAPI* RegistryOpenKey)(HKEY, LPCSTR, DWORD, REGSAM, PHKEY) = RegOpenKeyExA;
 
@@ -184,21 +186,22 @@ void ListIfStacked(const PointerList* pathStack) {
 }
 
 // After the subkey's record was walked: removes it from its parent when its flags say so, and
-// lists it when it stays although they asked for its removal. Closes the subkey.
-void DecideAboutSubkey(HKEY parent, HKEY subkey, const char* name, uint32_t flags,
+// lists it when it stays although they asked for its removal. Takes the subkey over and closes
+// it, before its parent deletes it.
+void DecideAboutSubkey(HKEY parent, KeyOwner&& subkey, const char* name, uint32_t flags,
                        PointerList* pathStack) {
   if (!(flags & kRemoveKeyFlag)) {
-    RegCloseKey(subkey);
+    subkey.Close();
     LogEntry("Registry key kept by its flags", pathStack, nullptr);
     return;
   }
-  bool hasSubkey = HasEntry(subkey, false);
+  bool hasSubkey = HasEntry(subkey.Get(), false);
   if (hasSubkey && (flags & kWithEverythingFlag)) {
-    DeleteSubkeys(subkey);
+    DeleteSubkeys(subkey.Get());
     hasSubkey = false;
   }
-  const bool hasValue = HasEntry(subkey, true);
-  RegCloseKey(subkey);
+  const bool hasValue = HasEntry(subkey.Get(), true);
+  subkey.Close();
   bool mayGo = !hasSubkey;
   if (flags & kWithEverythingFlag) {
     mayGo = true;
@@ -229,14 +232,16 @@ WalkOutcome WalkSubkey(HKEY parent, uint32_t flags, const char* name,
 
   void* pushed = const_cast<char*>(name);
   if (pathStack) pathStack->Insert(pushed, -1);
-  HKEY subkey = nullptr;
-  LONG opened = RegistryOpenKey(parent, name, 0, kFullKeyAccess, &subkey);
+  HKEY openedKey = nullptr;
+  LONG opened = RegistryOpenKey(parent, name, 0, kFullKeyAccess, &openedKey);
   if (opened == ERROR_ACCESS_DENIED) {
     uint32_t peek = *cursor;
     uint32_t valueCount = 0;
     if (!ReadNumber(section, &peek, &valueCount)) valueCount = 0;  // damage shows below
     // Values to delete need the full rights; without any, reading is enough to walk below.
-    if (valueCount == 0) opened = RegistryOpenKey(parent, name, 0, kFallbackKeyAccess, &subkey);
+    if (valueCount == 0) {
+      opened = RegistryOpenKey(parent, name, 0, kFallbackKeyAccess, &openedKey);
+    }
   }
   if (opened == ERROR_ACCESS_DENIED) {
     // The key stays with everything recorded below it. When the record wanted anything of it
@@ -257,11 +262,11 @@ WalkOutcome WalkSubkey(HKEY parent, uint32_t flags, const char* name,
     return SkipRecord(section, cursor, depth) ? WalkComplete : WalkDamaged;
   }
 
-  const WalkOutcome inner = Walk(subkey, section, cursor, checkOnly, pathStack, depth);
-  if (inner == WalkDamaged || checkOnly) {
-    RegCloseKey(subkey);
-  } else {
-    DecideAboutSubkey(parent, subkey, name, flags, pathStack);
+  // Open: DecideAboutSubkey takes it over after a whole removal walk, else it closes on return.
+  KeyOwner subkey(openedKey);
+  const WalkOutcome inner = Walk(subkey.Get(), section, cursor, checkOnly, pathStack, depth);
+  if (inner != WalkDamaged && !checkOnly) {
+    DecideAboutSubkey(parent, std::move(subkey), name, flags, pathStack);
   }
   if (pathStack) pathStack->Remove(pushed);
   return inner;

@@ -51,10 +51,11 @@ bool InitFilePath(ByteString& out) {
 
 // Logs the outcome of writing wininit.ini; true when it was written whole.
 bool WininitWritten(int written, const ByteString& path) {
-  LogItem(written == 1 ? "Deletion at restart scheduled in wininit.ini"
-                       : "Deletion at restart could not be scheduled, wininit.ini not written",
+  LogItem(written == FileWrittenWhole
+              ? "Deletion at restart scheduled in wininit.ini"
+              : "Deletion at restart could not be scheduled, wininit.ini not written",
           path);
-  return written == 1;
+  return written == FileWrittenWhole;
 }
 
 }  // namespace
@@ -86,15 +87,16 @@ bool ScheduleDeleteAtRestart(const ByteString& path) {
   ByteString contents;
   const int read = contents.ReadFromFile(iniPath.CStr(), 0, 0);
   const DWORD error = GetLastError();
-  if (read == -2 || (read == -3 && (error == ERROR_FILE_NOT_FOUND ||
-                                    error == ERROR_PATH_NOT_FOUND))) {
+  if (read == FileReadNothing ||
+      (read == FileReadCannotOpen &&
+       (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND))) {
     // No file yet, or an empty one: it holds nothing to keep.
     contents.Assign(kRenameHeader);
     contents.AppendText("\r\n", 0);
     contents.Append(entry);
     return WininitWritten(contents.WriteToFile(iniPath.CStr()), path);
   }
-  if (read != 1) {
+  if (read != FileReadWhole) {
     // Written back, a file that was not read whole would lose other programs' entries.
     LogItem("Deletion at restart could not be scheduled, wininit.ini could not be read", path);
     return false;

@@ -2,6 +2,7 @@
 
 #include "engine/driver.h"
 #include "engine/removal_state.h"
+#include "foundation/handle_owners.h"
 #include "info/message_table.h"
 
 RestartRequestFunction RestartRequest = ExitWindowsEx;
@@ -17,27 +18,23 @@ typedef BOOL(WINAPI* AdjustTokenPrivilegesFunction)(HANDLE, BOOL, PTOKEN_PRIVILE
 // at run time; where any is missing, nothing is enabled and the restart is requested anyway.
 // Their results are not checked: a restart that the system refuses simply does not happen.
 void EnableShutdownPrivilege() {
-  const HMODULE advapi = LoadLibraryA("ADVAPI32.DLL");
-  if (!advapi) return;
+  const LibraryOwner advapi(LoadLibraryA("ADVAPI32.DLL"));
+  if (!advapi.IsOpen()) return;
   const OpenProcessTokenFunction openToken = reinterpret_cast<OpenProcessTokenFunction>(
-      reinterpret_cast<void*>(GetProcAddress(advapi, "OpenProcessToken")));
+      reinterpret_cast<void*>(GetProcAddress(advapi.Get(), "OpenProcessToken")));
   const LookupPrivilegeValueFunction lookup = reinterpret_cast<LookupPrivilegeValueFunction>(
-      reinterpret_cast<void*>(GetProcAddress(advapi, "LookupPrivilegeValueA")));
+      reinterpret_cast<void*>(GetProcAddress(advapi.Get(), "LookupPrivilegeValueA")));
   const AdjustTokenPrivilegesFunction adjust = reinterpret_cast<AdjustTokenPrivilegesFunction>(
-      reinterpret_cast<void*>(GetProcAddress(advapi, "AdjustTokenPrivileges")));
-  if (openToken && lookup && adjust) {
-    HANDLE token = nullptr;
-    openToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token);
-    TOKEN_PRIVILEGES privileges = {};
-    privileges.PrivilegeCount = 1;
-    lookup(nullptr, "SeShutdownPrivilege", &privileges.Privileges[0].Luid);
-    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-    if (token) {
-      adjust(token, FALSE, &privileges, 0, nullptr, nullptr);
-      CloseHandle(token);
-    }
-  }
-  FreeLibrary(advapi);
+      reinterpret_cast<void*>(GetProcAddress(advapi.Get(), "AdjustTokenPrivileges")));
+  if (!openToken || !lookup || !adjust) return;
+  HANDLE opened = nullptr;
+  openToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &opened);
+  const HandleOwner token(opened);
+  TOKEN_PRIVILEGES privileges = {};
+  privileges.PrivilegeCount = 1;
+  lookup(nullptr, "SeShutdownPrivilege", &privileges.Privileges[0].Luid);
+  privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+  if (token.IsOpen()) adjust(token.Get(), FALSE, &privileges, 0, nullptr, nullptr);
 }
 
 }  // namespace

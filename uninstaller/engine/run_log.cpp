@@ -4,27 +4,28 @@
 
 #include <string.h>
 
+#include "foundation/handle_owners.h"
+
 namespace {
 
 // Lines collect here and go to the file a buffer at a time, not one system call per piece.
 const uint32_t kBufferSize = 4096;
 char Buffer[kBufferSize];
 uint32_t Buffered = 0;
-HANDLE File = INVALID_HANDLE_VALUE;
+HandleOwner File;  // closed when a write fails: the log ends there
 
 void Flush() {
-  if (File == INVALID_HANDLE_VALUE || Buffered == 0) return;
+  if (!File.IsOpen() || Buffered == 0) return;
   DWORD written = 0;
   // A failed write (a full disk, a lost share) ends the log, never the run.
-  if (!WriteFile(File, Buffer, Buffered, &written, nullptr) || written != Buffered) {
-    CloseHandle(File);
-    File = INVALID_HANDLE_VALUE;
+  if (!WriteFile(File.Get(), Buffer, Buffered, &written, nullptr) || written != Buffered) {
+    File.Close();
   }
   Buffered = 0;
 }
 
 void Put(const char* bytes, uint32_t count) {
-  while (count > 0 && File != INVALID_HANDLE_VALUE) {
+  while (count > 0 && File.IsOpen()) {
     if (Buffered == kBufferSize) Flush();
     uint32_t part = kBufferSize - Buffered;
     if (part > count) part = count;
@@ -80,20 +81,20 @@ bool FindLogOption(const char* commandLine, ByteString& path, uint32_t& logStart
 }
 
 bool OpenRunLog(const char* path) {
-  File = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  File.Reset(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr));
   Buffered = 0;
-  return File != INVALID_HANDLE_VALUE;
+  return File.IsOpen();
 }
 
-bool RunLogActive() { return File != INVALID_HANDLE_VALUE; }
+bool RunLogActive() { return File.IsOpen(); }
 
 void LogText(const char* text) {
-  if (File != INVALID_HANDLE_VALUE && text) Put(text, TextLength(text));
+  if (File.IsOpen() && text) Put(text, TextLength(text));
 }
 
 void LogBytes(const ByteString& bytes) {
-  if (File == INVALID_HANDLE_VALUE) return;
+  if (!File.IsOpen()) return;
   // Up to the first NUL: the text that the passes act on.
   uint32_t length = 0;
   while (length < bytes.Length() && bytes.Data()[length]) ++length;
@@ -101,7 +102,7 @@ void LogBytes(const ByteString& bytes) {
 }
 
 void LogNumber(int32_t value) {
-  if (File == INVALID_HANDLE_VALUE) return;
+  if (!File.IsOpen()) return;
   char digits[12];
   wsprintfA(digits, "%ld", static_cast<long>(value));
   LogText(digits);
@@ -110,7 +111,7 @@ void LogNumber(int32_t value) {
 void LogEndLine() { LogText("\r\n"); }
 
 void LogLine(const char* first, const char* second, const char* third) {
-  if (File == INVALID_HANDLE_VALUE) return;
+  if (!File.IsOpen()) return;
   LogText(first);
   LogText(second);
   LogText(third);
@@ -118,7 +119,7 @@ void LogLine(const char* first, const char* second, const char* third) {
 }
 
 void LogItem(const char* what, const ByteString& item) {
-  if (File == INVALID_HANDLE_VALUE) return;
+  if (!File.IsOpen()) return;
   LogText(what);
   LogText(": ");
   LogBytes(item);
@@ -126,8 +127,7 @@ void LogItem(const char* what, const ByteString& item) {
 }
 
 void CloseRunLog() {
-  if (File == INVALID_HANDLE_VALUE) return;
+  if (!File.IsOpen()) return;
   Flush();
-  if (File != INVALID_HANDLE_VALUE) CloseHandle(File);
-  File = INVALID_HANDLE_VALUE;
+  File.Close();
 }

@@ -7,8 +7,10 @@
 #include "engine/removal_state.h"
 #include "engine/run_log.h"
 #include "foundation/file_utils.h"
+#include "foundation/handle_owners.h"
 #include "info/message_table.h"
 #include "info/section_lines.h"
+#include "info/window_controls.h"
 
 namespace {
 
@@ -21,14 +23,14 @@ bool IsGoneError(DWORD error) {
 
 struct SharedFilePass {
   const RunState& run;
-  HKEY counts;
+  KeyOwner counts;  // the reference counts, open while the pass lasts
   bool yesToAll;
   bool noToAll;
   ByteString decisions;  // this run's plain Yes and No answers
 
   void WriteCount(ByteString& path, DWORD count, const char* why) {
-    RegSetValueExA(counts, path.CStr(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count),
-                   sizeof count);
+    RegSetValueExA(counts.Get(), path.CStr(), 0, REG_DWORD,
+                   reinterpret_cast<const BYTE*>(&count), sizeof count);
     if (!RunLogActive()) return;
     LogText("Shared file kept");
     LogText(why);
@@ -48,7 +50,7 @@ struct SharedFilePass {
   // The count goes only once the file has: a file that stays keeps the count it had.
   void Remove(ByteString& path, bool comServer) {
     if (GetFileAttributesA(path.CStr()) == INVALID_FILE_ATTRIBUTES && IsGoneError(GetLastError())) {
-      RegDeleteValueA(counts, path.CStr());
+      RegDeleteValueA(counts.Get(), path.CStr());
       LogItem("Shared file missing, its count removed", path);
       return;
     }
@@ -64,7 +66,7 @@ struct SharedFilePass {
       Keep(path, "Shared file could not be removed, its count kept");
       return;
     }
-    RegDeleteValueA(counts, path.CStr());
+    RegDeleteValueA(counts.Get(), path.CStr());
     LogItem("Shared file removed", path);
   }
 
@@ -110,7 +112,7 @@ struct SharedFilePass {
   bool ReadCount(ByteString& path, DWORD& count) {
     DWORD type = REG_NONE;
     DWORD size = sizeof count;
-    const LONG result = RegQueryValueExA(counts, path.CStr(), nullptr, &type,
+    const LONG result = RegQueryValueExA(counts.Get(), path.CStr(), nullptr, &type,
                                          reinterpret_cast<BYTE*>(&count), &size);
     if (result == ERROR_FILE_NOT_FOUND) {
       count = 0;
@@ -151,15 +153,14 @@ void RunSharedFilePass(const RunState& run) {
   HKEY counts = nullptr;
   if (section.Length() != 0 &&
       RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, kReadWrite, &counts) == ERROR_SUCCESS) {
-    SharedFilePass pass{run, counts, run.silent, false, ByteString()};
+    SharedFilePass pass{run, KeyOwner(counts), run.silent, false, ByteString()};
     int32_t cursor = 0;
     ByteString line;
     while (NextSectionLine(section, cursor, line, false)) pass.Release(line);
-    RegCloseKey(counts);
   } else if (section.Length() != 0) {
     LogLine("Shared files not released: the reference counts cannot be opened");
   }
-  ShowStepMarker(62);
+  ShowStepMarker(kSharedFilesMarker);
 }
 
 int FindRecordedAnswer(const ByteString& decisions, const ByteString& path) {

@@ -9,10 +9,10 @@
 
 // Lowers or removes the count of every Shared line, removing the files that are no longer
 // counted when the user agrees (always in silent runs; a question that cannot be shown counts
-// as No); then shows step marker 62. Only a missing value counts as 0: a count that is no
-// 4-byte REG_DWORD leaves the file and the value alone. A count goes only with its file: a
-// file that cannot be deleted, or a COM server whose unregistration could not run, keeps the
-// value as it was and is listed in FilesNotRemoved.
+// as No); then shows the step marker kSharedFilesMarker. Only a missing value counts as 0: a
+// count that is no 4-byte REG_DWORD leaves the file and the value alone. A count goes only with
+// its file: a file that cannot be deleted, or a COM server whose unregistration could not run,
+// keeps the value as it was and is listed in FilesNotRemoved.
 void RunSharedFilePass(const RunState& run);
 
 enum RecordedAnswer { AnswerNone = -1, AnswerKeep = 1, AnswerRemove = 2 };

@@ -1,6 +1,7 @@
 #include "byte_string.h"
 
 #include "global_block.h"
+#include "handle_owners.h"
 
 #include <string.h>
 
@@ -250,6 +251,40 @@ char* ByteString::CStr() {
 
 void ByteString::ToUpper() {
   for (uint32_t i = 0; i < length_; ++i) data_[i] = FoldByte(data_[i]);
+}
+
+int ByteString::ReadFromFile(const char* path, uint32_t offset, uint32_t maxBytes) {
+  const HandleOwner file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.IsOpen()) return FileReadCannotOpen;
+  const DWORD size = SetFilePointer(file.Get(), 0, nullptr, FILE_END);
+  // An offset at or past the end (or a size that cannot be found) leaves nothing to read.
+  uint32_t count = size != INVALID_SET_FILE_POINTER && offset < size ? size - offset : 0;
+  if (count == 0) {
+    Release();
+    block_ = GlobalAlloc(kGlobalBlockFlags, 0);
+    return FileReadNothing;
+  }
+  SetFilePointer(file.Get(), static_cast<LONG>(offset), nullptr, FILE_BEGIN);
+  if (maxBytes != 0 && count > maxBytes) count = maxBytes;
+  Release();
+  block_ = GlobalAlloc(kGlobalBlockFlags, count);
+  data_ = block_ ? static_cast<uint8_t*>(GlobalLock(block_)) : nullptr;
+  if (!data_) return FileReadShort;
+  length_ = count;
+  DWORD read = 0;
+  if (!ReadFile(file.Get(), data_, count, &read, nullptr)) read = 0;
+  return read == count ? FileReadWhole : FileReadShort;
+}
+
+int ByteString::WriteToFile(const char* path) const {
+  const HandleOwner file(CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.IsOpen()) return FileWriteCannotCreate;
+  static const uint8_t nothing = 0;
+  DWORD written = 0;
+  if (!WriteFile(file.Get(), length_ ? data_ : &nothing, length_, &written, nullptr)) written = 0;
+  return written == length_ ? FileWrittenWhole : FileWrittenShort;
 }
 
 bool FillPlaceholder(ByteString& target, const char* text) {

@@ -66,9 +66,10 @@ public:
   char* CStr();
   void ToUpper();
 
-  // 1 read completely; -1 fewer bytes read; -2 nothing to read; -3 cannot open.
+  // Replaces the contents by the file's bytes from offset on, at most maxBytes of them (0: all):
+  // a FileReadResult. Nothing to read leaves the string empty.
   int ReadFromFile(const char* path, uint32_t offset, uint32_t maxBytes);
-  // 1 all written; -2 fewer bytes written; -3 cannot create.
+  // Creates or replaces the file with the string's bytes: a FileWriteResult.
   int WriteToFile(const char* path) const;
 
 private:
@@ -79,6 +80,18 @@ private:
   uint32_t length_;
   HGLOBAL block_;
   uint8_t* data_;  // locked address of block_, or null
+};
+
+enum FileReadResult {
+  FileReadWhole = 1,
+  FileReadShort = -1,       // fewer bytes read than asked for, or no memory for them
+  FileReadNothing = -2,     // an empty file, or an offset at or past its end
+  FileReadCannotOpen = -3,  // the string stays as it was
+};
+enum FileWriteResult {
+  FileWrittenWhole = 1,
+  FileWrittenShort = -2,
+  FileWriteCannotCreate = -3,
 };
 
 // Case folding used by every comparison whose exact flag is false: a-z and the Latin-1 letters

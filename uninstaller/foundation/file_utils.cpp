@@ -3,7 +3,6 @@
 #include <string.h>
 
 #include "byte_string.h"
-#include "global_block.h"
 
 DWORD(WINAPI* TempPathSource)(DWORD, LPSTR) = GetTempPathA;
 
@@ -26,46 +25,6 @@ int FormatSigned(int32_t value, char* out) {
 }
 
 }  // namespace
-
-int ByteString::ReadFromFile(const char* path, uint32_t offset, uint32_t maxBytes) {
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return -3;
-  const DWORD size = SetFilePointer(file, 0, nullptr, FILE_END);
-  // An offset at or past the end (or a size that cannot be found) leaves nothing to read.
-  uint32_t count = size != INVALID_SET_FILE_POINTER && offset < size ? size - offset : 0;
-  if (count == 0) {
-    CloseHandle(file);
-    Release();
-    block_ = GlobalAlloc(kGlobalBlockFlags, 0);
-    return -2;
-  }
-  SetFilePointer(file, static_cast<LONG>(offset), nullptr, FILE_BEGIN);
-  if (maxBytes != 0 && count > maxBytes) count = maxBytes;
-  Release();
-  block_ = GlobalAlloc(kGlobalBlockFlags, count);
-  data_ = block_ ? static_cast<uint8_t*>(GlobalLock(block_)) : nullptr;
-  if (!data_) {
-    CloseHandle(file);
-    return -1;
-  }
-  length_ = count;
-  DWORD read = 0;
-  if (!ReadFile(file, data_, count, &read, nullptr)) read = 0;
-  CloseHandle(file);
-  return read == count ? 1 : -1;
-}
-
-int ByteString::WriteToFile(const char* path) const {
-  HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return -3;
-  static const uint8_t nothing = 0;
-  DWORD written = 0;
-  if (!WriteFile(file, length_ ? data_ : &nothing, length_, &written, nullptr)) written = 0;
-  CloseHandle(file);
-  return written == length_ ? 1 : -2;
-}
 
 char* MakeTempFileName(char* buffer, const char* suffix) {
   // "vlt", up to eleven characters of number, and the terminator.

@@ -1,4 +1,4 @@
-// Temporary file names. ByteString::ReadFromFile and WriteToFile live in file_utils.cpp too.
+// Temporary file names, full paths and file attributes.
 #pragma once
 
 #include <windows.h>

@@ -3,7 +3,7 @@
 bool NextSectionLine(const ByteString& section, int32_t& cursor, ByteString& line, bool skipShort) {
   while (section.IsValidIndex(cursor)) {
     section.ReadLine(&cursor, line, false);
-    if (!skipShort || line.Length() > 2) return true;
+    if (!skipShort || line.Length() > kShortLine) return true;
   }
   return false;
 }
@@ -16,7 +16,7 @@ void ReadSharedLine(const ByteString& line, ByteString& path, bool& comServer) {
   ByteString suffix(path.Substring(static_cast<uint32_t>(bar), path.Length() - bar));
   path.Erase(static_cast<uint32_t>(bar), path.Length() - bar);
   suffix.ToUpper();
-  comServer = suffix.Equals("|CTRL", true);
+  comServer = suffix.Equals(kComServerSuffix, true);
 }
 
 void ReadBackupLine(const ByteString& line, BackupLine& out) {

@@ -5,7 +5,12 @@
 
 #include "foundation/byte_string.h"
 
-// Next line of a section as text, starting at cursor (begin at 0). Lines of 2 or fewer
+// Lines of a Backups, Files or Directories section this short or shorter name nothing.
+const uint32_t kShortLine = 2;
+// The suffix of a Shared line that marks a self-registering COM server, in any letter case.
+constexpr char kComServerSuffix[] = "|CTRL";
+
+// Next line of a section as text, starting at cursor (begin at 0). Lines of kShortLine or fewer
 // characters are skipped when skipShort is set (Backups, Files, Directories). False when the
 // cursor has left the section.
 bool NextSectionLine(const ByteString& section, int32_t& cursor, ByteString& line, bool skipShort);

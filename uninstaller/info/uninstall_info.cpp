@@ -4,12 +4,9 @@
 
 #include <string.h>
 
+#include "foundation/handle_owners.h"
+
 namespace {
-
-const uint32_t kLayerSize = 10;
-
-const char* const kSectionHeaders[] = {"Shared:\r\n", "Backups:\r\n", "Files:\r\n",
-                                       "Directories:\r\n", "Registry:\r\n"};
 
 // Copies count bytes from start when they lie wholly inside source; false otherwise.
 bool CopyRange(const ByteString& source, uint32_t start, uint32_t count, ByteString& out) {
@@ -43,40 +40,34 @@ int32_t FindAnyHeader(const ByteString& block, uint32_t start, int& header) {
 }  // namespace
 
 ReadOutcome ReadUninstallInfo(const char* ownPath, ByteString& block) {
-  HANDLE file = CreateFileA(ownPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return ReadCannotOpen;
-  const DWORD size = GetFileSize(file, nullptr);
-  uint8_t trailer[4] = {0, 0, 0, 0};
+  const HandleOwner file(CreateFileA(ownPath, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.IsOpen()) return ReadCannotOpen;
+  const DWORD size = GetFileSize(file.Get(), nullptr);
+  uint8_t trailer[kTrailerSize] = {0, 0, 0, 0};
   DWORD read = 0;
-  if (size == INVALID_FILE_SIZE || size < 4 ||
-      SetFilePointer(file, static_cast<LONG>(size - 4), nullptr, FILE_BEGIN) ==
+  if (size == INVALID_FILE_SIZE || size < kTrailerSize ||
+      SetFilePointer(file.Get(), static_cast<LONG>(size - kTrailerSize), nullptr, FILE_BEGIN) ==
           INVALID_SET_FILE_POINTER ||
-      !ReadFile(file, trailer, 4, &read, nullptr) || read != 4) {
+      !ReadFile(file.Get(), trailer, kTrailerSize, &read, nullptr) || read != kTrailerSize) {
     // A file too short for a trailer holds no block: the length below comes out negative.
     read = 0;
   }
-  const uint32_t offset = read == 4 ? (trailer[0] | (trailer[1] << 8) | (trailer[2] << 16) |
-                                       (static_cast<uint32_t>(trailer[3]) << 24))
-                                    : 0xFFFFFFFFu;
-  // size - offset - 4, as a signed number: an offset beyond the trailer is a negative length,
-  // which no allocation can satisfy.
-  const int64_t length = static_cast<int64_t>(size) - offset - 4;
-  if (length < 0) {
-    CloseHandle(file);
-    return ReadCannotAllocate;
-  }
+  const uint32_t offset =
+      read == kTrailerSize ? (trailer[0] | (trailer[1] << 8) | (trailer[2] << 16) |
+                              (static_cast<uint32_t>(trailer[3]) << 24))
+                           : 0xFFFFFFFFu;
+  // size - offset - kTrailerSize, as a signed number: an offset beyond the trailer is a negative
+  // length, which no allocation can satisfy.
+  const int64_t length = static_cast<int64_t>(size) - offset - kTrailerSize;
+  if (length < 0) return ReadCannotAllocate;
   HGLOBAL buffer = length ? GlobalAlloc(GMEM_FIXED, static_cast<SIZE_T>(length)) : nullptr;
-  if (length && !buffer) {
-    CloseHandle(file);
-    return ReadCannotAllocate;
-  }
+  if (length && !buffer) return ReadCannotAllocate;
   read = 0;
   if (length) {
-    SetFilePointer(file, static_cast<LONG>(offset), nullptr, FILE_BEGIN);
-    if (!ReadFile(file, buffer, static_cast<DWORD>(length), &read, nullptr)) read = 0;
+    SetFilePointer(file.Get(), static_cast<LONG>(offset), nullptr, FILE_BEGIN);
+    if (!ReadFile(file.Get(), buffer, static_cast<DWORD>(length), &read, nullptr)) read = 0;
   }
-  CloseHandle(file);
   // A short read leaves a shorter block, which then fails its layer check.
   block.AssignBytes(buffer, read);
   if (buffer) GlobalFree(buffer);

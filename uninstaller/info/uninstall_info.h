@@ -17,6 +17,11 @@
 enum ReadOutcome { ReadOk, ReadCannotOpen, ReadCannotAllocate };
 
 const uint8_t kInterfaceMarker = 0x5C;
+const uint32_t kLayerSize = 10;   // step byte, base byte, eight lane sums
+const uint32_t kTrailerSize = 4;  // little-endian offset of the stored block
+// The section headers in their order, CR LF included; each is found by its exact bytes.
+constexpr const char* kSectionHeaders[] = {"Shared:\r\n", "Backups:\r\n", "Files:\r\n",
+                                           "Directories:\r\n", "Registry:\r\n"};
 
 // Reads the stored block of the file at ownPath into block.
 ReadOutcome ReadUninstallInfo(const char* ownPath, ByteString& block);

@@ -94,10 +94,10 @@ bool ReadHyperlinkMarkup(const ByteString& markup, ByteString& displayText, Byte
 }
 
 int32_t DialogTemplate::CreateControl(HINSTANCE instance, ControlTemplate& control) {
-  if (control.type <= 0 || control.type >= kControlTypeCount) return -1;
+  if (control.type <= 0 || control.type >= kControlTypeCount) return WindowNotMade;
   const char* className =
       control.type == kRichEditControl ? RichEditClass() : kControlClasses[control.type];
-  if (!className) return -1;
+  if (!className) return WindowNotMade;
 
   StaticKind kind = control.type == kStaticControl ? ClassifyStatic(control) : kPlainStatic;
 
@@ -106,7 +106,7 @@ int32_t DialogTemplate::CreateControl(HINSTANCE instance, ControlTemplate& contr
                                    control.height, window,
                                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(control.id)),
                                    instance, nullptr);
-  if (!control.window) return -1;
+  if (!control.window) return WindowNotMade;
 
   HFONT font = normalFont;
   if (kind == kBoldStatic) {
@@ -125,5 +125,5 @@ int32_t DialogTemplate::CreateControl(HINSTANCE instance, ControlTemplate& contr
     SendMessageA(control.window, kSetTreeBackground, 0, control.backgroundColour);
 
   ApplyControlImage(control);
-  return 1;
+  return WindowMade;
 }

@@ -1,6 +1,7 @@
 // The window object's life: construction, creation of its windows and its place on the screen.
 #include "window/dialog_template.h"
 
+#include "info/window_controls.h"
 #include "window/images.h"
 #include "window/template_window_proc.h"
 
@@ -10,7 +11,6 @@ int32_t DpiScale = 1000;
 namespace {
 
 const char kWindowClassName[] = "VLDialogTemplate";
-const DWORD kFinishButtonId = 55;  // gets the keyboard focus when the window appears
 
 // Stored sizes assume two pixels of frame on each side and an 18-pixel caption; larger system
 // metrics enlarge the window, smaller ones never shrink it.
@@ -82,16 +82,16 @@ int32_t DialogTemplate::CreateAndShow(const ByteString& templateBlock, HWND pare
   int32_t result = LoadTemplate(*this, templateBlock);
   if (result < 0) return result;
   CreateWindows(instance, parent);
-  if (!window) return -1;
+  if (!window) return WindowNotMade;
   SendMessageA(window, WM_INITDIALOG, 0, 0);
   for (int32_t i = 0; i < controls.Count(); ++i) {
-    if (Control(i)->id == kFinishButtonId) {
+    if (Control(i)->id == kFinishButton) {  // the focus starts there
       SetFocus(Control(i)->window);
       break;
     }
   }
   ShowWindow(window, SW_SHOWNORMAL);
-  return 1;
+  return WindowMade;
 }
 
 int32_t DialogTemplate::CreateWindows(HINSTANCE instance, HWND parent) {
@@ -102,17 +102,17 @@ int32_t DialogTemplate::CreateWindows(HINSTANCE instance, HWND parent) {
     window = CreateWindowExA(extendedStyle | WS_EX_DLGMODALFRAME, kWindowClassName,
                              ByteString(caption).CStr(), style & ~WS_VISIBLE, x, y, width,
                              height, parent, nullptr, instance, nullptr);
-    if (!window) return -1;
+    if (!window) return WindowNotMade;
     ownsWindow_ = true;
   } else {
     // The caller's window receives the controls.
     window = parent;
     ownsWindow_ = false;
     // Without a window there is nothing to put controls into.
-    if (!window) return 1;
+    if (!window) return WindowMade;
   }
   for (int32_t i = 0; i < controls.Count(); ++i) CreateControl(instance, *Control(i));
-  return 1;
+  return WindowMade;
 }
 
 void DialogTemplate::PlaceWindow() {

@@ -16,6 +16,9 @@ const COLORREF kWindowSentinel = 0x02000000;
 const COLORREF kButtonFaceSentinel = 0x03000000;
 const COLORREF kTransparentSentinel = 0x04000000;
 
+// The first bytes of every template block.
+constexpr char kTemplateSignature[] = "RTT";
+
 // Control type codes of the template.
 enum ControlType {
   kStaticControl = 1,
@@ -36,6 +39,10 @@ enum StaticSubtype { kStaticNoText = 2, kStaticIcon = 3, kStaticBitmap = 4 };
 // On a static, bit 31 of the stored extended style marks bold text; it is no window style.
 const DWORD kBoldStaticMark = 0x80000000;
 
+// The window's font flags.
+const uint16_t kBoldFont = 1;
+const uint16_t kItalicFont = 2;
+
 struct ControlTemplate {
   DWORD style = 0;
   DWORD extendedStyle = 0;
@@ -53,6 +60,19 @@ struct ControlTemplate {
   HWND window = nullptr;
   HBRUSH backgroundBrush = nullptr;  // may be the stock null brush, which is never deleted
   HANDLE image = nullptr;            // bitmap or icon, by the control's kind
+};
+
+// What making the window and its controls gives: CreateWindows, CreateControl and CreateAndShow.
+enum WindowResult {
+  WindowMade = 1,
+  WindowNotMade = -1,
+};
+
+// What reading a template gives: LoadTemplate, ParseTemplate and CreateAndShow.
+enum TemplateResult {
+  TemplateRead = 1,
+  TemplateNotATemplate = -2,  // no signature, or too short for the window header
+  TemplateNoMemory = -6,      // a control record cannot be allocated
 };
 
 // Template window state flags.
@@ -78,14 +98,14 @@ public:
   virtual bool OnPaint(WPARAM wParam, LPARAM lParam);  // true: validate the window yourself
   virtual bool OnTimer(WPARAM wParam, LPARAM lParam);
 
-  // 1 when the window exists and is shown; LoadTemplate's negative code when the block is
-  // unreadable; -1 when there is no window afterwards.
+  // WindowMade when the window exists and is shown; LoadTemplate's TemplateResult when the
+  // block is unreadable; WindowNotMade when there is no window afterwards.
   int32_t CreateAndShow(const ByteString& templateBlock, HWND parent, HINSTANCE instance);
-  // 1, or -1 when the top-level window cannot be created.
+  // WindowMade, or WindowNotMade when the top-level window cannot be created.
   int32_t CreateWindows(HINSTANCE instance, HWND parent);
   // Stores the window's screen position in x and y.
   void PlaceWindow();
-  // 1 when the control's window exists, -1 when it does not.
+  // WindowMade when the control's window exists, WindowNotMade when it does not.
   int32_t CreateControl(HINSTANCE instance, ControlTemplate& control);
 
   ControlTemplate* Control(int32_t index) const {
@@ -102,7 +122,7 @@ public:
   ByteString caption;
   ByteString faceName;
   uint16_t fontSize = 0;
-  uint16_t fontFlags = 0;  // bit 0 bold, bit 1 italic
+  uint16_t fontFlags = 0;  // kBoldFont, kItalicFont
   HFONT normalFont = nullptr;
   HFONT boldFont = nullptr;
   HFONT linkFont = nullptr;
@@ -138,9 +158,7 @@ inline int32_t Clamp32(int64_t value) {
 // one and whose colours are looked up among the controls on every repaint.
 const uint32_t kMostTemplateControls = 1024;
 
-// Reads the block into the window object and makes its fonts: 1; -2 when the block is not a
-// template (no signature, or too short for the window header); -6 when a control record cannot
-// be allocated.
+// Reads the block into the window object and makes its fonts: a TemplateResult.
 int32_t LoadTemplate(DialogTemplate& window, const ByteString& block);
 // LoadTemplate without the fonts.
 int32_t ParseTemplate(DialogTemplate& window, const ByteString& block);

@@ -64,7 +64,7 @@ bool WantsStretch(const BITMAPINFOHEADER& header, int32_t width, int32_t height)
 }  // namespace
 
 int32_t ParseImages(const ByteString* block) {
-  if (!block || block->Length() < 4) return -1;
+  if (!block || block->Length() < 4) return ImagesNoBlock;
   int32_t count = block->ReadBE32(0);
   uint32_t position = 4;
   // Each record takes at least 8 bytes, so a lying count ends the loop with the block.
@@ -74,13 +74,13 @@ int32_t ParseImages(const ByteString* block) {
     int32_t id = block->ReadBE32(position + 4);
     if (length > block->Length() - position - 8) break;
     ImageEntry* entry = new (std::nothrow) ImageEntry;
-    if (!entry) return -2;
+    if (!entry) return ImagesNoMemory;
     entry->bytes.AssignBytes(block->Data() + position + 8, length);
     entry->id = id;
     ImageTable.Insert(entry, -1);
     position += 8 + length;
   }
-  return 1;
+  return ImagesRead;
 }
 
 const ByteString* FindImage(int32_t id) {
@@ -98,7 +98,7 @@ HICON LoadIconImage(int32_t id) {
   char path[kTempNameBufferSize];
   MakeTempFileName(path, ".ico");
   HICON icon = nullptr;
-  if (bytes->WriteToFile(path) == 1)
+  if (bytes->WriteToFile(path) == FileWrittenWhole)
     icon = static_cast<HICON>(LoadImageA(nullptr, path, IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
   DeleteFileA(path);
   return icon;
@@ -120,7 +120,7 @@ int32_t ReadBitmapFile(const uint8_t* bytes, uint32_t length, BitmapFileParts& p
   if (bitsOffset + pixelBytes > length) return kBitmapTooShort;
   parts.info = reinterpret_cast<const BITMAPINFO*>(info);
   parts.bits = bytes + static_cast<uint32_t>(bitsOffset);
-  return 1;
+  return kBitmapRead;
 }
 
 const BITMAPINFO* BitmapInfoForSystem(const BitmapFileParts& parts, BitmapInfoCopy& copy) {
@@ -137,7 +137,7 @@ HBITMAP LoadBitmapImage(int32_t id, int32_t width, int32_t height) {
   const ByteString* bytes = FindImage(id);
   if (!bytes) return nullptr;
   BitmapFileParts parts;
-  if (ReadBitmapFile(bytes->Data(), bytes->Length(), parts) != 1) return nullptr;
+  if (ReadBitmapFile(bytes->Data(), bytes->Length(), parts) != kBitmapRead) return nullptr;
   BitmapInfoCopy copy;
   const BITMAPINFO* info = BitmapInfoForSystem(parts, copy);
   const BITMAPINFOHEADER& header = copy.header;

@@ -23,9 +23,13 @@ const int32_t kOwnIconImage = -1;  // the program's icon group 101
 const int32_t kNoImage = -2;
 const WORD kOwnIconId = 101;
 
-// Appends the block's entries to ImageTable: 1; -1 when there is no block or it is shorter than
-// 4 bytes; -2 when an entry cannot be allocated. A record that runs past the block ends the
-// reading; the entries before it stay.
+enum ImagesResult {
+  ImagesRead = 1,
+  ImagesNoBlock = -1,   // no block, or one shorter than its count
+  ImagesNoMemory = -2,  // an entry cannot be allocated
+};
+// Appends the block's entries to ImageTable: an ImagesResult. A record that runs past the block
+// ends the reading; the entries before it stay.
 int32_t ParseImages(const ByteString* block);
 // The bytes of the first entry with this id, or null.
 const ByteString* FindImage(int32_t id);
@@ -38,13 +42,14 @@ HICON LoadIconImage(int32_t id);
 // the screen's size in each direction; when the stretch fails, the bitmap keeps its stored size.
 HBITMAP LoadBitmapImage(int32_t id, int32_t width, int32_t height);
 
+const int32_t kBitmapRead = 1;
 const int32_t kBitmapTooShort = -1;     // the entry ends before what its headers describe
 const int32_t kNotABitmap = -9;         // no "BM", or a header form that is not taken
 struct BitmapFileParts {
   const BITMAPINFO* info;  // inside the entry; may be unaligned
   const uint8_t* bits;     // inside the entry, with all the pixel bits after it
 };
-// Finds the info header and the pixel bits of a .bmp file: 1, or kBitmapTooShort or
+// Finds the info header and the pixel bits of a .bmp file: kBitmapRead, or kBitmapTooShort or
 // kNotABitmap. Success means that every byte the system reads to make the bitmap lies inside
 // bytes[0, length).
 int32_t ReadBitmapFile(const uint8_t* bytes, uint32_t length, BitmapFileParts& parts);

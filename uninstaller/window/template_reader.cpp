@@ -125,7 +125,7 @@ HBRUSH MakeBackgroundBrush(const ControlTemplate& control) {
 
 HFONT MakeFont(const DialogTemplate& window, int height, int weight, bool underline) {
   ByteString face(window.faceName);
-  return CreateFontA(height, 0, 0, 0, weight, (window.fontFlags & 2) ? TRUE : FALSE,
+  return CreateFontA(height, 0, 0, 0, weight, (window.fontFlags & kItalicFont) ? TRUE : FALSE,
                      underline ? TRUE : FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                      face.CStr());
@@ -180,7 +180,9 @@ void PrepareControl(ControlTemplate& control) {
 }
 
 int32_t ParseTemplate(DialogTemplate& window, const ByteString& block) {
-  if (block.Length() < 3 || memcmp(block.Data(), "RTT", 3) != 0) return -2;
+  if (block.Length() < 3 || memcmp(block.Data(), kTemplateSignature, 3) != 0) {
+    return TemplateNotATemplate;
+  }
   BlockCursor in(block);
   in.Skip(3);
   uint32_t version = in.Read32();
@@ -194,7 +196,7 @@ int32_t ParseTemplate(DialogTemplate& window, const ByteString& block) {
       in.Skip(4);
     }
   }
-  if (!ReadWindowHeader(in, window)) return -2;
+  if (!ReadWindowHeader(in, window)) return TemplateNotATemplate;
   if (DpiScale != 1000) {
     window.width = ScaleByDpi(window.width);
     int32_t belowCaption = Clamp32(static_cast<int64_t>(window.height) - kCaptionHeight);
@@ -202,12 +204,12 @@ int32_t ParseTemplate(DialogTemplate& window, const ByteString& block) {
   }
 
   uint32_t count = in.Read32();
-  if (!in.Ok()) return -2;
+  if (!in.Ok()) return TemplateNotATemplate;
   if (count > kMostTemplateControls) count = kMostTemplateControls;
   // Every record consumes at least 52 bytes or fails, so the loop ends with the block.
   for (uint32_t i = 0; i < count && in.Ok(); ++i) {
     ControlTemplate* control = new (std::nothrow) ControlTemplate;
-    if (!control) return -6;
+    if (!control) return TemplateNoMemory;
     if (!ReadControlRecord(in, version, *control)) {
       delete control;  // cut short: the block ends inside it
       break;
@@ -215,15 +217,16 @@ int32_t ParseTemplate(DialogTemplate& window, const ByteString& block) {
     PrepareControl(*control);
     window.controls.Insert(control, -1);
   }
-  return 1;
+  return TemplateRead;
 }
 
 int32_t LoadTemplate(DialogTemplate& window, const ByteString& block) {
   int32_t result = ParseTemplate(window, block);
   if (result < 0) return result;
   int height = MulDiv(window.fontSize, DpiScale * 96 / 1000, 72);
-  window.normalFont = MakeFont(window, height, (window.fontFlags & 1) ? FW_BOLD : FW_NORMAL, false);
+  const int weight = (window.fontFlags & kBoldFont) ? FW_BOLD : FW_NORMAL;
+  window.normalFont = MakeFont(window, height, weight, false);
   window.boldFont = MakeFont(window, height, FW_BOLD, false);
   window.linkFont = MakeFont(window, height, FW_NORMAL, true);
-  return 1;
+  return TemplateRead;
 }

@@ -9,7 +9,9 @@
 
 namespace {
 
-const int kHiddenAtStart[] = {61, 62, 63, 64, 65, kFinishedText, kDetailsText};
+const int kHiddenAtStart[] = {kRegistryCheckMarker, kSharedFilesMarker, kBackupsMarker,
+                             kFilesMarker,         kDirectoriesMarker, kFinishedText,
+                             kDetailsText};
 const int kNameTextBuffer = 1024;
 
 // Offers the restart, then ends the driver's final loop with the exit code 1.

@@ -1,19 +1,15 @@
-// The uninstaller's own window: a template window that gives a few control ids their meaning.
-// 54 opens the Details dialog, 55 ends the run after offering a restart, 57 receives the
-// application's name, and the step markers 61 to 65 and the texts 71 and 72 start hidden until
-// the driver shows them.
+// The uninstaller's own window: a template window that gives the control ids of
+// info/window_controls.h their meaning. The Details button opens the Details dialog, the
+// Finish button ends the run after offering a restart, the application name text receives the
+// application's name, and the step markers and the end texts start hidden until the passes and
+// the driver show them.
 #pragma once
 
 #include <windows.h>
 
 #include "foundation/byte_string.h"
+#include "info/window_controls.h"
 #include "window/dialog_template.h"
-
-const int kDetailsButton = 54;
-const int kFinishButton = 55;
-const int kApplicationNameText = 57;
-const int kFinishedText = 71;
-const int kDetailsText = 72;
 
 class UninstallerWindow : public DialogTemplate {
 public:

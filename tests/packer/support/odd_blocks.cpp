@@ -166,3 +166,127 @@ std::vector<OddBlock> OddBlocks() {
        1, [](const Installation& i) { EXPECT_TRUE(i.directories.empty()); }},
   };
 }
+
+WindowTemplate OddBlocksWindow() {
+  WindowTemplate window;
+  window.version = 5;
+  window.skippedRecords = {"skip"};
+  window.style = 0x10C80000;  // WS_VISIBLE | WS_CAPTION | WS_SYSMENU
+  window.placement = 4;
+  window.width = 400;
+  window.height = 300;
+  window.faceName = "Tahoma";
+  window.caption = "Odd";
+  TemplateControl text;
+  text.type = template_format::kStaticControl;
+  text.style = 0x50000000;  // WS_CHILD | WS_VISIBLE
+  text.id = 57;
+  text.x = 10, text.y = 20, text.width = 300, text.height = 16;
+  text.textColour = 0x00102030;
+  text.backgroundColour = template_format::kTransparentSentinel;
+  text.text = "Removing";
+  TemplateControl button = text;
+  button.type = template_format::kButtonControl;
+  button.style = 0x50010000;  // WS_CHILD | WS_VISIBLE | WS_TABSTOP
+  button.id = 55;
+  button.y = 260;
+  button.textColour = 0x00000000;
+  button.backgroundColour = 0x00C0C0C0;
+  button.extraValue = 7;
+  button.text = "Finish";
+  window.controls = {text, button};
+  return window;
+}
+
+WindowTemplate ListBoxWindow(uint32_t version) {
+  WindowTemplate window = OddBlocksWindow();
+  window.version = version;
+  window.skippedRecords.clear();
+  TemplateControl list = window.controls[0];
+  list.type = template_format::kListBoxControl;
+  list.id = 80;
+  list.textColour = 0x00112233;
+  list.backgroundColour = 0x00445566;
+  list.text = "";
+  window.controls = {list};
+  return window;
+}
+
+namespace {
+
+// The block with the 4 bytes at offset replaced by value, big-endian.
+std::string WithNumber(std::string block, size_t offset, uint32_t value) {
+  for (int i = 0; i < 4; ++i) block[offset + i] = static_cast<char>(value >> (24 - 8 * i));
+  return block;
+}
+
+}  // namespace
+
+std::vector<OddWindowBlock> OddWindowBlocks() {
+  const WindowTemplate window = OddBlocksWindow();
+  const std::string whole = BuildTemplateBlock(window);
+  // Where the numbers stand: the skipped list's count after the signature and the version; the
+  // control count ends the window header, which ends with the face name and the caption; a
+  // control's text length follows its twelve numbers.
+  WindowTemplate first = window;
+  first.controls.resize(1);
+  WindowTemplate none = window;
+  none.controls.clear();
+  const size_t skippedCount = 7;
+  const size_t controlCount = BuildTemplateBlock(none).size() - 4;
+  const size_t faceName = controlCount - 8 - window.caption.size() - window.faceName.size();
+  const size_t secondRecord = BuildTemplateBlock(first).size();
+  const size_t secondText = secondRecord + 12 * 4;
+
+  const std::string images = BuildImagesBlock({{1, "one"}, {-3, "three"}});
+  const size_t secondImage = 4 + 8 + 3;
+  return {
+      {"control count larger than the records that follow", false,
+       WithNumber(whole, controlCount, 3),
+       "dialog-template block: control record 3 runs past the end of the block (offset 206); "
+       "the uninstaller reads the 2 controls before it",
+       true, 2},
+      {"control count far beyond the bound", false, WithNumber(whole, controlCount, 0xFFFFFFFF),
+       "dialog-template block: control record 3 runs past the end of the block (offset 206); "
+       "the uninstaller reads the 2 controls before it",
+       true, 2},
+      {"text length past the end", false, WithNumber(whole, secondText, 0x7FFFFFFF),
+       "dialog-template block: control record 2 runs past the end of the block (offset 196); "
+       "the uninstaller reads the 1 controls before it",
+       true, 1},
+      {"control record cut short", false, whole.substr(0, secondRecord + 30),
+       "dialog-template block: control record 2 runs past the end of the block (offset 172); "
+       "the uninstaller reads the 1 controls before it",
+       true, 1},
+      {"bytes after the last control", false, whole + "zz",
+       "dialog-template block: 2 bytes after the last control are ignored", true, 2},
+      {"skipped-record count larger than what follows", false,
+       WithNumber(whole, skippedCount, 0xFFFFFFFF),
+       "dialog-template block: a skipped record runs past the end of the block (offset 23)", false,
+       0},
+      {"face name length past the end", false, WithNumber(whole, faceName, 0x10000),
+       "dialog-template block: the face name runs past the end of the block (offset 63)", false,
+       0},
+      {"window header cut short", false, whole.substr(0, faceName),
+       "dialog-template block: the face name runs past the end of the block (offset 59)", false,
+       0},
+      {"image count larger than the records that follow", true, WithNumber(images, 0, 3),
+       "images block: image record 3 runs past the end of the block (offset 28); the "
+       "uninstaller takes the 2 images before it",
+       true, 2},
+      {"image length past the end", true, WithNumber(images, secondImage, 0xFFFFFFF0),
+       "images block: image record 2 runs past the end of the block (offset 23); the "
+       "uninstaller takes the 1 images before it",
+       true, 1},
+      {"image record cut short", true, images.substr(0, secondImage + 6),
+       "images block: image record 2 runs past the end of the block (offset 19); the "
+       "uninstaller takes the 1 images before it",
+       true, 1},
+      {"negative image count", true, WithNumber(images, 0, 0xFFFFFFFE),
+       "images block: the count -2 is negative: the uninstaller takes no images", true, 0},
+      {"images block too short for its count", true, images.substr(0, 3),
+       "images block: 3 bytes, too short for a count: the uninstaller takes no images", true, 0},
+      {"bytes after the last image", true, images + "z",
+       "images block: 1 bytes after the last image are ignored", true, 2},
+  };
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "block/installation.h"
+#include "window/template_block.h"
 
 struct OddBlock {
   const char* why;
@@ -25,3 +26,22 @@ std::string TextBlock(const std::string& nameLine, const std::string& shared,
 extern const std::string kNoRegistry;
 // A block with this interface bundle and an empty text part.
 std::string InterfaceBlock(const std::string& bundle);
+
+// Dialog-template and images blocks that lie or are cut short: a count larger than what
+// follows, a length past the end, a record cut off. The uninstaller reads each without
+// complaint, up to where it stops; firstNote is the note of the packer's reading as the
+// uninstaller's, or its error when no window appears at all.
+struct OddWindowBlock {
+  const char* why;
+  bool images;  // an images block; else a dialog-template block
+  std::string block, firstNote;
+  bool window;     // a window appears (template blocks only)
+  size_t records;  // the controls or images read
+};
+std::vector<OddWindowBlock> OddWindowBlocks();
+// The whole template that the odd template blocks are made from: two controls, version 5, one
+// skipped record.
+WindowTemplate OddBlocksWindow();
+// A template of this version with a list box whose record holds colours of its own: before
+// version 4 the uninstaller draws it in the window text and window colours instead.
+WindowTemplate ListBoxWindow(uint32_t version);

@@ -64,10 +64,12 @@ std::vector<NamedInstallation> SampleInstallations() {
                    0x01D9A1B2, 0xFFFFFFFF}};
   full.files = {"C:\\App\\app.exe", "C:\\App\\readme.txt"};
   full.directories = {"C:\\App\\data", "C:\\App"};
-  RegistrySubkey inner{kRemoveKey | kWithEverything, "Settings", {{{"Window", 0}}, {}}};
-  RegistrySubkey example{kRemoveKey, "Software\\Example", {{{"Path", 1}, {"", 1}}, {inner}}};
+  using namespace block_format;
+  RegistrySubkey inner{kRemoveKeyFlag | kWithEverythingFlag, "Settings", {{{"Window", 0}}, {}}};
+  RegistrySubkey example{kRemoveKeyFlag, "Software\\Example", {{{"Path", 1}, {"", 1}}, {inner}}};
   full.registry[CurrentUser] = {{{"RunOnce", 1}}, {example}};
-  full.registry[LocalMachine].subkeys = {{kRemoveKey | kOnlyWhenEmpty, "Software\\Example", {}}};
+  full.registry[LocalMachine].subkeys = {
+      {kRemoveKeyFlag | kOnlyWhenEmptyFlag, "Software\\Example", {}}};
   full.innerLayer = {1, 2};
   full.outerLayer = {255, 0};
   samples.push_back({"full", full});
