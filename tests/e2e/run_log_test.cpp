@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/windows_version.h"
 #include "support/host_paths.h"
 #include "support/registry_state.h"
 #include "support/robot.h"
@@ -29,7 +30,8 @@ std::vector<std::string> LogLines(const std::string& path) {
 class RunLog : public testing::Test {
 protected:
   std::string Pack(const Installation& installation) {
-    return PackUninstaller(dir_, "uninstall" + std::to_string(++copies_) + ".exe", installation);
+    return PackUninstaller(dir_, VersionedName("uninstall" + std::to_string(++copies_) + ".exe"),
+                           installation);
   }
   ScratchDir dir_{"run_log"};
   int copies_ = 0;
@@ -100,7 +102,8 @@ TEST_F(RunLog, EveryItemOfASilentRunHasItsLine) {
   }
   const std::vector<std::string> expected = {
       "Start-up: uninstallation information read",
-      "Registry check: passed",
+      // Only the NT family has registry access control.
+      SeesNtFamily() ? "Registry check: passed" : "Registry check: not needed on this system",
       "Shared file kept for its other users, count now 2: " + common,
       "Shared file removed: " + last,
       "Backup discarded: " + target + " (copy " + backup + ")",
@@ -137,7 +140,7 @@ TEST_F(RunLog, RunsThatEndEarlySayWhy) {
   vetoed.preUninstallCommand = Quoted(ProbePath()) + " 0";
   // A copy whose trailer points at a block that fails its layer check.
   const std::string corrupt =
-      UninstallerWithTail(dir_, "corrupt.exe", std::string("garbage!") + std::string("\x08\x00\x00\x00", 4));
+      UninstallerWithTail(dir_, VersionedName("corrupt.exe"), std::string("garbage!") + std::string("\x08\x00\x00\x00", 4));
   struct Case {
     const char* name;
     std::string copy;

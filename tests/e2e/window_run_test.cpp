@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/windows_version.h"
 #include "support/host_paths.h"
 #include "support/registry_state.h"
 #include "support/robot.h"
@@ -128,9 +129,9 @@ TEST_F(WindowRun, CleanRunFinishesWithoutDetailsAndEndsWithOne) {
   Installation installation = WindowInstallation("Clean Window App");
   // The uninstaller itself may be listed among the files: it only moves out of the way, and
   // that is no failure and asks for no restart.
-  installation.files = {dir_.Write("app\\program.exe", "x"), dir_.Path("uninstall.exe")};
+  installation.files = {dir_.Write("app\\program.exe", "x"), dir_.Path(VersionedName("uninstall.exe"))};
   installation.directories = {dir_.Path("app")};
-  const std::string copy = dir_.Write("uninstall.exe", BuildUninstallerCopy(
+  const std::string copy = dir_.Write(VersionedName("uninstall.exe"), BuildUninstallerCopy(
                                                           ReadWholeFile(UninstallerPath()), installation));
   Program program;
   HWND window = StartAndWaitForTheFinish(program, copy, installation.applicationName + " Uninstall");
@@ -161,7 +162,7 @@ TEST_F(WindowRun, RichEditComesFromTheSystemNotFromBesideTheUninstaller) {
   const std::string richEdit32 = dir_.Write("RichEd32.dll", planted);
   // Windows takes a library of that name from the program's folder before its own; Wine
   // prefers its own unless told otherwise, as it is told here for this copy alone.
-  const std::string copyName = "rich-" + std::to_string(GetCurrentProcessId()) + ".exe";
+  const std::string copyName = VersionedName("rich-" + std::to_string(GetCurrentProcessId()) + ".exe");
   const std::string appDefaults = "Software\\Wine\\AppDefaults\\" + copyName;
   struct Forget {
     std::string key;
@@ -194,7 +195,7 @@ TEST_F(WindowRun, FailuresOfferDetailsAndClosingAsksForTheRestartOnce) {
   const std::string held = dir_.Write("app\\held.dll", "x");
   installation.files = {held};
   installation.directories = {dir_.Path("app")};
-  const std::string copy = dir_.Write("uninstall.exe", BuildUninstallerCopy(
+  const std::string copy = dir_.Write(VersionedName("uninstall.exe"), BuildUninstallerCopy(
                                                           ReadWholeFile(UninstallerPath()), installation));
   scheduled_.push_back(held);
   Program holder;
@@ -248,7 +249,7 @@ TEST_F(WindowRun, WithoutAUsableTemplateTheRestartIsStillOffered) {
   installation.templateBlock = "no template";  // the window cannot be made
   const std::string held = dir_.Write("app\\held.dll", "x");
   installation.files = {held};
-  const std::string copy = dir_.Write("uninstall.exe", BuildUninstallerCopy(
+  const std::string copy = dir_.Write(VersionedName("uninstall.exe"), BuildUninstallerCopy(
                                                           ReadWholeFile(UninstallerPath()), installation));
   scheduled_.push_back(held);
   Program holder;
@@ -288,7 +289,7 @@ TEST_F(WindowRun, TheLinkUnderThePointerOpensAndNoHiddenOrDisabledOne) {
       Link(83, opener("hidden"), 110, 240, WS_CHILD),
       Link(84, opener("disabled"), 200, 240, WS_CHILD | WS_VISIBLE | WS_DISABLED),
   });
-  const std::string copy = dir_.Write("uninstall.exe", BuildUninstallerCopy(
+  const std::string copy = dir_.Write(VersionedName("uninstall.exe"), BuildUninstallerCopy(
                                                           ReadWholeFile(UninstallerPath()), installation));
   Program program;
   HWND window = StartAndWaitForTheFinish(program, copy, installation.applicationName + " Uninstall");
