@@ -116,6 +116,9 @@ TEST_F(RunLog, EveryItemOfASilentRunHasItsLine) {
       "Folder not removed, not empty: " + dir_.Path("app"),
       "Registry value removed: HKEY_CURRENT_USER\\" + key + "\\Recorded",
       "Registry key removed: HKEY_CURRENT_USER\\" + key,
+      // Wine makes the delayed move for a program that it reports Windows 95 or 98 to as well;
+      // those systems themselves refuse it, and the entry goes into wininit.ini instead (the
+      // unit tests stand in for that refusal).
       "Deletion at restart scheduled by delayed move: " + moved,
       "Deletion at restart scheduled by delayed move: " + held,
       "End: 1 files not removed, 2 folders not removed, 0 keys not removed; restart needed: yes; "
