@@ -21,20 +21,17 @@ namespace {
 
 const char kAppDefaults[] = "Software\\Wine\\AppDefaults\\";
 
-std::string& Version() {
-  static std::string version;
-  return version;
-}
+std::string version;  // of Wine's "Version" setting, empty for its default
 bool ntFamily = true;
-std::set<std::string> versionedNames;
+std::set<std::string> versionedNames;  // file names given the setting in AppDefaults
 
 // The version code that "probe version" ends with for a setting.
-DWORD ExpectedProbeCode(const std::string& version) {
-  if (version == "win95") return 1400;
-  if (version == "win98") return 1410;
-  if (version == "winxp") return 2501;
-  if (version == "win7") return 2601;
-  if (version == "win10") return 2602;
+DWORD ExpectedProbeCode(const std::string& setting) {
+  if (setting == "win95") return 1400;
+  if (setting == "win98") return 1410;
+  if (setting == "winxp") return 2501;
+  if (setting == "win7") return 2601;
+  if (setting == "win10") return 2602;
   return 0;
 }
 
@@ -48,8 +45,8 @@ public:
     DWORD code = 0;
     ASSERT_TRUE(RunToEnd(Quoted(probe) + " version", code));
     ntFamily = code / 1000 == VER_PLATFORM_WIN32_NT;
-    if (!Version().empty()) {
-      ASSERT_EQ(code, ExpectedProbeCode(Version())) << "Wine did not take Version=" << Version();
+    if (!version.empty()) {
+      ASSERT_EQ(code, ExpectedProbeCode(version)) << "Wine did not take Version=" << version;
     }
   }
 
@@ -65,21 +62,19 @@ private:
 
 }  // namespace
 
-const std::string& WindowsVersion() { return Version(); }
-
 bool SeesNtFamily() { return ntFamily; }
 
 std::string VersionedName(const std::string& name) {
-  if (Version().empty()) return name;
+  if (version.empty()) return name;
   const size_t slash = name.rfind('\\');
   const size_t start = slash == std::string::npos ? 0 : slash + 1;
   size_t dot = name.rfind('.');
   if (dot == std::string::npos || dot < start) dot = name.size();
-  const std::string versioned = name.substr(0, dot) + "-" + Version() + "-" +
+  const std::string versioned = name.substr(0, dot) + "-" + version + "-" +
                                 std::to_string(GetCurrentProcessId()) + name.substr(dot);
   const std::string fileName = versioned.substr(start);
   if (versionedNames.insert(fileName).second) {
-    EXPECT_TRUE(SetRegistryString(HKEY_CURRENT_USER, kAppDefaults + fileName, "Version", Version()))
+    EXPECT_TRUE(SetRegistryString(HKEY_CURRENT_USER, kAppDefaults + fileName, "Version", version))
         << fileName;
   }
   return versioned;
@@ -87,7 +82,7 @@ std::string VersionedName(const std::string& name) {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  if (const char* version = getenv("VELMAR_WINDOWS_VERSION")) Version() = version;
+  if (const char* setting = getenv("VELMAR_WINDOWS_VERSION")) version = setting;
   testing::AddGlobalTestEnvironment(new WindowsVersionSetting);
   return RUN_ALL_TESTS();
 }

@@ -7,8 +7,6 @@
 
 #include <string>
 
-// The setting of this run, empty for Wine's default.
-const std::string& WindowsVersion();
 // Whether the programs of this run see the NT family (Windows 95, 98 and ME are not of it).
 bool SeesNtFamily();
 
