@@ -130,7 +130,8 @@ protected:
     std::string plain = BuildPlainBlock(empty);
     plain.replace(plain.size() - 32, 32, section);
     const std::string stored = WrapLayer(WrapLayer(plain, 59, 167), 113, 29);
-    return dir_.Write(VersionedName(name), AppendStoredBlock(ReadWholeFile(UninstallerPath()), stored));
+    return dir_.Write(VersionedName(name),
+                      AppendStoredBlock(ReadWholeFile(UninstallerPath()), stored));
   }
 
   ScratchDir dir_{"registry-removal"};

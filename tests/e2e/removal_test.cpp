@@ -216,8 +216,9 @@ TEST_F(Removal, UninstallerInTheWindowsDirectoryStays) {
   char windows[MAX_PATH];
   GetWindowsDirectoryA(windows, MAX_PATH);
   const Installation installation = TestInstallation("Windows Folder App");
-  const std::string copy = std::string(windows) + "\\" +
-                           VersionedName("velmar-test-" + std::to_string(GetCurrentProcessId()) + ".exe");
+  const std::string copy =
+      std::string(windows) + "\\" +
+      VersionedName("velmar-test-" + std::to_string(GetCurrentProcessId()) + ".exe");
   ASSERT_TRUE(WriteWholeFile(
       copy, BuildUninstallerCopy(ReadWholeFile(UninstallerPath()), installation)));
   EXPECT_EQ(RunSilently(copy, " /NOREMOVE"), 1u);

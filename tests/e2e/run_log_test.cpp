@@ -143,7 +143,8 @@ TEST_F(RunLog, RunsThatEndEarlySayWhy) {
   vetoed.preUninstallCommand = Quoted(ProbePath()) + " 0";
   // A copy whose trailer points at a block that fails its layer check.
   const std::string corrupt =
-      UninstallerWithTail(dir_, VersionedName("corrupt.exe"), std::string("garbage!") + std::string("\x08\x00\x00\x00", 4));
+      UninstallerWithTail(dir_, VersionedName("corrupt.exe"),
+                          std::string("garbage!") + std::string("\x08\x00\x00\x00", 4));
   struct Case {
     const char* name;
     std::string copy;

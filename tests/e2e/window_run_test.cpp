@@ -129,7 +129,8 @@ TEST_F(WindowRun, CleanRunFinishesWithoutDetailsAndEndsWithOne) {
   Installation installation = WindowInstallation("Clean Window App");
   // The uninstaller itself may be listed among the files: it only moves out of the way, and
   // that is no failure and asks for no restart.
-  installation.files = {dir_.Write("app\\program.exe", "x"), dir_.Path(VersionedName("uninstall.exe"))};
+  installation.files = {dir_.Write("app\\program.exe", "x"),
+                        dir_.Path(VersionedName("uninstall.exe"))};
   installation.directories = {dir_.Path("app")};
   const std::string copy = dir_.Write(VersionedName("uninstall.exe"), BuildUninstallerCopy(
                                                           ReadWholeFile(UninstallerPath()), installation));
@@ -162,7 +163,8 @@ TEST_F(WindowRun, RichEditComesFromTheSystemNotFromBesideTheUninstaller) {
   const std::string richEdit32 = dir_.Write("RichEd32.dll", planted);
   // Windows takes a library of that name from the program's folder before its own; Wine
   // prefers its own unless told otherwise, as it is told here for this copy alone.
-  const std::string copyName = VersionedName("rich-" + std::to_string(GetCurrentProcessId()) + ".exe");
+  const std::string copyName =
+      VersionedName("rich-" + std::to_string(GetCurrentProcessId()) + ".exe");
   const std::string appDefaults = "Software\\Wine\\AppDefaults\\" + copyName;
   struct Forget {
     std::string key;
