@@ -14,6 +14,14 @@ if [ -z "${VELMAR_UNDER_XVFB:-}" ]; then
 fi
 
 source scripts/wine-env.sh
+status=0
+ctest --test-dir "$BUILD_DIR/native" --output-on-failure || status=1
+# A few seconds of fuzzing the packer's readers (scripts/fuzz.sh runs it for longer).
+bash scripts/fuzz.sh 5 || status=1
+
+# The prefix is made right before the Windows tests: Wine ends its desktop process once no
+# program has used the desktop for a moment, and the one that a test would then start anew
+# inherits that test's output, which ctest waits on until the prefix stops.
 trap wine_prefix_stop EXIT
 start=$(date +%s)
 wine_prefix_start
@@ -21,10 +29,5 @@ wine_prefix_start
 # would each wait two seconds for it when they close; unmanaged ones close at once.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
 echo "test: wine prefix ready in $(( $(date +%s) - start )) s"
-
-status=0
-ctest --test-dir "$BUILD_DIR/native" --output-on-failure || status=1
-# A few seconds of fuzzing the packer's readers (scripts/fuzz.sh runs it for longer).
-bash scripts/fuzz.sh 5 || status=1
 ctest --test-dir "$BUILD_DIR/win" --output-on-failure --timeout 300 -j "$(nproc)" "$@" || status=1
 exit $status

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "e2e/windows_version.h"
 #include "support/host_paths.h"
 #include "support/registry_state.h"
 #include "support/robot.h"
@@ -17,7 +18,8 @@ namespace {
 class Driver : public testing::Test {
 protected:
   std::string Pack(const Installation& installation) {
-    return PackUninstaller(dir_, "uninstall" + std::to_string(++copies_) + ".exe", installation);
+    return PackUninstaller(dir_, VersionedName("uninstall" + std::to_string(++copies_) + ".exe"),
+                           installation);
   }
   // A batch file that leaves a marker file behind and ends with the exit code.
   std::string MarkingScript(const std::string& name, int exitCode) {

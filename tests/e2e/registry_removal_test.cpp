@@ -2,11 +2,10 @@
 // under all four roots, checked in Wine's registry afterwards.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <string>
 #include <vector>
 
+#include "e2e/windows_version.h"
 #include "support/host_paths.h"
 #include "support/registry_state.h"
 #include "support/robot.h"
@@ -121,7 +120,7 @@ protected:
   void TearDown() override { RemoveEverything(); }
 
   std::string Pack(const Installation& installation, const std::string& name) {
-    return PackUninstaller(dir_, name, installation);
+    return PackUninstaller(dir_, VersionedName(name), installation);
   }
 
   // The installation's block with its Registry section replaced by the given bytes.
@@ -132,36 +131,23 @@ protected:
     std::string plain = BuildPlainBlock(empty);
     plain.replace(plain.size() - 32, 32, section);
     const std::string stored = WrapLayer(WrapLayer(plain, 59, 167), 113, 29);
-    return dir_.Write(name, AppendStoredBlock(ReadWholeFile(UninstallerPath()), stored));
+    return dir_.Write(VersionedName(name),
+                      AppendStoredBlock(ReadWholeFile(UninstallerPath()), stored));
   }
 
   ScratchDir dir_{"registry-removal"};
 };
 
+// Only the NT family has registry access control: the check runs there alone, and the removal
+// runs on every system.
 TEST_F(RegistryRemoval, KeysUnderEveryRootGoByTheirFlags) {
-  const std::string copy = Pack(RecordedInstallation("Registry App"), "uninstall-nt.exe");
+  const std::string copy = Pack(RecordedInstallation("Registry App"), "uninstall.exe");
   DWORD exitCode = 99;
-  ASSERT_TRUE(RunToEnd(Quoted(copy) + " /SILENT /LOG=" + dir_.Path("nt.log"), exitCode));
+  ASSERT_TRUE(RunToEnd(Quoted(copy) + " /SILENT /LOG=" + dir_.Path("run.log"), exitCode));
   EXPECT_EQ(exitCode, 1u);
   ExpectRecordedKeysRemoved();
-  // Under the whole suite's Windows 95 setting the check is not needed either.
-  const char* version = getenv("VELMAR_WINDOWS_VERSION");
-  ExpectLogged(ReadWholeFile(dir_.Path("nt.log")),
-               version && *version ? "not needed on this system" : "passed");
-}
-
-// Wine reports Windows 98 to a program named in AppDefaults with that version. There the check
-// does not run, and the removal runs all the same.
-TEST_F(RegistryRemoval, OnWindows98TheRemovalRunsToo) {
-  const std::string name = "velmar-uninstall-win98.exe";
-  const ScratchKey appDefaults(HKEY_CURRENT_USER, WineAppDefaultsKey(name));
-  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, appDefaults.Path(), "Version", "win98"));
-  const std::string copy = Pack(RecordedInstallation("Registry 98 App"), name);
-  DWORD exitCode = 99;
-  ASSERT_TRUE(RunToEnd(Quoted(copy) + " /SILENT /LOG=" + dir_.Path("98.log"), exitCode));
-  EXPECT_EQ(exitCode, 1u);
-  ExpectRecordedKeysRemoved();
-  ExpectLogged(ReadWholeFile(dir_.Path("98.log")), "not needed on this system");
+  ExpectLogged(ReadWholeFile(dir_.Path("run.log")),
+               SeesNtFamily() ? "passed" : "not needed on this system");
 }
 
 TEST_F(RegistryRemoval, FourEmptyRootRecordsTouchNothing) {

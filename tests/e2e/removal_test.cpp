@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/windows_version.h"
 #include "support/host_paths.h"
 #include "support/registry_state.h"
 #include "support/robot.h"
@@ -28,7 +29,8 @@ protected:
 
   std::string Pack(const Installation& installation, const std::string& folder = "app") {
     copyBytes_ = BuildUninstallerCopy(ReadWholeFile(UninstallerPath()), installation);
-    return dir_.Write(folder + "\\uninstall" + std::to_string(++copies_) + ".exe", copyBytes_);
+    return dir_.Write(VersionedName(folder + "\\uninstall" + std::to_string(++copies_) + ".exe"),
+                      copyBytes_);
   }
   void Count(const std::string& path, DWORD count) {
     sharedValues_.push_back(path);
@@ -170,7 +172,7 @@ TEST_F(Removal, FileInUseIsLeftForTheRestart) {
 TEST_F(Removal, OwnFileInFilesIsLeftToTheMove) {
   Installation installation = TestInstallation("Own File App");
   const std::string program = dir_.Write("app\\program.exe", "program");
-  std::string own = dir_.Path("app\\uninstall1.exe");  // the copy that Pack writes next
+  std::string own = dir_.Path(VersionedName("app\\uninstall1.exe"));  // the copy Pack writes next
   for (char& c : own) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
   installation.files = {program, own};
   const std::string copy = Pack(installation);
@@ -200,8 +202,9 @@ TEST_F(Removal, UninstallerInTheWindowsDirectoryStays) {
   char windows[MAX_PATH];
   GetWindowsDirectoryA(windows, MAX_PATH);
   const Installation installation = TestInstallation("Windows Folder App");
-  const std::string copy = std::string(windows) + "\\velmar-test-" +
-                           std::to_string(GetCurrentProcessId()) + ".exe";
+  const std::string copy =
+      std::string(windows) + "\\" +
+      VersionedName("velmar-test-" + std::to_string(GetCurrentProcessId()) + ".exe");
   ASSERT_TRUE(WriteWholeFile(
       copy, BuildUninstallerCopy(ReadWholeFile(UninstallerPath()), installation)));
   EXPECT_EQ(RunSilently(copy, " /NOREMOVE"), 1u);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/windows_version.h"
 #include "support/host_paths.h"
 #include "support/registry_state.h"
 #include "support/robot.h"
@@ -29,7 +30,8 @@ std::vector<std::string> LogLines(const std::string& path) {
 class RunLog : public testing::Test {
 protected:
   std::string Pack(const Installation& installation) {
-    return PackUninstaller(dir_, "uninstall" + std::to_string(++copies_) + ".exe", installation);
+    return PackUninstaller(dir_, VersionedName("uninstall" + std::to_string(++copies_) + ".exe"),
+                           installation);
   }
   ScratchDir dir_{"run_log"};
   int copies_ = 0;
@@ -101,7 +103,8 @@ TEST_F(RunLog, EveryItemOfASilentRunHasItsLine) {
   }
   const std::vector<std::string> expected = {
       "Start-up: uninstallation information read",
-      "Registry check: passed",
+      // Only the NT family has registry access control.
+      SeesNtFamily() ? "Registry check: passed" : "Registry check: not needed on this system",
       "Shared file kept for its other users, count now 2: " + common,
       "Shared file removed: " + last,
       "Backup discarded: " + target + " (copy " + backup + ")",
@@ -114,6 +117,9 @@ TEST_F(RunLog, EveryItemOfASilentRunHasItsLine) {
       "Folder not removed, not empty: " + dir_.Path("app"),
       "Registry value removed: HKEY_CURRENT_USER\\" + key + "\\Recorded",
       "Registry key removed: HKEY_CURRENT_USER\\" + key,
+      // Wine makes the delayed move for a program that it reports Windows 95 or 98 to as well;
+      // those systems themselves refuse it, and the entry goes into wininit.ini instead (the
+      // unit tests stand in for that refusal).
       "Deletion at restart scheduled by delayed move: " + moved,
       "Deletion at restart scheduled by delayed move: " + held,
       "End: 1 files not removed, 2 folders not removed, 0 keys not removed; restart needed: yes; "
@@ -137,7 +143,8 @@ TEST_F(RunLog, RunsThatEndEarlySayWhy) {
   vetoed.preUninstallCommand = Quoted(ProbePath()) + " 0";
   // A copy whose trailer points at a block that fails its layer check.
   const std::string corrupt =
-      UninstallerWithTail(dir_, "corrupt.exe", std::string("garbage!") + std::string("\x08\x00\x00\x00", 4));
+      UninstallerWithTail(dir_, VersionedName("corrupt.exe"),
+                          std::string("garbage!") + std::string("\x08\x00\x00\x00", 4));
   struct Case {
     const char* name;
     std::string copy;

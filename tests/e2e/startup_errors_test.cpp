@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "e2e/windows_version.h"
 #include "support/host_paths.h"
 #include "support/robot.h"
 #include "support/scratch_dir.h"
@@ -24,7 +25,7 @@ class StartupErrors : public testing::Test {
 protected:
   // A copy of the uninstaller followed by tail bytes; the trailer is left to the caller.
   std::string CopyWithTail(const std::string& name, const std::string& tail) {
-    return dir_.Write(name, ReadWholeFile(UninstallerPath()) + tail);
+    return dir_.Write(VersionedName(name), ReadWholeFile(UninstallerPath()) + tail);
   }
   // Runs a copy interactively and answers its error box; returns the box's text.
   std::string ExpectErrorBox(Program& program) {
@@ -102,7 +103,7 @@ TEST_F(StartupErrors, CorruptBlocks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = UninstallerWithTail(
-        dir_, "corrupt.exe",
+        dir_, VersionedName("corrupt.exe"),
         c.storedBlock + LittleEndian32(static_cast<uint32_t>(ReadWholeFile(UninstallerPath()).size())));
     Program interactive;
     ASSERT_TRUE(interactive.Start(Quoted(path)));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/windows_version.h"
 #include "support/host_paths.h"
 #include "support/registry_state.h"
 #include "support/robot.h"
@@ -122,9 +123,10 @@ TEST_F(WindowRun, CleanRunFinishesWithoutDetailsAndEndsWithOne) {
   Installation installation = WindowInstallation("Clean Window App");
   // The uninstaller itself may be listed among the files: it only moves out of the way, and
   // that is no failure and asks for no restart.
-  installation.files = {dir_.Write("app\\program.exe", "x"), dir_.Path("uninstall.exe")};
+  installation.files = {dir_.Write("app\\program.exe", "x"),
+                        dir_.Path(VersionedName("uninstall.exe"))};
   installation.directories = {dir_.Path("app")};
-  const std::string copy = dir_.Write("uninstall.exe", BuildUninstallerCopy(
+  const std::string copy = dir_.Write(VersionedName("uninstall.exe"), BuildUninstallerCopy(
                                                           ReadWholeFile(UninstallerPath()), installation));
   Program program;
   HWND window = StartAndWaitForTheFinish(program, copy, installation.applicationName + " Uninstall");
@@ -155,11 +157,14 @@ TEST_F(WindowRun, RichEditComesFromTheSystemNotFromBesideTheUninstaller) {
   const std::string richEdit32 = dir_.Write("RichEd32.dll", planted);
   // Windows takes a library of that name from the program's folder before its own; Wine
   // prefers its own unless told otherwise, as it is told here for this copy alone.
-  const std::string copyName = "rich-" + std::to_string(GetCurrentProcessId()) + ".exe";
-  const ScratchKey appDefaults(HKEY_CURRENT_USER, WineAppDefaultsKey(copyName));
-  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, appDefaults.Path("DllOverrides"), "riched20",
+  const std::string copyName =
+      VersionedName("rich-" + std::to_string(GetCurrentProcessId()) + ".exe");
+  // Only the overrides go with the test; the program's Version setting stays until the suite
+  // ends.
+  const ScratchKey overrides(HKEY_CURRENT_USER, WineAppDefaultsKey(copyName) + "\\DllOverrides");
+  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, overrides.Path(), "riched20",
                                 "native,builtin"));
-  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, appDefaults.Path("DllOverrides"), "riched32",
+  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, overrides.Path(), "riched32",
                                 "native,builtin"));
   const std::string copy = dir_.Write(copyName, BuildUninstallerCopy(
                                                     ReadWholeFile(UninstallerPath()), installation));
@@ -184,7 +189,7 @@ TEST_F(WindowRun, FailuresOfferDetailsAndClosingAsksForTheRestartOnce) {
   const std::string held = dir_.Write("app\\held.dll", "x");
   installation.files = {held};
   installation.directories = {dir_.Path("app")};
-  const std::string copy = dir_.Write("uninstall.exe", BuildUninstallerCopy(
+  const std::string copy = dir_.Write(VersionedName("uninstall.exe"), BuildUninstallerCopy(
                                                           ReadWholeFile(UninstallerPath()), installation));
   scheduled_.push_back(held);
   Program holder;
@@ -238,7 +243,7 @@ TEST_F(WindowRun, WithoutAUsableTemplateTheRestartIsStillOffered) {
   installation.templateBlock = "no template";  // the window cannot be made
   const std::string held = dir_.Write("app\\held.dll", "x");
   installation.files = {held};
-  const std::string copy = dir_.Write("uninstall.exe", BuildUninstallerCopy(
+  const std::string copy = dir_.Write(VersionedName("uninstall.exe"), BuildUninstallerCopy(
                                                           ReadWholeFile(UninstallerPath()), installation));
   scheduled_.push_back(held);
   Program holder;
@@ -278,7 +283,7 @@ TEST_F(WindowRun, TheLinkUnderThePointerOpensAndNoHiddenOrDisabledOne) {
       Link(83, opener("hidden"), 110, 240, WS_CHILD),
       Link(84, opener("disabled"), 200, 240, WS_CHILD | WS_VISIBLE | WS_DISABLED),
   });
-  const std::string copy = dir_.Write("uninstall.exe", BuildUninstallerCopy(
+  const std::string copy = dir_.Write(VersionedName("uninstall.exe"), BuildUninstallerCopy(
                                                           ReadWholeFile(UninstallerPath()), installation));
   Program program;
   HWND window = StartAndWaitForTheFinish(program, copy, installation.applicationName + " Uninstall");

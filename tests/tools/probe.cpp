@@ -1,7 +1,8 @@
 // A stand-in program for tests:
 //   "probe EXITCODE [SLEEP_MS]" waits, then ends with that code;
 //   "probe version" ends with the system version it sees: platform * 1000 + major * 100 +
-//   minor (Windows 95: 1400, Windows 98: 1410, XP: 2501).
+//   minor (Windows 95: 1400, Windows 98: 1410, XP: 2501, 7: 2601, 10 to a program without a
+//   manifest that names it: 2602).
 #include <windows.h>
 
 #include <stdlib.h>
