@@ -318,6 +318,19 @@ TEST_F(Faults, EachFaultIsNamedAndNothingBesideItChanges) {
                    "1 files not removed, 0 folders not removed, 0 keys not removed; "
                    "restart needed: no"});
 
+  // A count above 0x7FFFFFFF drops by one like any other, and the log says the number.
+  const std::string highCount = dir_.Write("common\\high count.dll", "x");
+  Count(highCount, 0xFFFFFFFFu);
+  cases.push_back({"a shared count of 0xFFFFFFFF",
+                   [=](Installation& i) { i.shared = {{highCount, false}}; },
+                   "Shared file kept for its other users, count now 4294967294: " + highCount,
+                   [=] {
+                     return PathExists(highCount) && RegistryDword(HKEY_LOCAL_MACHINE,
+                                                                   kSharedDllsKey,
+                                                                   highCount) == 0xFFFFFFFEu;
+                   },
+                   true, none});
+
   // Names with letters outside ASCII in the programs' code page go like any other, and so do
   // their shared count and their registry key; their neighbours stay.
   const std::string name = NonAsciiName();
