@@ -186,7 +186,8 @@ RandomInstallation::~RandomInstallation() {
 void RandomInstallation::Release() {
   for (Program* holder : holders_) delete holder;
   holders_.clear();
-  ForgetPendingDeletions(root_);
+  // Only held files are scheduled; without them the system's list is left alone.
+  if (!held_.empty()) ForgetPendingDeletions(root_);
 }
 
 uint32_t RandomInstallation::Next() {
@@ -198,9 +199,15 @@ uint32_t RandomInstallation::Next() {
 }
 
 std::string RandomInstallation::Mixed(const std::string& name) {
+  // One draw for the whole name, so that the installation does not depend on the length of
+  // the folder it lies in.
+  uint32_t bits = Next() | 1;
   std::string mixed = name;
   for (char& c : mixed) {
-    if (!Chance(30)) continue;
+    bits ^= bits << 13;
+    bits ^= bits >> 17;
+    bits ^= bits << 5;
+    if (bits % 100 >= 30) continue;
     if (c >= 'a' && c <= 'z') {
       c = static_cast<char>(c - 'a' + 'A');
     } else if (c >= 'A' && c <= 'Z') {
@@ -234,7 +241,7 @@ void RandomInstallation::MakeKey(const Place& place, const std::string& path, Re
   }
   if (exists && Chance(25)) SetRegistryString(place.root, path + "\\Unrecorded\\Below", "x", "y");
   if (depth >= sizes_.keyDepth) return;
-  const int subkeys = Below(sizes_.keyFanout + 1);
+  const int subkeys = sizes_.exact ? sizes_.keyFanout : Below(sizes_.keyFanout + 1);
   for (int i = 0; i < subkeys; ++i) {
     // Every flag value, and now and then bits that mean nothing.
     uint32_t flags = static_cast<uint32_t>(Below(8));
@@ -257,7 +264,7 @@ bool RandomInstallation::LayOut() {
 
   // Folders: a tree below app.
   folders_ = {root_ + "app"};
-  const int folders = Below(sizes_.folders + 1);
+  const int folders = sizes_.exact ? sizes_.folders : Below(sizes_.folders + 1);
   for (int i = 0; i < folders; ++i) {
     const std::string parent = folders_[Below(static_cast<int>(folders_.size()))];
     const std::string folder = parent + "\\" + (Chance(30) ? "Sub folder " : "dir") + std::to_string(i);
@@ -271,7 +278,7 @@ bool RandomInstallation::LayOut() {
     if (Chance(5)) installation_.files.push_back(path);
   };
 
-  const int files = Below(sizes_.files + 1);
+  const int files = sizes_.exact ? sizes_.files : Below(sizes_.files + 1);
   for (int i = 0; i < files; ++i) {
     const std::string path = anyFolder() + "\\file " + std::to_string(i) + (Chance(50) ? ".dat" : ".exe");
     if (!Chance(10)) {
@@ -282,7 +289,7 @@ bool RandomInstallation::LayOut() {
     if (Chance(15)) WriteFile(path + "~", "beside", false);
   }
 
-  const int shared = Below(sizes_.shared + 1);
+  const int shared = sizes_.exact ? sizes_.shared : Below(sizes_.shared + 1);
   for (int i = 0; i < shared; ++i) {
     const std::string path = (Chance(20) ? anyFolder() + "\\" : root_ + "common\\") + "shared " +
                              std::to_string(i) + ".dll";
@@ -309,7 +316,7 @@ bool RandomInstallation::LayOut() {
   SetRegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, sentinelCount_, 7);
   countNames_.push_back(sentinelCount_);
 
-  const int backups = Below(sizes_.backups + 1);
+  const int backups = sizes_.exact ? sizes_.backups : Below(sizes_.backups + 1);
   for (int i = 0; i < backups; ++i) {
     const std::string copy = root_ + "backup\\backup " + std::to_string(i) + ".bak";
     const std::string target = (Chance(30) ? anyFolder() + "\\" : root_ + "common\\") +

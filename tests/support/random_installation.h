@@ -22,6 +22,7 @@
 struct RandomSizes {
   int files = 25, folders = 6, shared = 8, backups = 4, keyDepth = 3, keyFanout = 3;
   int heldFiles = 1;  // at most this many files are held open by another program
+  bool exact = false;  // the sizes as they are, not random ones up to them
 };
 
 // A registry key as read: values by upper-cased name, subkeys by upper-cased name.
