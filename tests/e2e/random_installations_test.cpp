@@ -3,7 +3,7 @@
 // state before it, with every item that stays named in the log.
 //
 // VELMAR_RANDOM_COUNT (default 5) sets how many seeds run, VELMAR_RANDOM_SEED (default 1) the
-// first of them.
+// first of them, and VELMAR_RANDOM_JOBS (default 1) how many copies of this program share them.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -14,6 +14,7 @@
 #include "support/host_paths.h"
 #include "support/random_installation.h"
 #include "support/registry_state.h"
+#include "support/robot.h"
 #include "support/scratch_dir.h"
 #include "support/uninstaller_copies.h"
 #include "uninstall_block.h"
@@ -43,9 +44,41 @@ void RemoveMovedCopy(const std::vector<std::string>& lines) {
   }
 }
 
+// Runs the seeds in copies of this program, each with its share; true when all passed.
+bool RunInJobs(uint32_t first, uint32_t count, uint32_t jobs) {
+  char own[MAX_PATH] = {0};
+  GetModuleFileNameA(nullptr, own, MAX_PATH);
+  std::vector<Program*> programs;
+  uint32_t next = first;
+  for (uint32_t job = 0; job < jobs; ++job) {
+    const uint32_t share = count / jobs + (job < count % jobs ? 1 : 0);
+    SetEnvironmentVariableA("VELMAR_RANDOM_SEED", std::to_string(next).c_str());
+    SetEnvironmentVariableA("VELMAR_RANDOM_COUNT", std::to_string(share).c_str());
+    SetEnvironmentVariableA("VELMAR_RANDOM_JOBS", "1");
+    programs.push_back(new Program);
+    programs.back()->Start(Quoted(own) + " --gtest_filter=RandomInstallations.*");
+    next += share;
+  }
+  bool passed = true;
+  for (Program* program : programs) {
+    DWORD exitCode = 99;
+    passed = program->Wait(INFINITE, exitCode) && exitCode == 0 && passed;
+    delete program;
+  }
+  return passed;
+}
+
 TEST(RandomInstallations, SilentRunLeavesWhatTheModelSays) {
   const uint32_t count = Setting("VELMAR_RANDOM_COUNT", 5);
   const uint32_t first = Setting("VELMAR_RANDOM_SEED", 1);
+  const uint32_t jobs = Setting("VELMAR_RANDOM_JOBS", 1);
+  if (jobs > 1) {
+    const DWORD start = GetTickCount();
+    EXPECT_TRUE(RunInJobs(first, count, jobs)) << "a job failed: its output names the seeds";
+    printf("random installations: %u seeds from %u in %u jobs in %lu s\n", count, first, jobs,
+           static_cast<unsigned long>((GetTickCount() - start) / 1000));
+    return;
+  }
   const std::string stub = ReadWholeFile(UninstallerPath());
   const DWORD start = GetTickCount();
   int failed = 0;
