@@ -76,7 +76,9 @@ std::string NonAsciiName() {
 // Files, folders and registry entries that no run may touch, with their contents.
 class Sentinels {
 public:
-  explicit Sentinels(const std::string& tag) : tag_(tag) {}
+  Sentinels() = default;
+  Sentinels(const Sentinels&) = delete;
+  Sentinels& operator=(const Sentinels&) = delete;
   ~Sentinels() {
     for (const KeyPlace& key : keys_) DeleteRegistryTree(key.root, key.path);
   }
@@ -121,7 +123,6 @@ private:
     HKEY root;
     std::string key, name;
   };
-  std::string tag_;
   std::vector<std::pair<std::string, std::string>> files_;
   std::vector<std::string> folders_;
   std::vector<KeyPlace> keys_;
@@ -195,7 +196,7 @@ struct ItemFault {
 
 TEST_F(Faults, EachFaultIsNamedAndNothingBesideItChanges) {
   const std::string tag = "VelmarFaults" + std::to_string(GetCurrentProcessId());
-  Sentinels sentinels(tag);
+  Sentinels sentinels;
   std::vector<ItemFault> cases;
   const auto exists = [](const std::string& path) { return [path] { return PathExists(path); }; };
   const std::string none = "0 files not removed, 0 folders not removed, 0 keys not removed; "
@@ -387,7 +388,7 @@ TEST_F(Faults, EachFaultIsNamedAndNothingBesideItChanges) {
 // The installation is large enough for its log to pass the 4 KB that are written at a time.
 TEST_F(Faults, LogThatCannotBeWrittenChangesNothing) {
   const std::string tag = "VelmarFaultLog" + std::to_string(GetCurrentProcessId());
-  Sentinels sentinels(tag);
+  Sentinels sentinels;
   sentinels.Key(HKEY_CURRENT_USER, "Software\\" + tag + "2");
   std::string longLog = dir_.Path("log-");
   longLog.append(300 - longLog.size() - 4, 'l');
