@@ -148,16 +148,41 @@ protected:
   }
   // Runs the copy silently with a log; the log's lines, without the header.
   std::vector<std::string> RunLogged(const std::string& copy, const std::string& log,
-                                     DWORD expectedExit = 1, const std::string& options = "") {
+                                     DWORD expectedExit = 1, const std::string& options = "",
+                                     const std::string& currentDirectory = "") {
     DWORD exitCode = 99;
-    EXPECT_TRUE(RunToEnd(Quoted(copy) + " /SILENT /LOG=" + Quoted(log) + options, exitCode,
-                         kBoundedRun))
+    EXPECT_TRUE(RunIn(Quoted(copy) + " /SILENT /LOG=" + Quoted(log) + options, currentDirectory,
+                      exitCode))
         << "the run did not end in time";
     EXPECT_EQ(exitCode, expectedExit);
     std::vector<std::string> lines = LogLines(log);
     if (!lines.empty()) lines.erase(lines.begin());
     ForgetMovedCopy(lines);
     return lines;
+  }
+  // Runs a command line to its end within the bound, in its own current directory when one is
+  // given (the test's own stays elsewhere, so that only the run itself is in that folder).
+  static bool RunIn(const std::string& commandLine, const std::string& directory, DWORD& exitCode) {
+    STARTUPINFOA startup;
+    ZeroMemory(&startup, sizeof startup);
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info;
+    std::vector<char> writable(commandLine.begin(), commandLine.end());
+    writable.push_back('\0');
+    if (!CreateProcessA(nullptr, writable.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        directory.empty() ? nullptr : directory.c_str(), &startup, &info)) {
+      return false;
+    }
+    const bool ended = WaitForSingleObject(info.hProcess, kBoundedRun) == WAIT_OBJECT_0;
+    if (ended) {
+      GetExitCodeProcess(info.hProcess, &exitCode);
+    } else {
+      TerminateProcess(info.hProcess, 0xDEAD);
+      WaitForSingleObject(info.hProcess, 5000);
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return ended;
   }
   // The uninstaller's moved file, named in the log, is cleaned up after the test.
   void ForgetMovedCopy(const std::vector<std::string>& lines) {
@@ -192,6 +217,7 @@ struct ItemFault {
   std::function<bool()> stays;              // the item is still there after the run
   bool shouldStay;
   std::string end;                          // the counts part of the end line
+  std::string currentDirectory = "";        // the run's own, when not the test's
 };
 
 TEST_F(Faults, EachFaultIsNamedAndNothingBesideItChanges) {
@@ -244,6 +270,17 @@ TEST_F(Faults, EachFaultIsNamedAndNothingBesideItChanges) {
                    "Folder could not be removed: " + cwdFolder, exists(cwdFolder), true,
                    "0 files not removed, 1 folders not removed, 0 keys not removed; "
                    "restart needed: no"});
+
+  // A run started with a listed folder as its current directory leaves that folder before
+  // the folders go.
+  const std::string startedIn = dir_.Path("started in");
+  const std::string startedInFile = dir_.Write("started in\\program.exe", "x");
+  cases.push_back({"a run whose current directory is a listed folder",
+                   [=](Installation& i) {
+                     i.files = {startedInFile};
+                     i.directories = {startedIn};
+                   },
+                   "Folder removed: " + startedIn, exists(startedIn), false, none, startedIn});
 
   // Paths of 259 characters are the longest that Windows lets a program name through its ANSI
   // functions (Wine takes 260 too); longer ones name no file the uninstaller can reach, and it
@@ -371,8 +408,8 @@ TEST_F(Faults, EachFaultIsNamedAndNothingBesideItChanges) {
     Installation installation = TestInstallation("Faults App " + std::to_string(++number));
     c.list(installation);
     const std::string copy = Pack(installation, "copies\\uninstall" + std::to_string(number) + ".exe");
-    const std::vector<std::string> lines =
-        RunLogged(copy, dir_.Path("run" + std::to_string(number) + ".log"));
+    const std::vector<std::string> lines = RunLogged(
+        copy, dir_.Path("run" + std::to_string(number) + ".log"), 1, "", c.currentDirectory);
     EXPECT_TRUE(HasLine(lines, c.line)) << c.line << "\nin the log:\n" << Joined(lines);
     EXPECT_EQ(c.stays(), c.shouldStay) << Joined(lines);
     ASSERT_FALSE(lines.empty());
