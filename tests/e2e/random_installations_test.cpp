@@ -108,7 +108,15 @@ TEST(RandomInstallations, SilentRunLeavesWhatTheModelSays) {
     problems.insert(problems.end(), logProblems.begin(), logProblems.end());
     if (!ended) problems.push_back("the run did not end in time");
     if (exitCode != 1) problems.push_back("exit code " + std::to_string(exitCode));
-    if (PathExists(copy)) problems.push_back("the uninstaller did not move out of the way");
+    // Its move may lose the race for a temporary name to another run in the same folder; it
+    // then says so and stays.
+    bool unmoved = false;
+    for (const std::string& line : lines) {
+      unmoved = unmoved ||
+                line == "Uninstaller could not be moved out of the application's folder: " + copy;
+    }
+    if (PathExists(copy) != unmoved) problems.push_back("the uninstaller's move is not as logged");
+    if (unmoved) ForgetPendingDeletions(copy);
     if (!problems.empty()) {
       ++failed;
       ADD_FAILURE() << "seed " << seed << " (" << random.Describe() << "):\n"
