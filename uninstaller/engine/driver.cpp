@@ -81,16 +81,16 @@ void LogEnd(int exitCode, bool passesDone, bool restartNeeded) {
   if (!RunLogActive()) return;
   LogText("End: ");
   if (passesDone) {
-    LogNumber(static_cast<int32_t>(LineCount(FilesNotRemoved)));
+    LogNumber(LineCount(FilesNotRemoved));
     LogText(" files not removed, ");
-    LogNumber(static_cast<int32_t>(LineCount(DirectoriesNotRemoved)));
+    LogNumber(LineCount(DirectoriesNotRemoved));
     LogText(" folders not removed, ");
-    LogNumber(static_cast<int32_t>(LineCount(KeysNotRemoved)));
+    LogNumber(LineCount(KeysNotRemoved));
     LogText(" keys not removed; restart needed: ");
     LogText(restartNeeded ? "yes; " : "no; ");
   }
   LogText("exit code ");
-  LogNumber(exitCode);
+  LogNumber(static_cast<uint32_t>(exitCode));
   LogEndLine();
 }
 
@@ -207,7 +207,7 @@ int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone, bool& r
                 "the uninstallation is vetoed");
       } else {
         LogText("Pre-uninstall command ended with exit code ");
-        LogNumber(static_cast<int32_t>(exitCode));
+        LogNumber(exitCode);
         LogLine(verdict == 0 ? "; the uninstallation is vetoed" : "; the uninstallation goes on");
       }
     }

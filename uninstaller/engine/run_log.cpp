@@ -101,10 +101,10 @@ void LogBytes(const ByteString& bytes) {
   Put(reinterpret_cast<const char*>(bytes.Data()), length);
 }
 
-void LogNumber(int32_t value) {
+void LogNumber(uint32_t value) {
   if (!File.IsOpen()) return;
   char digits[12];
-  wsprintfA(digits, "%ld", static_cast<long>(value));
+  wsprintfA(digits, "%lu", static_cast<unsigned long>(value));
   LogText(digits);
 }
 

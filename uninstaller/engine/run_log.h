@@ -23,7 +23,8 @@ void LogItem(const char* what, const ByteString& item);
 // Pieces of a line that is ended by LogEndLine.
 void LogText(const char* text);
 void LogBytes(const ByteString& bytes);
-void LogNumber(int32_t value);
+// Counts and exit codes, all unsigned: 0xFFFFFFFF is 4294967295, never -1.
+void LogNumber(uint32_t value);
 void LogEndLine();
 
 // Writes out what is buffered and closes the file.

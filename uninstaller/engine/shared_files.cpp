@@ -35,7 +35,7 @@ struct SharedFilePass {
     LogText("Shared file kept");
     LogText(why);
     LogText(", count now ");
-    LogNumber(static_cast<int32_t>(count));
+    LogNumber(count);
     LogText(": ");
     LogBytes(path);
     LogEndLine();
