@@ -480,7 +480,20 @@ TEST_F(Faults, Windows98RunWithAMissingOrLockedWininit) {
   char windows[MAX_PATH];
   GetWindowsDirectoryA(windows, MAX_PATH);
   const std::string wininit = std::string(windows) + "\\wininit.ini";
-  ASSERT_FALSE(PathExists(wininit)) << "the prefix has a wininit.ini of its own";
+  // Runs of other suites that Wine reports Windows 95 to may have scheduled through
+  // wininit.ini already: their file is set aside for this test and put back after it.
+  struct SetAside {
+    std::string path;
+    bool had;
+    std::string contents;
+    ~SetAside() {
+      if (had) WriteWholeFile(path, contents);
+    }
+  } earlier{wininit, PathExists(wininit), ""};
+  if (earlier.had) {
+    earlier.contents = ReadWholeFile(wininit);
+    ASSERT_TRUE(DeleteFileA(wininit.c_str()));
+  }
   const std::string before = "[Rename]\r\nNUL=C:\\OTHER.TMP\r\n";
   for (bool locked : {false, true}) {
     SCOPED_TRACE(locked ? "locked wininit.ini" : "no wininit.ini");
