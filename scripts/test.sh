@@ -24,7 +24,8 @@ echo "test: wine prefix ready in $(( $(date +%s) - start )) s"
 
 status=0
 ctest --test-dir "$BUILD_DIR/native" --output-on-failure || status=1
-# A few seconds of fuzzing the packer's readers (scripts/fuzz.sh runs it for longer).
-bash scripts/fuzz.sh 5 || status=1
+# A few seconds of fuzzing for each of the packer's and the uninstaller's readers (about a minute;
+# scripts/fuzz.sh runs them for longer).
+bash scripts/fuzz.sh 12 || status=1
 ctest --test-dir "$BUILD_DIR/win" --output-on-failure --timeout 300 -j "$(nproc)" "$@" || status=1
 exit $status
