@@ -90,6 +90,31 @@ TEST(HostileInput, InvalidUtf8IsNamedAsSuch) {
             "line 1, column 1: the byte 0xC0 is not UTF-8: descriptions are UTF-8 text");
 }
 
+// The JSON parser would end its input at a NUL byte and ignore the rest.
+TEST(HostileInput, ANulByteAnywhereIsAnErrorAtItsPlace) {
+  const struct {
+    std::string json, place;
+  } cases[] = {
+      {"{\"application\": \"A\"}\0garbage"s, "line 1, column 21"},
+      {"{\"application\": \"A\"}\n\0"s, "line 2, column 1"},
+      {"123\0"s, "line 1, column 4"},
+      {"\0"s, "line 1, column 1"},
+      {"{\"application\": \"A\0B\"}"s, "line 1, column 19"},
+      {"{\"application\":\0 \"A\"}"s, "line 1, column 16"},
+      // The first fault is told: a NUL before a byte that is not UTF-8, and after one.
+      {"{\"application\": \"\0\xe9\"}"s, "line 1, column 18"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadError(c.json), c.place + ": the byte 0x00 is not JSON text: descriptions hold "
+                                           "no NUL bytes");
+  }
+  EXPECT_EQ(ReadError("{\"application\": \"\xe9\0\"}"s),
+            "line 1, column 18: the byte 0xE9 is not UTF-8: descriptions are UTF-8 text");
+  // Written as an escape, a NUL is a character of a string, which the fields then judge.
+  EXPECT_EQ(ReadError(R"({"application": "A\u0000B"})"),
+            "/application: holds a NUL byte at character 2, which the name line cannot hold");
+}
+
 TEST(HostileInput, TemplateAndImageFilesMustBeRegularAndOfBoundedSize) {
   ScratchFolder folder;
   {
