@@ -12,6 +12,7 @@
 #   bash scripts/fuzz.sh 60 registry_walk    # only the targets named (packer, uninstall_info,
 #                                            # message_table, section_lines, registry_walk,
 #                                            # template_reader, images, wininit, command_line)
+#   bash scripts/fuzz.sh --build             # builds the targets and writes the seeds only
 #
 # Findings are written as build/fuzz/<target>/crash-*; one reproduces with
 # build/fuzz/<binary> build/fuzz/<target>/crash-<hash>. Each run's log is
@@ -19,7 +20,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 limit=(-max_total_time="${1:-5}")
-if [ "${1:-}" = "--runs" ]; then
+build_only=0
+if [ "${1:-}" = "--build" ]; then
+  build_only=1
+  shift
+elif [ "${1:-}" = "--runs" ]; then
   limit=(-runs="$2")
   shift 2
 elif [ $# -gt 0 ]; then
@@ -127,6 +132,7 @@ if [ ! -x "$seed_writer" ]; then
 fi
 rm -rf "$out/seeds"
 "$seed_writer" "$root" "$out/seeds"
+[ "$build_only" -eq 0 ] || exit 0
 
 # Runs one target; returns non-zero on a finding.
 run_target() {

@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const int kMaxKeyLevels = 512;
 fs::path Output;
 
 void Write(const std::string& target, const std::string& bytes) {
@@ -106,6 +107,46 @@ void WriteInstallation(const Installation& installation) {
   Write("uninstall_info", BuildUninstallerCopy("MZ" + std::string(30, '\0'), installation));
 }
 
+std::string LE(uint32_t value, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
+  return out;
+}
+
+// A .bmp file: file header, information header, then colour table or masks and pixel bits.
+std::string BitmapFile(int32_t width, int32_t height, uint16_t bitCount, uint32_t compression,
+                       const std::string& tableAndBits, uint32_t sizeImage = 0) {
+  const std::string info = LE(40, 4) + LE(static_cast<uint32_t>(width), 4) +
+                           LE(static_cast<uint32_t>(height), 4) + LE(1, 2) + LE(bitCount, 2) +
+                           LE(compression, 4) + LE(sizeImage, 4) + LE(0, 4) + LE(0, 4) +
+                           LE(0, 4) + LE(0, 4);
+  const uint32_t size = static_cast<uint32_t>(14 + info.size() + tableAndBits.size());
+  return "BM" + LE(size, 4) + LE(0, 4) + LE(54, 4) + info + tableAndBits;
+}
+
+std::string BE(uint32_t value) {
+  std::string out;
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(value >> shift);
+  return out;
+}
+
+// An images block of bitmaps of every kind the reader takes, and an icon file.
+std::string KindsOfImages() {
+  const std::vector<std::string> files = {
+      BitmapFile(2, 2, 24, 0, std::string(16, '\x40')),
+      BitmapFile(1, -1, 32, 3, LE(0xFF0000, 4) + LE(0xFF00, 4) + LE(0xFF, 4) + LE(0x123456, 4)),
+      BitmapFile(2, 1, 16, 0, std::string(4, '\x11')),
+      BitmapFile(4, 1, 1, 0, LE(0, 4) + LE(0xFFFFFF, 4) + LE(0xA0, 4)),
+      BitmapFile(2, 2, 8, 1, std::string(256 * 4, '\0') + "\x02\x01\0\0\x02\x02\0\x01"s, 8),
+      "\0\0\1\0\1\0\x10\x10\0\0\1\0\x20\0\x10\0\0\0\x16\0\0\0"s + std::string(16, '\0'),
+  };
+  std::string block = BE(static_cast<uint32_t>(files.size()));
+  for (size_t i = 0; i < files.size(); ++i) {
+    block += BE(static_cast<uint32_t>(files[i].size())) + BE(static_cast<uint32_t>(i + 1)) + files[i];
+  }
+  return block;
+}
+
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream bytes;
@@ -140,6 +181,19 @@ int main(int argc, char** argv) {
           AppendStoredBlock("MZ", WrapLayer(WrapLayer(odd.block, keys.innerLayer.step,
                                                       keys.innerLayer.base),
                                             keys.outerLayer.step, keys.outerLayer.base)));
+  }
+
+  for (int size : {0, 2, 5}) Write("images", Bytes({size}) + KindsOfImages());
+
+  // Keys nested as deep as the walk takes them, and one level deeper.
+  for (int levels : {kMaxKeyLevels, kMaxKeyLevels + 1}) {
+    std::string record = BE(0) + BE(0);
+    for (int level = 0; level < levels; ++level) {
+      record = BE(1) + "v"s + '\0' + BE(1) + BE(1) + BE(level % 2 ? 1 : 5) + "k"s + '\0' + record;
+    }
+    for (int flags : {1, 5}) {
+      Write("registry_walk", Bytes({flags, 0, 0, 0, 0}) + record + std::string(24, '\0'));
+    }
   }
 
   // wininit.ini: flags, the file to delete, NUL, the file's contents.

@@ -47,12 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ByteString block = BytesOf(data + 3, size - 3);
   {
     DialogTemplate window;
-    const int32_t loaded = LoadTemplate(window, block);
-    Require(loaded == 1 || loaded == -2);
+    // Below a parent that stands for the uninstaller's window when the template has none.
+    const int32_t shown = window.CreateAndShow(block, reinterpret_cast<HWND>(0x1000), nullptr);
+    Require(shown == 1 || shown == -2);
     Require(window.controls.Count() <= static_cast<int32_t>(kMostTemplateControls));
-    if (loaded == 1) {
-      // Below a parent that stands for the uninstaller's window when the template has none.
-      window.CreateWindows(nullptr, reinterpret_cast<HWND>(0x1000));
+    if (shown == 1) {
       for (int32_t i = 0; i < window.controls.Count(); ++i) {
         const ControlTemplate* control = window.Control(i);
         Require(control->text.Length() <= block.Length());

@@ -1,7 +1,8 @@
 // Scheduling a file's deletion at the next start of Windows 95, 98 and ME in wininit.ini: the
 // edit of an existing file. First byte: bit 0 no wininit.ini, bit 1 reads of it come short,
 // bit 2 the file to delete is missing, bits 3-4 the Windows directory (plain, with a backslash,
-// of 258 and of 259 characters). Then the path of the file to delete up to a NUL, then the
+// of 259 and of 260 characters), bit 5 the NT family (whose refused delayed move leaves
+// wininit.ini alone). Then the path of the file to delete up to a NUL, then the
 // contents of wininit.ini.
 #include "fuzz_support.h"
 
@@ -12,8 +13,9 @@
 
 namespace {
 
-const std::string kDirectories[] = {"C:\\WINDOWS", "C:\\WINDOWS\\", "C:\\" + std::string(255, 'W'),
-                                    "C:\\" + std::string(256, 'W')};
+// The last two: as long as the buffer for it holds, and one character longer.
+const std::string kDirectories[] = {"C:\\WINDOWS", "C:\\WINDOWS\\", "C:\\" + std::string(256, 'W'),
+                                    "C:\\" + std::string(257, 'W')};
 
 // The edit keeps every byte that was there: it only inserts.
 bool OnlyInserted(const std::string& before, const std::string& after) {
@@ -39,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = nul == std::string::npos ? rest : rest.substr(0, nul);
   const std::string contents = nul == std::string::npos ? std::string() : rest.substr(nul + 1);
 
-  stand_in::ntFamily = false;
+  stand_in::ntFamily = (flags & 32) != 0;
   stand_in::windowsDirectory = kDirectories[(flags >> 3) & 3];
   std::string iniPath = stand_in::windowsDirectory;
   if (iniPath.back() != '\\') iniPath += '\\';
@@ -66,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (stand_in::shortReads && contents.size() > 1) Require(!scheduled && after == contents);
     Require(OnlyInserted(contents, after));
   }
+  if (stand_in::ntFamily) Require(!scheduled);
   if (!scheduled) {
     // Nothing written: wininit.ini is as it was, or still missing.
     Require(iniExists ? written && after == contents : !written);
