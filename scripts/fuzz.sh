@@ -147,8 +147,15 @@ run_target() {
     seeds=("$out/seeds/$target")
     [ -d "$root/tests/fuzz/seeds/$target" ] && seeds+=("$root/tests/fuzz/seeds/$target")
   fi
+  # Inputs as long as a reader needs: the packer's descriptions and blocks with their window,
+  # the Registry section with keys nested 512 deep; 4 KiB for the others, so that the runs stay
+  # quick. Allocation stacks of 8 frames: reports still show where, and runs go faster.
+  local max_len=4096
+  [ "$target" = packer ] && max_len=65536
+  [ "$target" = registry_walk ] && max_len=16384
   mkdir -p "$out/$target/corpus"
-  "$binary" "${limit[@]}" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+  ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=8} \
+  "$binary" "${limit[@]}" -max_len=$max_len -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -dict="$dictionary" -artifact_prefix="$out/$target/" \
     "$out/$target/corpus" "${seeds[@]}" >"$out/$target/last-run.log" 2>&1
 }

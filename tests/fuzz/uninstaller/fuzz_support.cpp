@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <new>
+
 #include "../win32_stand_in.h"
 #include "engine/removal_state.h"
 #include "engine/run_log.h"
@@ -9,19 +11,24 @@
 #include "window/dialog_template.h"
 #include "window/images.h"
 
+namespace {
+
+// Deletes the entries and starts the list afresh: removing them one by one would search the
+// list for each.
+template <typename Entry>
+void Empty(PointerList& list) {
+  for (int32_t i = 0; i < list.Count(); ++i) delete static_cast<Entry*>(list.Get(i));
+  list.~PointerList();
+  new (&list) PointerList;
+}
+
+}  // namespace
+
 void ResetUninstaller() {
   CloseRunLog();
-  while (MessageTable.Count() > 0) {
-    MessageEntry* entry = static_cast<MessageEntry*>(MessageTable.Get(MessageTable.Count() - 1));
-    MessageTable.Remove(entry);
-    delete entry;
-  }
+  Empty<MessageEntry>(MessageTable);
   LanguageId = 1;
-  while (ImageTable.Count() > 0) {
-    ImageEntry* entry = static_cast<ImageEntry*>(ImageTable.Get(ImageTable.Count() - 1));
-    ImageTable.Remove(entry);
-    delete entry;
-  }
+  Empty<ImageEntry>(ImageTable);
   FilesNotRemoved.Assign(static_cast<const char*>(nullptr));
   DirectoriesNotRemoved.Assign(static_cast<const char*>(nullptr));
   KeysNotRemoved.Assign(static_cast<const char*>(nullptr));

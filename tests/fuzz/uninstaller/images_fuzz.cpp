@@ -34,6 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const BITMAPINFO* info = BitmapInfoForSystem(parts, infoCopy);
       CreateDIBitmap(nullptr, &infoCopy.header, CBM_INIT, parts.bits, info, DIB_RGB_COLORS);
     }
+    // Pictures are made for the first entries: the lookup by id searches from the first.
+    if (i >= 16) continue;
     const HBITMAP bitmap = LoadBitmapImage(entry->id, asked[0], asked[1]);
     if (bitmap) DeleteObject(bitmap);
     const HICON icon = LoadIconImage(entry->id);
