@@ -115,6 +115,23 @@ TEST(HostileInput, ANulByteAnywhereIsAnErrorAtItsPlace) {
             "/application: holds a NUL byte at character 2, which the name line cannot hold");
 }
 
+// Text that is no JSON at all, in the forms a JSON parser's test suite tries: each is an
+// error with its line and column.
+TEST(HostileInput, TextThatIsNoJsonIsAnErrorWithItsPlace) {
+  const std::string cases[] = {
+      "{\"application\": \"A\",}", "[1,]", "{\"application\" \"A\"}", "{\"a\": 1 \"b\": 2}",
+      "{\"application\": \"A\"", "{\"application\": \"A}", "\"abc", "[\"a\\\"]", "{'a': 1}",
+      "{a: 1}", "[01]", "[1.]", "[.5]", "[-]", "[1e]", "[0x10]", "[NaN]", "[Infinity]", "[+1]",
+      "[tru]", "[nul]", "[True]", "\"\\x41\"", "\"\\u12\"", "\"\\uD800x\"", "\"a\tb\"",
+      "\"line\nbreak\"", "/* comment */ {}", "{} // comment", "{}}", "[]]", "{} {}", "]", "}",
+      ":", ",", "[", "{", "\x7f", "\xef\xbb\xbf\xef\xbb\xbf{}", "[1 2]", "{\"a\":}", "{:1}",
+  };
+  for (const std::string& json : cases) {
+    const std::string error = ReadError(json);
+    EXPECT_EQ(error.rfind("line ", 0), 0u) << json << " gives: " << error;
+  }
+}
+
 TEST(HostileInput, TemplateAndImageFilesMustBeRegularAndOfBoundedSize) {
   ScratchFolder folder;
   {
