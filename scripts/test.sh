@@ -16,8 +16,9 @@ fi
 source scripts/wine-env.sh
 status=0
 ctest --test-dir "$BUILD_DIR/native" --output-on-failure || status=1
-# A few seconds of fuzzing the packer's readers (scripts/fuzz.sh runs it for longer).
-bash scripts/fuzz.sh 5 || status=1
+# A few seconds of fuzzing for each of the packer's and the uninstaller's readers (about a minute;
+# scripts/fuzz.sh runs them for longer).
+bash scripts/fuzz.sh 12 || status=1
 
 # The prefix is made right before the Windows tests: Wine ends its desktop process once no
 # program has used the desktop for a moment, and the one that a test would then start anew

@@ -532,7 +532,15 @@ void WriteJson(const OrderedJson& value, int level, bool ensureAscii, std::strin
 
 bool InstallationFromJson(const std::string& json, const std::string& baseFolder, Installation& out,
                           std::string& error, Warnings* warnings) {
+  // The JSON parser takes a NUL byte for the end of its input and would ignore what follows:
+  // JSON text holds none, and one anywhere is an error.
   const size_t invalid = FindInvalidUtf8(json);
+  const size_t nul = json.find('\0');
+  if (nul != std::string::npos && nul < invalid) {
+    error = LineColumn(PositionOf(json, nul)) +
+            ": the byte 0x00 is not JSON text: descriptions hold no NUL bytes";
+    return false;
+  }
   if (invalid != std::string::npos) {
     char byte[8];
     std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(json[invalid]));

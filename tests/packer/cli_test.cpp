@@ -146,6 +146,7 @@ TEST(Tool, FailedPackNamesTheFaultAndLeavesNoOutputBehind) {
   ScratchFolder work;
   work.Write("bad.json", R"({"application": "A", "files": ["C:\\a\r"]})");
   work.Write("good.json", R"({"application": "A"})");
+  work.Write("nul.json", "{\"application\": \"A\"}\0garbage"s);
   work.Write("stub.exe", kStub);
   work.Write("kept.exe", "the previous copy");
   const std::vector<std::string> before = work.Names();
@@ -162,6 +163,14 @@ TEST(Tool, FailedPackNamesTheFaultAndLeavesNoOutputBehind) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err, "velmar-pack: " + work.Path("none.exe") +
                          ": cannot open it: No such file or directory\n");
+
+  // Bytes after a NUL are not left unread.
+  run = RunPack(work.Path("nul.json"), work.Path("stub.exe"), work.Path("new.exe"));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "velmar-pack: " + work.Path("nul.json") +
+                         ": line 1, column 21: the byte 0x00 is not JSON text: descriptions hold "
+                         "no NUL bytes\n");
 
   // The output's folder is a file: the temporary file beside it cannot be made.
   run = RunPack(work.Path("good.json"), work.Path("stub.exe"), work.Path("stub.exe/new.exe"));

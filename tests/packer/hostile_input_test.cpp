@@ -90,6 +90,48 @@ TEST(HostileInput, InvalidUtf8IsNamedAsSuch) {
             "line 1, column 1: the byte 0xC0 is not UTF-8: descriptions are UTF-8 text");
 }
 
+// The JSON parser would end its input at a NUL byte and ignore the rest.
+TEST(HostileInput, ANulByteAnywhereIsAnErrorAtItsPlace) {
+  const struct {
+    std::string json, place;
+  } cases[] = {
+      {"{\"application\": \"A\"}\0garbage"s, "line 1, column 21"},
+      {"{\"application\": \"A\"}\n\0"s, "line 2, column 1"},
+      {"123\0"s, "line 1, column 4"},
+      {"\0"s, "line 1, column 1"},
+      {"{\"application\": \"A\0B\"}"s, "line 1, column 19"},
+      {"{\"application\":\0 \"A\"}"s, "line 1, column 16"},
+      // The first fault is told: a NUL before a byte that is not UTF-8, and after one.
+      {"{\"application\": \"\0\xe9\"}"s, "line 1, column 18"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadError(c.json), c.place + ": the byte 0x00 is not JSON text: descriptions hold "
+                                           "no NUL bytes");
+  }
+  EXPECT_EQ(ReadError("{\"application\": \"\xe9\0\"}"s),
+            "line 1, column 18: the byte 0xE9 is not UTF-8: descriptions are UTF-8 text");
+  // Written as an escape, a NUL is a character of a string, which the fields then judge.
+  EXPECT_EQ(ReadError(R"({"application": "A\u0000B"})"),
+            "/application: holds a NUL byte at character 2, which the name line cannot hold");
+}
+
+// Text that is no JSON at all, in the forms a JSON parser's test suite tries: each is an
+// error with its line and column.
+TEST(HostileInput, TextThatIsNoJsonIsAnErrorWithItsPlace) {
+  const std::string cases[] = {
+      "{\"application\": \"A\",}", "[1,]", "{\"application\" \"A\"}", "{\"a\": 1 \"b\": 2}",
+      "{\"application\": \"A\"", "{\"application\": \"A}", "\"abc", "[\"a\\\"]", "{'a': 1}",
+      "{a: 1}", "[01]", "[1.]", "[.5]", "[-]", "[1e]", "[0x10]", "[NaN]", "[Infinity]", "[+1]",
+      "[tru]", "[nul]", "[True]", "\"\\x41\"", "\"\\u12\"", "\"\\uD800x\"", "\"a\tb\"",
+      "\"line\nbreak\"", "/* comment */ {}", "{} // comment", "{}}", "[]]", "{} {}", "]", "}",
+      ":", ",", "[", "{", "\x7f", "\xef\xbb\xbf\xef\xbb\xbf{}", "[1 2]", "{\"a\":}", "{:1}",
+  };
+  for (const std::string& json : cases) {
+    const std::string error = ReadError(json);
+    EXPECT_EQ(error.rfind("line ", 0), 0u) << json << " gives: " << error;
+  }
+}
+
 TEST(HostileInput, TemplateAndImageFilesMustBeRegularAndOfBoundedSize) {
   ScratchFolder folder;
   {

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "engine/command_line.h"
 #include "engine/message_loop.h"
 #include "engine/program_runner.h"
 #include "engine/removal_sequence.h"
@@ -36,21 +37,6 @@ void MessageWithName(int32_t id, const ByteString& applicationName, ByteString& 
   out.Assign(MessageText(id));
   ByteString name(applicationName);
   FillPlaceholder(out, name.CStr());
-}
-
-// The options are looked for anywhere in the upper-cased command line, except inside the log
-// option, whose path is only a path: "/LOG=C:\/SILENT.txt" does not make the run silent.
-void ReadCommandLine(RunState& run, ByteString& logPath) {
-  const char* typed = GetCommandLineA();
-  ByteString commandLine(typed);
-  uint32_t logStart = 0;
-  uint32_t logEnd = 0;
-  if (FindLogOption(typed, logPath, logStart, logEnd)) {
-    commandLine.Erase(logStart, logEnd - logStart);
-  }
-  commandLine.ToUpper();
-  run.silent = commandLine.FindText("/SILENT", 0, true) >= 0;
-  run.noRemoveSelf = commandLine.FindText("/NOREMOVE", 0, true) >= 0;
 }
 
 // The log's first line: what runs, for which application, with which options.
@@ -231,8 +217,11 @@ int RunUninstallation(HINSTANCE instance) {
   RunState run;
   run.instance = instance;
   run.window = nullptr;
-  ByteString logPath;
-  ReadCommandLine(run, logPath);
+  CommandLineOptions options;
+  ReadCommandLine(GetCommandLineA(), options);
+  run.silent = options.silent;
+  run.noRemoveSelf = options.noRemoveSelf;
+  ByteString& logPath = options.logPath;
   if (logPath.Length() != 0) OpenRunLog(logPath.CStr());
 
   bool passesDone = false;

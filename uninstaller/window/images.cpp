@@ -151,7 +151,10 @@ HBITMAP LoadBitmapImage(int32_t id, int32_t width, int32_t height) {
   HWND owner = CurrentWindow ? CurrentWindow->window : nullptr;
   HDC windowContext = GetDC(owner);
   HBITMAP result =
-      CreateDIBitmap(windowContext, &info->bmiHeader, CBM_INIT, parts.bits, info, DIB_RGB_COLORS);
+      // The header starts the information, which may lie unaligned in the entry: its address is
+      // taken without a member access.
+      CreateDIBitmap(windowContext, reinterpret_cast<const BITMAPINFOHEADER*>(info), CBM_INIT,
+                     parts.bits, info, DIB_RGB_COLORS);
   if (result && WantsStretch(header, width, height)) {
     HDC memory = CreateCompatibleDC(windowContext);
     HBITMAP stretched = CreateCompatibleBitmap(windowContext, width, height);

@@ -1,0 +1,15 @@
+// The options of the uninstaller's command line.
+#pragma once
+
+#include "foundation/byte_string.h"
+
+struct CommandLineOptions {
+  bool silent;        // "/SILENT"
+  bool noRemoveSelf;  // "/NOREMOVE"
+  ByteString logPath; // "/LOG=path"; empty without the option
+};
+
+// Reads the options from the command line as typed (the program's name first). They are looked
+// for anywhere in the upper-cased command line, except inside the log option, whose path is
+// only a path: "/LOG=C:\/SILENT.txt" does not make the run silent.
+void ReadCommandLine(const char* typed, CommandLineOptions& options);
