@@ -21,16 +21,6 @@ namespace {
 // A run that hangs on a fault fails here instead of holding up the suite.
 const DWORD kBoundedRun = 15000;
 
-std::vector<std::string> LogLines(const std::string& path) {
-  const std::string text = ReadWholeFile(path);
-  std::vector<std::string> lines;
-  for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
-       start = end + 2) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  return lines;
-}
-
 std::string Joined(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
@@ -156,7 +146,7 @@ protected:
                       exitCode))
         << "the run did not end in time";
     EXPECT_EQ(exitCode, expectedExit);
-    std::vector<std::string> lines = LogLines(log);
+    std::vector<std::string> lines = ReadLines(log);
     if (!lines.empty()) lines.erase(lines.begin());
     ForgetMovedCopy(lines);
     return lines;
@@ -164,26 +154,8 @@ protected:
   // Runs a command line to its end within the bound, in its own current directory when one is
   // given (the test's own stays elsewhere, so that only the run itself is in that folder).
   static bool RunIn(const std::string& commandLine, const std::string& directory, DWORD& exitCode) {
-    STARTUPINFOA startup;
-    ZeroMemory(&startup, sizeof startup);
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info;
-    std::vector<char> writable(commandLine.begin(), commandLine.end());
-    writable.push_back('\0');
-    if (!CreateProcessA(nullptr, writable.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        directory.empty() ? nullptr : directory.c_str(), &startup, &info)) {
-      return false;
-    }
-    const bool ended = WaitForSingleObject(info.hProcess, kBoundedRun) == WAIT_OBJECT_0;
-    if (ended) {
-      GetExitCodeProcess(info.hProcess, &exitCode);
-    } else {
-      TerminateProcess(info.hProcess, 0xDEAD);
-      WaitForSingleObject(info.hProcess, 5000);
-    }
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    return ended;
+    Program program;  // ended by its destructor when it runs past the bound
+    return program.Start(commandLine, false, directory) && program.Wait(kBoundedRun, exitCode);
   }
   // The uninstaller's moved file, named in the log, is cleaned up after the test.
   void ForgetMovedCopy(const std::vector<std::string>& lines) {

@@ -311,7 +311,7 @@ TEST_F(InterruptedRuns, SecondRunFinishesWhatAKilledRunLeft) {
     ASSERT_TRUE(RunToEnd(CommandLine(point, "second.log"), exitCode, 60000));
     EXPECT_EQ(exitCode, 1u);
     const Snapshot after = point.installation.Take();
-    std::vector<std::string> lines = ReadLogLines(point.installation.LogPath("second.log"));
+    std::vector<std::string> lines = ReadLines(point.installation.LogPath("second.log"));
     if (!lines.empty()) lines.erase(lines.begin());
     problems = RandomInstallation::Differences(point.installation.AfterSilentRun(killed), after);
     const std::vector<std::string> logProblems = point.installation.CheckLog(lines, after);

@@ -102,7 +102,7 @@ TEST(RandomInstallations, SilentRunLeavesWhatTheModelSays) {
     // Held files read as empty in both snapshots: the programs hold them until this one.
     const Snapshot after = random.Take();
     random.Release();
-    std::vector<std::string> lines = ReadLogLines(log);
+    std::vector<std::string> lines = ReadLines(log);
     RemoveMovedCopy(lines);
     if (!lines.empty()) lines.erase(lines.begin());
     std::vector<std::string> problems = RandomInstallation::Differences(expected, after);

@@ -69,13 +69,9 @@ protected:
   }
   // The run log's lines that start with the prefix.
   static std::vector<std::string> LogLinesStarting(const std::string& log, const std::string& prefix) {
-    const std::string text = ReadWholeFile(log);
     std::vector<std::string> lines;
-    for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
-         start = end + 2) {
-      if (text.compare(start, prefix.size(), prefix) == 0) {
-        lines.push_back(text.substr(start, end - start));
-      }
+    for (const std::string& line : ReadLines(log)) {
+      if (line.compare(0, prefix.size(), prefix) == 0) lines.push_back(line);
     }
     return lines;
   }

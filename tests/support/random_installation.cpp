@@ -601,13 +601,3 @@ std::string RandomInstallation::Describe() const {
          std::to_string(installation_.backups.size()) + " backups, " +
          std::to_string(held_.size()) + " held";
 }
-
-std::vector<std::string> ReadLogLines(const std::string& path) {
-  const std::string text = ReadWholeFile(path);
-  std::vector<std::string> lines;
-  for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
-       start = end + 2) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  return lines;
-}

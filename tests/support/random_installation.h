@@ -101,5 +101,3 @@ private:
   std::string sentinelCount_;
 };
 
-// The run log's lines.
-std::vector<std::string> ReadLogLines(const std::string& path);
