@@ -494,7 +494,7 @@ std::vector<std::string> RandomInstallation::Differences(const Snapshot& expecte
 }
 
 std::vector<std::string> RandomInstallation::CheckLog(const std::vector<std::string>& lines,
-                                                      const Snapshot& after) const {
+                                                      const Snapshot& after, bool ntFamily) const {
   std::vector<std::string> out;
   const auto logged = [&](const std::vector<std::string>& candidates) {
     for (const std::string& line : lines) {
@@ -504,6 +504,12 @@ std::vector<std::string> RandomInstallation::CheckLog(const std::vector<std::str
     }
     return false;
   };
+  // Windows 95, 98 and ME have no access rights on keys: the NT family alone tests them.
+  const std::string check = ntFamily ? "Registry check: passed"
+                                     : "Registry check: not needed on this system";
+  if (!logged({check, "Registry check: nothing recorded"})) {
+    out.push_back("no \"" + check + "\" line");
+  }
   std::set<std::string> targets;
   for (const Backup& backup : installation_.backups) targets.insert(Upper(backup.targetPath));
   for (const std::string& file : installation_.files) {
