@@ -399,7 +399,8 @@ DWORD WINAPI TakerTempPath(DWORD length, LPSTR buffer) {
 }
 DWORD WINAPI TakenRightAfterTheTest(LPCSTR path) {
   const DWORD attributes = GetFileAttributesA(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES && static_cast<int>(gTaker->made.size()) < gTaker->limit) {
+  if (attributes == INVALID_FILE_ATTRIBUTES &&
+      static_cast<int>(gTaker->made.size()) < gTaker->limit) {
     const std::string bytes = std::string("another program's file ") + path;
     EXPECT_TRUE(WriteWholeFile(path, bytes));
     gTaker->made.push_back({path, bytes});
