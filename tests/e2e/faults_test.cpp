@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/windows_version.h"
 #include "support/host_paths.h"
 #include "support/registry_state.h"
 #include "support/robot.h"
@@ -20,16 +21,6 @@ namespace {
 
 // A run that hangs on a fault fails here instead of holding up the suite.
 const DWORD kBoundedRun = 15000;
-
-std::vector<std::string> LogLines(const std::string& path) {
-  const std::string text = ReadWholeFile(path);
-  std::vector<std::string> lines;
-  for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
-       start = end + 2) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  return lines;
-}
 
 std::string Joined(const std::vector<std::string>& lines) {
   std::string text;
@@ -145,7 +136,7 @@ protected:
   }
 
   std::string Pack(const Installation& installation, const std::string& name) {
-    return PackUninstaller(dir_, name, installation);
+    return PackUninstaller(dir_, VersionedName(name), installation);
   }
   // Runs the copy silently with a log; the log's lines, without the header.
   std::vector<std::string> RunLogged(const std::string& copy, const std::string& log,
@@ -156,7 +147,7 @@ protected:
                       exitCode))
         << "the run did not end in time";
     EXPECT_EQ(exitCode, expectedExit);
-    std::vector<std::string> lines = LogLines(log);
+    std::vector<std::string> lines = ReadLines(log);
     if (!lines.empty()) lines.erase(lines.begin());
     ForgetMovedCopy(lines);
     return lines;
@@ -164,26 +155,8 @@ protected:
   // Runs a command line to its end within the bound, in its own current directory when one is
   // given (the test's own stays elsewhere, so that only the run itself is in that folder).
   static bool RunIn(const std::string& commandLine, const std::string& directory, DWORD& exitCode) {
-    STARTUPINFOA startup;
-    ZeroMemory(&startup, sizeof startup);
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info;
-    std::vector<char> writable(commandLine.begin(), commandLine.end());
-    writable.push_back('\0');
-    if (!CreateProcessA(nullptr, writable.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        directory.empty() ? nullptr : directory.c_str(), &startup, &info)) {
-      return false;
-    }
-    const bool ended = WaitForSingleObject(info.hProcess, kBoundedRun) == WAIT_OBJECT_0;
-    if (ended) {
-      GetExitCodeProcess(info.hProcess, &exitCode);
-    } else {
-      TerminateProcess(info.hProcess, 0xDEAD);
-      WaitForSingleObject(info.hProcess, 5000);
-    }
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    return ended;
+    Program program;  // ended by its destructor when it runs past the bound
+    return program.Start(commandLine, false, directory) && program.Wait(kBoundedRun, exitCode);
   }
   // The uninstaller's moved file, named in the log, is cleaned up after the test.
   void ForgetMovedCopy(const std::vector<std::string>& lines) {
@@ -333,8 +306,9 @@ TEST_F(Faults, EachFaultIsNamedAndNothingBesideItChanges) {
                    "restart needed: no"});
 
   // A network share that does not answer: the run goes on at once (the server is this machine,
-  // which serves no share).
-  const std::string share = "\\\\127.0.0.1\\velmar-faults\\";
+  // which serves no share). The name is this run's own: its shared count is too.
+  const std::string share =
+      "\\\\127.0.0.1\\velmar-faults-" + std::to_string(GetCurrentProcessId()) + "\\";
   cases.push_back({"a file on a share that does not answer",
                    [=](Installation& i) {
                      i.files = {share + "app\\program.exe"};
@@ -470,18 +444,15 @@ TEST_F(Faults, LogThatCannotBeWrittenChangesNothing) {
 }
 
 // On Windows 95, 98 and ME a file in use is scheduled through wininit.ini when the delayed
-// move is refused. Wine makes the delayed move for a program that it reports Windows 98 to as
-// well, so these runs never need wininit.ini: a missing one is not created, and one that
-// another program holds open is not touched.
-TEST_F(Faults, Windows98RunWithAMissingOrLockedWininit) {
-  const std::string name = "velmar-faults-win98.exe";
-  const std::string appDefaults = "Software\\Wine\\AppDefaults\\" + name;
-  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, appDefaults, "Version", "win98"));
+// move is refused; the NT family never reads that file. Wine makes the delayed move for a
+// program that it reports any system to, so these runs never need wininit.ini: a missing one is
+// not created, and one that another program holds open is not touched.
+TEST_F(Faults, RunWithAMissingOrLockedWininit) {
   char windows[MAX_PATH];
   GetWindowsDirectoryA(windows, MAX_PATH);
   const std::string wininit = std::string(windows) + "\\wininit.ini";
-  // Runs of other suites that Wine reports Windows 95 to may have scheduled through
-  // wininit.ini already: their file is set aside for this test and put back after it.
+  // Runs of other suites may have scheduled through wininit.ini already: their file is set
+  // aside for this test and put back after it.
   struct SetAside {
     std::string path;
     bool had;
@@ -497,7 +468,7 @@ TEST_F(Faults, Windows98RunWithAMissingOrLockedWininit) {
   const std::string before = "[Rename]\r\nNUL=C:\\OTHER.TMP\r\n";
   for (bool locked : {false, true}) {
     SCOPED_TRACE(locked ? "locked wininit.ini" : "no wininit.ini");
-    const std::string app = locked ? "app98-locked" : "app98";
+    const std::string app = locked ? "wininit-locked" : "no-wininit";
     const std::string heldFile = dir_.Write(app + "\\held.dll", "x");
     Program holder, iniHolder;
     Hold(holder, heldFile);
@@ -507,7 +478,7 @@ TEST_F(Faults, Windows98RunWithAMissingOrLockedWininit) {
     }
     Installation installation = TestInstallation(locked ? "Locked Wininit App" : "No Wininit App");
     installation.files = {heldFile};
-    const std::string copy = Pack(installation, app + "\\" + name);
+    const std::string copy = Pack(installation, app + "\\uninstall.exe");
     const std::vector<std::string> lines =
         RunLogged(copy, dir_.Path(app + ".log"), 1, " /NOREMOVE");
     holder.Kill();
@@ -522,7 +493,6 @@ TEST_F(Faults, Windows98RunWithAMissingOrLockedWininit) {
       EXPECT_FALSE(PathExists(wininit));
     }
   }
-  DeleteRegistryTree(HKEY_CURRENT_USER, appDefaults);
 }
 
 }  // namespace

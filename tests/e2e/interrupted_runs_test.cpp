@@ -5,7 +5,8 @@
 //
 // The kill points are spread over the work of a whole run: the items it removes, in the order
 // of its passes, are watched, and the run is killed as soon as the item at the point is gone.
-// VELMAR_INTERRUPT_POINTS sets their number (default 8; 20 for the full set).
+// VELMAR_INTERRUPT_POINTS sets their number for each run (default 4, in each of the five
+// systems that the suite runs as; 20 for the full set).
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/windows_version.h"
 #include "support/host_paths.h"
 #include "support/random_installation.h"
 #include "support/registry_state.h"
@@ -237,7 +239,7 @@ protected:
     if (!point.installation.LayOut()) return false;
     point.before = point.installation.Take();
     point.whole = point.installation.AfterSilentRun(point.before);
-    point.copy = point.installation.CopyPath("uninstall.exe");
+    point.copy = point.installation.CopyPath(VersionedName("uninstall.exe"));
     point.bytes = BuildUninstallerCopy(stub_, point.installation.installation());
     return WriteWholeFile(point.copy, point.bytes);
   }
@@ -251,7 +253,7 @@ protected:
 
 TEST_F(InterruptedRuns, SecondRunFinishesWhatAKilledRunLeft) {
   const char* setting = getenv("VELMAR_INTERRUPT_POINTS");
-  const int points = setting && *setting ? atoi(setting) : 8;
+  const int points = setting && *setting ? atoi(setting) : 4;
 
   // One uninterrupted run: its outcome, and the items it removes, in order.
   std::vector<Marker> order;
@@ -311,10 +313,11 @@ TEST_F(InterruptedRuns, SecondRunFinishesWhatAKilledRunLeft) {
     ASSERT_TRUE(RunToEnd(CommandLine(point, "second.log"), exitCode, 60000));
     EXPECT_EQ(exitCode, 1u);
     const Snapshot after = point.installation.Take();
-    std::vector<std::string> lines = ReadLogLines(point.installation.LogPath("second.log"));
+    std::vector<std::string> lines = ReadLines(point.installation.LogPath("second.log"));
     if (!lines.empty()) lines.erase(lines.begin());
     problems = RandomInstallation::Differences(point.installation.AfterSilentRun(killed), after);
-    const std::vector<std::string> logProblems = point.installation.CheckLog(lines, after);
+    const std::vector<std::string> logProblems =
+        point.installation.CheckLog(lines, after, SeesNtFamily());
     problems.insert(problems.end(), logProblems.begin(), logProblems.end());
     EXPECT_TRUE(problems.empty()) << "after the second run:\n" << Lines(problems);
 

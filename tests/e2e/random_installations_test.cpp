@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/windows_version.h"
 #include "support/host_paths.h"
 #include "support/random_installation.h"
 #include "support/registry_state.h"
@@ -92,7 +93,7 @@ TEST(RandomInstallations, SilentRunLeavesWhatTheModelSays) {
     ASSERT_TRUE(random.LayOut()) << "seed " << seed;
     const Snapshot before = random.Take();
     const Snapshot expected = random.AfterSilentRun(before);
-    const std::string copy = random.CopyPath("uninstall.exe");
+    const std::string copy = random.CopyPath(VersionedName("uninstall.exe"));
     ASSERT_TRUE(WriteWholeFile(copy, BuildUninstallerCopy(stub, random.installation())));
     const std::string log = random.LogPath("run.log");
     DWORD exitCode = 99;
@@ -102,23 +103,20 @@ TEST(RandomInstallations, SilentRunLeavesWhatTheModelSays) {
     // Held files read as empty in both snapshots: the programs hold them until this one.
     const Snapshot after = random.Take();
     random.Release();
-    std::vector<std::string> lines = ReadLogLines(log);
+    std::vector<std::string> lines = ReadLines(log);
     RemoveMovedCopy(lines);
     if (!lines.empty()) lines.erase(lines.begin());
     std::vector<std::string> problems = RandomInstallation::Differences(expected, after);
-    const std::vector<std::string> logProblems = random.CheckLog(lines, after);
+    const std::vector<std::string> logProblems = random.CheckLog(lines, after, SeesNtFamily());
     problems.insert(problems.end(), logProblems.begin(), logProblems.end());
     if (!ended) problems.push_back("the run did not end in time");
     if (exitCode != 1) problems.push_back("exit code " + std::to_string(exitCode));
-    // Its move may lose the race for a temporary name to another run in the same folder; it
-    // then says so and stays.
-    bool unmoved = false;
-    for (const std::string& line : lines) {
-      unmoved = unmoved ||
-                line == "Uninstaller could not be moved out of the application's folder: " + copy;
+    // Runs of other suites take temporary names in the same folder meanwhile: the move still
+    // finds a name of its own.
+    if (PathExists(copy)) {
+      problems.push_back("the uninstaller did not move out of the application's folder");
+      ForgetPendingDeletions(copy);
     }
-    if (PathExists(copy) != unmoved) problems.push_back("the uninstaller's move is not as logged");
-    if (unmoved) ForgetPendingDeletions(copy);
     if (!problems.empty()) {
       ++failed;
       ADD_FAILURE() << "seed " << seed << " (" << random.Describe() << "):\n"

@@ -69,13 +69,9 @@ protected:
   }
   // The run log's lines that start with the prefix.
   static std::vector<std::string> LogLinesStarting(const std::string& log, const std::string& prefix) {
-    const std::string text = ReadWholeFile(log);
     std::vector<std::string> lines;
-    for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
-         start = end + 2) {
-      if (text.compare(start, prefix.size(), prefix) == 0) {
-        lines.push_back(text.substr(start, end - start));
-      }
+    for (const std::string& line : ReadLines(log)) {
+      if (line.compare(0, prefix.size(), prefix) == 0) lines.push_back(line);
     }
     return lines;
   }
@@ -510,6 +506,42 @@ TEST_F(Removal, ComServersGoOnlyOnceUnregistered) {
             (std::vector<std::string>{
                 "Shared COM server unregistered: " + server, "Shared file removed: " + server,
                 "Shared COM server could not be unregistered, its file and count kept: " + noLibrary}));
+  MovedCopy();  // so that the moved copy is cleaned up
+}
+
+// The COM libraries that unregistration needs come from the system directory: libraries of
+// their names beside the uninstaller, which often runs as a copy in a folder that others can
+// write to, are never loaded.
+TEST_F(Removal, ComLibrariesComeFromTheSystemNotFromBesideTheUninstaller) {
+  Installation installation = TestInstallation("Planted Com App");
+  const std::string library = dir_.Write("common\\server.dll", ReadWholeFile(ComLibraryPath()));
+  const std::string types = dir_.Write("common\\types.tlb", ReadWholeFile(ComTypesPath()));
+  Count(library, 1);
+  Count(types, 1);
+  installation.shared = {{library, true}, {types, true}};
+  const std::string planted = ReadWholeFile(PlantedLibraryPath());
+  ASSERT_FALSE(planted.empty());
+  std::vector<std::string> plantedPaths;
+  for (const char* name : {"OLE32.dll", "OLEAUT32.dll"}) {
+    plantedPaths.push_back(dir_.Write(std::string("planted\\") + name, planted));
+  }
+  // Windows takes a library of that name from the program's folder before its own; Wine
+  // prefers its own unless told otherwise, as it is told here for this copy alone.
+  const std::string copy = Pack(installation, "planted");
+  const std::string copyName = copy.substr(copy.rfind('\\') + 1);
+  const ScratchKey overrides(HKEY_CURRENT_USER, WineAppDefaultsKey(copyName) + "\\DllOverrides");
+  for (const char* name : {"ole32", "oleaut32"}) {
+    ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, overrides.Path(), name, "native,builtin"));
+  }
+  const std::string log = dir_.Path("planted.log");
+
+  EXPECT_EQ(RunSilently(copy, " /LOG=" + log), 1u);
+  for (const std::string& path : plantedPaths) EXPECT_FALSE(PathExists(path + ".loaded")) << path;
+  EXPECT_TRUE(PathExists(library + ".log")) << "DllUnregisterServer was not called";
+  EXPECT_EQ(LogLinesStarting(log, "Shared"),
+            (std::vector<std::string>{
+                "Shared COM server unregistered: " + library, "Shared file removed: " + library,
+                "Shared COM server unregistered: " + types, "Shared file removed: " + types}));
   MovedCopy();  // so that the moved copy is cleaned up
 }
 

@@ -331,7 +331,11 @@ HANDLE WINAPI CreateFileA(LPCSTR path, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWOR
     LastError = ERROR_FILE_NOT_FOUND;
     return INVALID_HANDLE_VALUE;
   }
-  if (disposition == CREATE_ALWAYS) Files()[folded].clear();
+  if (disposition == CREATE_NEW && Files().count(folded)) {
+    LastError = ERROR_FILE_EXISTS;
+    return INVALID_HANDLE_VALUE;
+  }
+  if (disposition == CREATE_ALWAYS || disposition == CREATE_NEW) Files()[folded].clear();
   OpenFile* file = new OpenFile{folded, 0};
   FileHandles().insert(file);
   LastError = 0;

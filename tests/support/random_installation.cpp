@@ -494,7 +494,7 @@ std::vector<std::string> RandomInstallation::Differences(const Snapshot& expecte
 }
 
 std::vector<std::string> RandomInstallation::CheckLog(const std::vector<std::string>& lines,
-                                                      const Snapshot& after) const {
+                                                      const Snapshot& after, bool ntFamily) const {
   std::vector<std::string> out;
   const auto logged = [&](const std::vector<std::string>& candidates) {
     for (const std::string& line : lines) {
@@ -504,6 +504,12 @@ std::vector<std::string> RandomInstallation::CheckLog(const std::vector<std::str
     }
     return false;
   };
+  // Windows 95, 98 and ME have no access rights on keys: the NT family alone tests them.
+  const std::string check = ntFamily ? "Registry check: passed"
+                                     : "Registry check: not needed on this system";
+  if (!logged({check, "Registry check: nothing recorded"})) {
+    out.push_back("no \"" + check + "\" line");
+  }
   std::set<std::string> targets;
   for (const Backup& backup : installation_.backups) targets.insert(Upper(backup.targetPath));
   for (const std::string& file : installation_.files) {
@@ -600,14 +606,4 @@ std::string RandomInstallation::Describe() const {
          std::to_string(installation_.shared.size()) + " shared lines, " +
          std::to_string(installation_.backups.size()) + " backups, " +
          std::to_string(held_.size()) + " held";
-}
-
-std::vector<std::string> ReadLogLines(const std::string& path) {
-  const std::string text = ReadWholeFile(path);
-  std::vector<std::string> lines;
-  for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
-       start = end + 2) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  return lines;
 }

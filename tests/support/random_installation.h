@@ -66,10 +66,11 @@ public:
   Snapshot AfterSilentRun(const Snapshot& before) const;
   // The differences between two snapshots, one line each; empty when they agree.
   static std::vector<std::string> Differences(const Snapshot& expected, const Snapshot& actual);
-  // Checks a silent run's log against the state it left: every listed item that is still there
-  // is named in a line that says why, and the end line counts what the lines name.
-  std::vector<std::string> CheckLog(const std::vector<std::string>& lines,
-                                    const Snapshot& after) const;
+  // Checks a silent run's log against the state it left: the registry check is the one of the
+  // run's system family (its access test only on the NT family), every listed item that is
+  // still there is named in a line that says why, and the end line counts what the lines name.
+  std::vector<std::string> CheckLog(const std::vector<std::string>& lines, const Snapshot& after,
+                                    bool ntFamily) const;
   // Ends the holding programs and takes what a run scheduled for the restart off the list.
   void Release();
   const std::vector<std::string>& heldFiles() const { return held_; }
@@ -101,5 +102,3 @@ private:
   std::string sentinelCount_;
 };
 
-// The run log's lines.
-std::vector<std::string> ReadLogLines(const std::string& path);

@@ -10,7 +10,8 @@ Program::~Program() {
   if (process_) CloseHandle(process_);
 }
 
-bool Program::Start(const std::string& commandLine, bool suspended) {
+bool Program::Start(const std::string& commandLine, bool suspended,
+                    const std::string& directory) {
   STARTUPINFOA startup;
   ZeroMemory(&startup, sizeof startup);
   startup.cb = sizeof startup;
@@ -18,7 +19,8 @@ bool Program::Start(const std::string& commandLine, bool suspended) {
   std::vector<char> writable(commandLine.begin(), commandLine.end());
   writable.push_back('\0');
   if (!CreateProcessA(nullptr, writable.data(), nullptr, nullptr, FALSE,
-                      suspended ? CREATE_SUSPENDED : 0, nullptr, nullptr, &startup, &info)) {
+                      suspended ? CREATE_SUSPENDED : 0, nullptr,
+                      directory.empty() ? nullptr : directory.c_str(), &startup, &info)) {
     return false;
   }
   process_ = info.hProcess;

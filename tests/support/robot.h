@@ -16,8 +16,10 @@ public:
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  // Starts a command line; suspended leaves its main thread waiting for Resume.
-  bool Start(const std::string& commandLine, bool suspended = false);
+  // Starts a command line; suspended leaves its main thread waiting for Resume. The program
+  // runs in the given current directory, or in this one's when none is given.
+  bool Start(const std::string& commandLine, bool suspended = false,
+             const std::string& directory = "");
   void Resume();
   // True when the program ended within the timeout; its exit code in exitCode.
   bool Wait(DWORD timeoutMs, DWORD& exitCode);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class ScratchDir {
 public:
@@ -26,5 +27,8 @@ private:
 void RemoveTree(const std::string& path);
 // Reads a whole file; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
+// The lines of a file, as the run log writes them: each ends with CR LF, and text after the
+// last CR LF is no line. Empty when the file cannot be read.
+std::vector<std::string> ReadLines(const std::string& path);
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
 bool PathExists(const std::string& path);

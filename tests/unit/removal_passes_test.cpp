@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/backup_pass.h"
@@ -187,6 +188,63 @@ TEST_F(Passes, UninstallerMovesIntoTheTemporaryDirectoryUnlessInTheWindowsDirect
   WindowsDirectorySource = saved;
   EXPECT_EQ(Bytes(run_.ownPath), inWindows);
   EXPECT_TRUE(PathExists(inWindows));
+}
+
+// Stands in for a system without the replacing move, on which another program takes the
+// temporary name between the deletion of its reserving file and the move, a number of times.
+struct NameTaker {
+  int limit = 0;
+  std::vector<std::pair<std::string, std::string>> made;
+};
+NameTaker* gTaker = nullptr;
+BOOL WINAPI MoveWhereNamesAreTaken(LPCSTR existing, LPCSTR newName, DWORD flags) {
+  if (flags) {
+    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return FALSE;
+  }
+  if (static_cast<int>(gTaker->made.size()) < gTaker->limit) {
+    const std::string bytes = std::string("another program's file ") + newName;
+    EXPECT_TRUE(WriteWholeFile(newName, bytes));
+    gTaker->made.push_back({newName, bytes});
+  }
+  return MoveFileA(existing, newName);
+}
+
+// Without the replacing move, a name that another program takes first stays its own: the
+// uninstaller moves under the next name, and after a few taken names it stays and says so.
+TEST_F(Passes, UninstallerMoveOnASystemWithoutTheReplacingMove) {
+  const struct {
+    const char* what;
+    int taken;
+    bool moves;
+  } cases[] = {
+      {"no name taken", 0, true},
+      {"one name taken", 1, true},
+      {"every name taken", 1000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string own = dir_.Write("app\\uninstall.exe", "own file");
+    run_.ownPath.Assign(own.c_str());
+    NameTaker taker;
+    taker.limit = c.taken;
+    gTaker = &taker;
+    const auto saved = TempNameMove;
+    TempNameMove = MoveWhereNamesAreTaken;
+    MoveOutOfTheWay(run_);
+    TempNameMove = saved;
+    gTaker = nullptr;
+    const std::string now = Bytes(run_.ownPath);
+    EXPECT_EQ(now != own, c.moves) << now;
+    EXPECT_EQ(ReadWholeFile(now), "own file");
+    EXPECT_EQ(PathExists(own), !c.moves);
+    for (const auto& file : taker.made) {
+      EXPECT_EQ(ReadWholeFile(file.first), file.second);
+      EXPECT_NE(file.first, now);
+      DeleteFileA(file.first.c_str());
+    }
+    if (c.moves) DeleteFileA(now.c_str());
+  }
 }
 
 TEST_F(Passes, SilentSharedFilePass) {

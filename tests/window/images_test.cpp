@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/file_utils.h"
 #include "support/host_paths.h"
+#include "support/scratch_dir.h"
 #include "window/template_block.h"
 #include "window_test_support.h"
 
@@ -380,6 +383,71 @@ TEST_F(Images, IconLoadFailsWhenItsFileCannotBeWritten) {
   EXPECT_NE(icon, nullptr);
   DestroyIcon(icon);
   EXPECT_EQ(LoadIconImage(7), nullptr);
+}
+
+// Stands in for another program that makes a file under the name MakeTempFileName has just
+// found free, up to a number of times; what it made stays with its bytes.
+struct NameTaker {
+  std::string directory;
+  int limit = 0;
+  std::vector<std::pair<std::string, std::string>> made;
+};
+NameTaker* gTaker = nullptr;
+DWORD WINAPI TakerTempPath(DWORD length, LPSTR buffer) {
+  lstrcpynA(buffer, gTaker->directory.c_str(), static_cast<int>(length));
+  return static_cast<DWORD>(gTaker->directory.size());
+}
+DWORD WINAPI TakenRightAfterTheTest(LPCSTR path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES &&
+      static_cast<int>(gTaker->made.size()) < gTaker->limit) {
+    const std::string bytes = std::string("another program's file ") + path;
+    EXPECT_TRUE(WriteWholeFile(path, bytes));
+    gTaker->made.push_back({path, bytes});
+  }
+  return attributes;
+}
+
+// A file that another program makes under the icon's temporary name is neither written, nor
+// read, nor deleted: the icon takes another name, and after a few taken names it is left out.
+TEST_F(Images, IconFileNameTakenByAnotherProgram) {
+  LoadImages({{6, IconFile()}});
+  const struct {
+    const char* what;
+    int taken;
+    bool shown;
+  } cases[] = {
+      {"one name taken", 1, true},
+      {"every name taken", 1000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir("icon-names");
+    NameTaker taker;
+    taker.directory = dir.Path("");
+    taker.limit = c.taken;
+    gTaker = &taker;
+    TempPathSource = TakerTempPath;
+    TempNameProbe = TakenRightAfterTheTest;
+    HICON icon = LoadIconImage(6);
+    TempNameProbe = GetFileAttributesA;
+    TempPathSource = GetTempPathA;
+    gTaker = nullptr;
+    EXPECT_EQ(icon != nullptr, c.shown);
+    if (icon) DestroyIcon(icon);
+    ASSERT_FALSE(taker.made.empty());
+    for (const auto& file : taker.made) EXPECT_EQ(ReadWholeFile(file.first), file.second);
+    // Nothing of the uninstaller's own is left behind.
+    WIN32_FIND_DATAA found;
+    int files = 0;
+    HANDLE search = FindFirstFileA((taker.directory + "*.ico").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do ++files;
+      while (FindNextFileA(search, &found));
+      FindClose(search);
+    }
+    EXPECT_EQ(files, static_cast<int>(taker.made.size()));
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "engine/message_loop.h"
 #include "foundation/byte_string.h"
+#include "foundation/file_utils.h"
 #include "foundation/handle_owners.h"
 
 namespace {
@@ -13,10 +14,11 @@ const DWORD kPathBufferSize = 260;
 // Key, mouse-move, mouse-button, posted, timer, paint, sent and hot-key input.
 const DWORD kWakeMask = 0xFF;
 
-// The COM libraries are loaded only for a run that has a COM server to unregister, and the
-// type-library calls are looked up by name because early systems lack some of them.
+// The COM libraries are loaded only for a run that has a COM server to unregister, from the
+// system directory, and the type-library calls are looked up by name because early systems
+// lack some of them.
 FARPROC Function(const char* library, const char* name) {
-  HMODULE module = LoadLibraryA(library);
+  HMODULE module = LoadSystemLibrary(library);
   return module ? GetProcAddress(module, name) : nullptr;
 }
 

@@ -11,6 +11,8 @@
 namespace {
 
 const DWORD kPathBufferSize = 260;
+// Temporary names tried for the uninstaller's move on a system without the replacing move.
+const int kMoveTries = 16;
 
 void AppendLine(ByteString& list, const ByteString& path) {
   list.Append(path);
@@ -43,7 +45,41 @@ bool Listed(const ByteString& list, const ByteString& path) {
   return false;
 }
 
+// Only the NT family has the replacing move (looked up at run time: Windows 95 lacks it).
+BOOL WINAPI SystemTempNameMove(LPCSTR existing, LPCSTR newName, DWORD flags) {
+  if (!flags) return MoveFileA(existing, newName);
+  typedef BOOL(WINAPI * MoveFileExFunction)(LPCSTR, LPCSTR, DWORD);
+  const MoveFileExFunction moveFileEx =
+      (GetVersion() & 0x80000000u) ? nullptr
+                                   : reinterpret_cast<MoveFileExFunction>(reinterpret_cast<void*>(
+                                         GetProcAddress(GetModuleHandleA("KERNEL32.DLL"),
+                                                        "MoveFileExA")));
+  if (!moveFileEx) {
+    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return FALSE;
+  }
+  return moveFileEx(existing, newName, flags);
+}
+
+// Moves the file onto a new temporary name, written to name; false when it stays.
+bool MoveToTempName(const char* path, const char* directory, char* name) {
+  for (int tries = 0; tries < kMoveTries; ++tries) {
+    if (GetTempFileNameA(directory, "uni", 0, name) == 0) return false;
+    if (TempNameMove(path, name, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) return true;
+    DWORD error = GetLastError();
+    DeleteFileA(name);  // the reserving file, still the uninstaller's own
+    if (error != ERROR_CALL_NOT_IMPLEMENTED) return false;
+    if (TempNameMove(path, name, 0)) return true;
+    // A file under the name now is another program's: it stays, and the next name is tried.
+    error = GetLastError();
+    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) return false;
+  }
+  return false;
+}
+
 }  // namespace
+
+BOOL(WINAPI* TempNameMove)(LPCSTR, LPCSTR, DWORD) = SystemTempNameMove;
 
 void RunFilePass(const RunState& run, ByteString& filesInUse) {
   // A backup's target was there before the installation replaced it: whether the backup pass
@@ -103,13 +139,8 @@ void MoveOutOfTheWay(RunState& run) {
     char tempDirectory[kPathBufferSize + 1] = {0};
     char tempName[kPathBufferSize + 1] = {0};
     const DWORD tempLength = GetTempPathA(kPathBufferSize, tempDirectory);
-    bool moved = false;
     if (tempLength != 0 && tempLength < kPathBufferSize &&
-        GetTempFileNameA(tempDirectory, "uni", 0, tempName) != 0) {
-      DeleteFileA(tempName);
-      moved = MoveFileA(run.ownPath.CStr(), tempName) != 0;
-    }
-    if (moved) {
+        MoveToTempName(run.ownPath.CStr(), tempDirectory, tempName)) {
       if (RunLogActive()) {
         LogText("Uninstaller moved out of the application's folder: ");
         LogBytes(run.ownPath);

@@ -14,7 +14,17 @@ void RunFilePass(const RunState& run, ByteString& filesInUse);
 // Moves the uninstaller's own file into the temporary directory, unless it lies in the Windows
 // directory itself; run.ownPath follows the move. The current directory becomes "c:\" either
 // way, so that no directory of the installation is held open.
+//
+// The name is one that GetTempFileNameA reserved with a file of its own. The NT family moves
+// onto that file with MoveFileExA, which replaces it. Windows 95, 98 and ME have no such move:
+// there the reserving file is deleted and MoveFileA takes the name, unless another program has
+// taken it in between, and then the next name is tried, a few at most.
 void MoveOutOfTheWay(RunState& run);
+
+// The moves of MoveOutOfTheWay: with MOVEFILE_REPLACE_EXISTING the NT family's MoveFileExA
+// (elsewhere it fails with ERROR_CALL_NOT_IMPLEMENTED), without flags MoveFileA. A test stands
+// in for another program that takes the name before the move.
+extern BOOL(WINAPI* TempNameMove)(LPCSTR existing, LPCSTR newName, DWORD flags);
 
 // Removes the Directories section's directories in their order; those that stay go to
 // DirectoriesNotRemoved. Then shows the step marker kDirectoriesMarker.

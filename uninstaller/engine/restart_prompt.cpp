@@ -2,6 +2,7 @@
 
 #include "engine/driver.h"
 #include "engine/removal_state.h"
+#include "foundation/file_utils.h"
 #include "foundation/handle_owners.h"
 #include "info/message_table.h"
 
@@ -18,7 +19,7 @@ typedef BOOL(WINAPI* AdjustTokenPrivilegesFunction)(HANDLE, BOOL, PTOKEN_PRIVILE
 // at run time; where any is missing, nothing is enabled and the restart is requested anyway.
 // Their results are not checked: a restart that the system refuses simply does not happen.
 void EnableShutdownPrivilege() {
-  const LibraryOwner advapi(LoadLibraryA("ADVAPI32.DLL"));
+  const LibraryOwner advapi(LoadSystemLibrary("ADVAPI32.DLL"));
   if (!advapi.IsOpen()) return;
   const OpenProcessTokenFunction openToken = reinterpret_cast<OpenProcessTokenFunction>(
       reinterpret_cast<void*>(GetProcAddress(advapi.Get(), "OpenProcessToken")));

@@ -277,10 +277,14 @@ int ByteString::ReadFromFile(const char* path, uint32_t offset, uint32_t maxByte
   return read == count ? FileReadWhole : FileReadShort;
 }
 
-int ByteString::WriteToFile(const char* path) const {
-  const HandleOwner file(CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.IsOpen()) return FileWriteCannotCreate;
+int ByteString::WriteToFile(const char* path, DWORD creation) const {
+  const HandleOwner file(CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, creation,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.IsOpen()) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? FileWriteNameTaken
+                                                                        : FileWriteCannotCreate;
+  }
   static const uint8_t nothing = 0;
   DWORD written = 0;
   if (!WriteFile(file.Get(), length_ ? data_ : &nothing, length_, &written, nullptr)) written = 0;

@@ -69,8 +69,9 @@ public:
   // Replaces the contents by the file's bytes from offset on, at most maxBytes of them (0: all):
   // a FileReadResult. Nothing to read leaves the string empty.
   int ReadFromFile(const char* path, uint32_t offset, uint32_t maxBytes);
-  // Creates or replaces the file with the string's bytes: a FileWriteResult.
-  int WriteToFile(const char* path) const;
+  // Creates or replaces the file with the string's bytes: a FileWriteResult. With CREATE_NEW
+  // as the creation, a file that exists already is left as it is (FileWriteNameTaken).
+  int WriteToFile(const char* path, DWORD creation = CREATE_ALWAYS) const;
 
 private:
   void Resize(uint32_t newLength);          // exact reallocation, contents kept up to the new size
@@ -92,6 +93,7 @@ enum FileWriteResult {
   FileWrittenWhole = 1,
   FileWrittenShort = -2,
   FileWriteCannotCreate = -3,
+  FileWriteNameTaken = -4,
 };
 
 // Case folding used by every comparison whose exact flag is false: a-z and the Latin-1 letters

@@ -5,6 +5,7 @@
 #include "byte_string.h"
 
 DWORD(WINAPI* TempPathSource)(DWORD, LPSTR) = GetTempPathA;
+DWORD(WINAPI* TempNameProbe)(LPCSTR) = GetFileAttributesA;
 
 namespace {
 
@@ -53,8 +54,17 @@ char* MakeTempFileName(char* buffer, const char* suffix) {
     if (suffixLength) memcpy(end, suffix, suffixLength);
     end[suffixLength] = 0;
     ++number;
-    if (GetFileAttributesA(buffer) == INVALID_FILE_ATTRIBUTES) return buffer;
+    if (TempNameProbe(buffer) == INVALID_FILE_ATTRIBUTES) return buffer;
   }
+}
+
+HMODULE LoadSystemLibrary(const char* name) {
+  char path[MAX_PATH + 16];
+  const UINT length = GetSystemDirectoryA(path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  if (path[length - 1] != '\\') lstrcatA(path, "\\");
+  lstrcatA(path, name);
+  return LoadLibraryA(path);
 }
 
 bool IsFullPath(const ByteString& path) {

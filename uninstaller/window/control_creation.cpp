@@ -2,6 +2,7 @@
 // and picture.
 #include "window/dialog_template.h"
 
+#include "foundation/file_utils.h"
 #include "window/images.h"
 
 const char kMakerWebAddress[] = "https://www.example.com/";
@@ -20,18 +21,6 @@ const char* const kControlClasses[] = {
     "SysListView32", "SysTreeView32", nullptr,    "RichEdit20A",
 };
 const int32_t kControlTypeCount = sizeof kControlClasses / sizeof kControlClasses[0];
-
-// Loads a system library from the system directory only: a library of the same name beside
-// the uninstaller, which often runs as a copy in a folder that others can write to, is never
-// taken.
-HMODULE LoadSystemLibrary(const char* name) {
-  char path[MAX_PATH + 16];
-  const UINT length = GetSystemDirectoryA(path, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return nullptr;
-  if (path[length - 1] != '\\') lstrcatA(path, "\\");
-  lstrcatA(path, name);
-  return LoadLibraryA(path);
-}
 
 bool ModuleAvailable(const char* name) {
   return GetModuleHandleA(name) != nullptr || LoadSystemLibrary(name) != nullptr;

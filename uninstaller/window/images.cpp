@@ -13,6 +13,8 @@ const uint32_t kFileHeaderSize = 14;
 const uint32_t kInfoHeaderSize = 40;
 const UINT kSetStaticImage = 0x0172;  // STM_SETIMAGE
 const UINT kSetButtonImage = 0x00F7;  // BM_SETIMAGE
+// Names tried for an icon's temporary file before the icon is left out.
+const int kIconFileTries = 16;
 
 uint32_t ReadLE32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -94,11 +96,18 @@ const ByteString* FindImage(int32_t id) {
 HICON LoadIconImage(int32_t id) {
   const ByteString* bytes = FindImage(id);
   if (!bytes) return nullptr;
-  // Icons are only read from files or resources on every system this runs on.
+  // Icons are only read from files or resources on every system this runs on. The file is made
+  // anew under a free name: a file that another program made under that name meanwhile is
+  // neither written, nor read, nor deleted, and a few names are tried before the icon is left
+  // out.
   char path[kTempNameBufferSize];
-  MakeTempFileName(path, ".ico");
+  int written = FileWriteNameTaken;
+  for (int tries = 0; tries < kIconFileTries && written == FileWriteNameTaken; ++tries) {
+    written = bytes->WriteToFile(MakeTempFileName(path, ".ico"), CREATE_NEW);
+  }
+  if (written == FileWriteNameTaken || written == FileWriteCannotCreate) return nullptr;
   HICON icon = nullptr;
-  if (bytes->WriteToFile(path) == FileWrittenWhole)
+  if (written == FileWrittenWhole)
     icon = static_cast<HICON>(LoadImageA(nullptr, path, IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
   DeleteFileA(path);
   return icon;
