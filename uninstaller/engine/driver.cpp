@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "engine/changes.h"
 #include "engine/command_line.h"
 #include "engine/message_loop.h"
 #include "engine/program_runner.h"
@@ -183,7 +184,7 @@ int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone, bool& r
     ByteString command(names.preUninstallCommand);
     DWORD exitCode = 0;
     bool ended = false;
-    const int verdict = RunAndWait(command.CStr(), &exitCode, &ended);
+    const int verdict = RunChanges->runAndWait(command.CStr(), &exitCode, &ended);
     if (RunLogActive()) {
       LogItem("Pre-uninstall command", names.preUninstallCommand);
       if (verdict < 0) {

@@ -1,5 +1,6 @@
 #include "file_removal.h"
 
+#include "engine/changes.h"
 #include "engine/message_loop.h"
 #include "engine/removal_state.h"
 #include "engine/run_log.h"
@@ -67,8 +68,8 @@ void RunFilePass(const RunState& run, ByteString& filesInUse) {
       LogItem("File kept, a backup's target that was there before the installation", path);
       continue;
     }
-    ClearReadOnly(path.CStr());
-    if (DeleteFileA(path.CStr())) {
+    RunChanges->clearReadOnly(path.CStr());
+    if (RunChanges->deleteFile(path.CStr())) {
       LogItem("File removed", path);
       continue;
     }
@@ -104,10 +105,8 @@ void MoveOutOfTheWay(RunState& run) {
     char tempName[kPathBufferSize + 1] = {0};
     const DWORD tempLength = GetTempPathA(kPathBufferSize, tempDirectory);
     bool moved = false;
-    if (tempLength != 0 && tempLength < kPathBufferSize &&
-        GetTempFileNameA(tempDirectory, "uni", 0, tempName) != 0) {
-      DeleteFileA(tempName);
-      moved = MoveFileA(run.ownPath.CStr(), tempName) != 0;
+    if (tempLength != 0 && tempLength < kPathBufferSize) {
+      moved = RunChanges->moveUninstaller(run.ownPath.CStr(), tempDirectory, tempName) != 0;
     }
     if (moved) {
       if (RunLogActive()) {
@@ -135,8 +134,8 @@ void RunDirectoryPass(const RunState& run) {
       LogItem("Folder line skipped, not a full path", path);
       continue;
     }
-    ClearReadOnly(path.CStr());
-    if (RemoveDirectoryA(path.CStr())) {
+    RunChanges->clearReadOnly(path.CStr());
+    if (RunChanges->removeDirectory(path.CStr())) {
       LogItem("Folder removed", path);
       continue;
     }
