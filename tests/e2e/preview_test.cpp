@@ -307,6 +307,9 @@ TEST_F(PreviewRun, LogSaysWhatWouldBeDoneAndWhy) {
   const std::string name = copy.substr(copy.rfind('\\') + 1);
   const std::string report = std::string(temp) + name.substr(0, name.rfind('.')) + "-preview.log";
   DeleteFileA(report.c_str());
+  const std::string wininit = ReadWholeFile(WininitPath());
+  const bool wininitExists = PathExists(WininitPath());
+  const std::vector<std::string> pending = PendingDeletions();
   DWORD exitCode = 99;
   ASSERT_TRUE(RunToEnd(Quoted(copy) + " /preview", exitCode, 10000))
       << "the preview asked, showed a window or ran the command";
@@ -340,10 +343,10 @@ TEST_F(PreviewRun, LogSaysWhatWouldBeDoneAndWhy) {
       "Folder would be removed: " + emptied,
       "Registry value would be removed: HKEY_CURRENT_USER\\" + key + "\\Recorded",
       "Registry key would stay: HKEY_CURRENT_USER\\" + key + " (a subkey is left: Unrecorded)",
-      // Windows 95 and 98 have no delayed move: the entries would go into wininit.ini.
-      std::string(SeesNtFamily() ? "Would be deleted at restart, by delayed move: "
-                                 : "Would be deleted at restart, by wininit.ini: ") +
-          "(temporary name)",
+      // Windows 95 and 98 have no delayed move: the entries would go into wininit.ini, which
+      // names a file by its short name, and the moved file that a preview only names has none.
+      SeesNtFamily() ? "Would be deleted at restart, by delayed move: (temporary name)"
+                     : "Deletion at restart could not be scheduled, no short path: (temporary name)",
       std::string(SeesNtFamily() ? "Would be deleted at restart, by delayed move: "
                                  : "Would be deleted at restart, by wininit.ini: ") +
           held,
@@ -363,6 +366,9 @@ TEST_F(PreviewRun, LogSaysWhatWouldBeDoneAndWhy) {
   EXPECT_EQ(RegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, common), 2);
   EXPECT_EQ(RegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, server), 1);
   EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, key, "Recorded"));
+  EXPECT_EQ(PathExists(WininitPath()), wininitExists);
+  EXPECT_EQ(ReadWholeFile(WininitPath()), wininit);
+  EXPECT_EQ(PendingDeletions(), pending);
   SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 

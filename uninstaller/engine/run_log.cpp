@@ -14,65 +14,52 @@ char Buffer[kBufferSize];
 uint32_t Buffered = 0;
 HandleOwner File;  // closed when a write fails: the log ends there
 
-// Pairs of a real run's text and a preview's, each ended by a NUL; an empty text ends the
-// table. A preview text that starts with '+' takes the line's note.
+// How a preview words the texts of a real run's lines that tell of a change, each ended by a
+// NUL; an empty text ends the table. In an entry, "\1old\2new\3" stands for old in the real text
+// and for new in the preview's. An entry that starts with '+' takes the line's note.
 const char kPreviewTexts[] =
-    "Uninstalling \"\0Previewing the uninstallation of \"\0"
-    "Pre-uninstall command\0Pre-uninstall command that would run\0"
-    "Registry check: the Registry section is damaged; the uninstallation ends\0"
-    "Registry check: the Registry section is damaged; the uninstallation would end\0"
-    "Registry check: access to a recorded key is denied; the uninstallation ends\0"
-    "Registry check: access to a recorded key is denied; the uninstallation would end\0"
-    "Shared files not released: the reference counts cannot be opened\0"
-    "Shared files would not be released: the reference counts cannot be opened\0"
-    "Shared file line skipped, not a full path\0"
-    "Shared file line would be skipped, not a full path\0"
-    "Shared file left alone, its count is no 4-byte number\0"
-    "Shared file would be left alone, its count is no 4-byte number\0"
-    "Shared file kept\0+Shared file would stay\0"
-    ", count now \0, count would become \0"
-    "Shared file missing, its count removed\0Shared file missing, its count would be removed\0"
-    "Shared COM server unregistered\0Shared COM server would be unregistered\0"
-    "Shared COM server could not be unregistered, its file and count kept\0"
-    "+Shared COM server could not be unregistered, its file and count would stay\0"
-    "Shared file could not be removed, its count kept\0"
-    "+Shared file could not be removed, it and its count would stay\0"
-    "Shared file removed\0+Shared file would be removed\0"
-    "Backup line skipped, not a full path\0Backup line would be skipped, not a full path\0"
-    "Backup discarded\0Backup would be discarded\0"
-    "Backup copy could not be deleted\0+Backup copy could not be deleted, it would stay\0"
-    "File line skipped, not a full path\0File line would be skipped, not a full path\0"
-    "File kept, a backup's target that was there before the installation\0"
-    "File would stay, a backup's target that was there before the installation\0"
-    "File removed\0+File would be removed\0"
-    "File in use, left for deletion at restart\0"
-    "+File would stay, in use; left for deletion at restart\0"
-    "File could not be removed\0+File could not be removed, it would stay\0"
-    "Uninstaller moved out of the application's folder: \0"
-    "Uninstaller would be moved out of the application's folder: \0"
-    "Uninstaller not moved, it lies in the Windows directory\0"
-    "Uninstaller would not be moved, it lies in the Windows directory\0"
-    "Folder line skipped, not a full path\0Folder line would be skipped, not a full path\0"
-    "Folder removed\0Folder would be removed\0"
-    "Folder not removed, not empty\0+Folder would stay, not empty\0"
-    "Folder could not be removed\0+Folder could not be removed, it would stay\0"
-    "Registry value kept by its action\0Registry value would stay by its action\0"
-    "Registry value removed\0Registry value would be removed\0"
-    "Registry value could not be removed\0Registry value could not be removed, it would stay\0"
-    "Registry entry with an empty name skipped below\0"
-    "Registry entry with an empty name would be skipped below\0"
-    "Registry key kept by its flags\0Registry key would stay by its flags\0"
-    "Registry key removed\0Registry key would be removed\0"
-    "Registry key not removed\0+Registry key would stay\0"
-    "Deletion at restart scheduled by delayed move\0Would be deleted at restart, by delayed move\0"
-    "Deletion at restart scheduled in wininit.ini\0Would be deleted at restart, by wininit.ini\0"
-    "Deletion at restart could not be scheduled, the delayed move was refused\0"
-    "Deletion at restart could not be scheduled, the delayed move would be refused\0"
-    "Deletion at restart could not be scheduled, wininit.ini not written\0"
-    "Deletion at restart could not be scheduled, wininit.ini could not be written\0"
-    " files not removed, \0 files would not be removed, \0"
-    " folders not removed, \0 folders would not be removed, \0"
-    " keys not removed; restart needed: \0 keys would not be removed; restart would be needed: \0";
+    "\1Uninstalling\2Previewing the uninstallation of\3 \"\0"
+    "Pre-uninstall \1command\2command that would run\3\0"
+    "Registry check: the Registry section is damaged; the uninstallation \1ends\2would end\3\0"
+    "Registry check: access to a recorded key is denied; the uninstallation \1ends\2would end\3\0"
+    "Shared files \1not\2would not be\3 released: the reference counts cannot be opened\0"
+    "Shared file line \1\2would be \3skipped, not a full path\0"
+    "Shared file \1\2would be \3left alone, its count is no 4-byte number\0"
+    "+Shared file \1kept\2would stay\3\0"
+    ", count \1now\2would become\3 \0"
+    "Shared file missing, its count \1\2would be \3removed\0"
+    "Shared COM server \1\2would be \3unregistered\0"
+    "+Shared COM server could not be unregistered, its file and count \1kept\2would stay\3\0"
+    "+Shared file could not be removed, \1its count kept\2it and its count would stay\3\0"
+    "+Shared file \1\2would be \3removed\0"
+    "Backup line \1\2would be \3skipped, not a full path\0"
+    "Backup \1\2would be \3discarded\0"
+    "+Backup copy could not be \1deleted\2deleted, it would stay\3\0"
+    "File line \1\2would be \3skipped, not a full path\0"
+    "File \1kept\2would stay\3, a backup's target that was there before the installation\0"
+    "+File \1\2would be \3removed\0"
+    "+File \1in use,\2would stay, in use;\3 left for deletion at restart\0"
+    "+File could not be \1removed\2removed, it would stay\3\0"
+    "Uninstaller \1\2would be \3moved out of the application's folder: \0"
+    "Uninstaller \1not\2would not be\3 moved, it lies in the Windows directory\0"
+    "Folder line \1\2would be \3skipped, not a full path\0"
+    "Folder \1\2would be \3removed\0"
+    "+Folder \1not removed\2would stay\3, not empty\0"
+    "+Folder could not be \1removed\2removed, it would stay\3\0"
+    "Registry value \1kept\2would stay\3 by its action\0"
+    "Registry value \1\2would be \3removed\0"
+    "Registry value could not be \1removed\2removed, it would stay\3\0"
+    "Registry entry with an empty name \1\2would be \3skipped below\0"
+    "Registry key \1kept\2would stay\3 by its flags\0"
+    "Registry key \1\2would be \3removed\0"
+    "+Registry key \1not removed\2would stay\3\0"
+    "\1Deletion at restart scheduled\2Would be deleted at restart,\3 by delayed move\0"
+    "\1Deletion at restart scheduled in\2Would be deleted at restart, by\3 wininit.ini\0"
+    "Deletion at restart could not be scheduled, the delayed move \1was\2would be\3 refused\0"
+    "Deletion at restart could not be scheduled, wininit.ini \1not\2could not be\3 written\0"
+    " files \1not\2would not be\3 removed, \0"
+    " folders \1not\2would not be\3 removed, \0"
+    " keys \1not removed; restart\2would not be removed; restart would be\3 needed: \0";
 
 bool Preview = false;
 bool NoteWanted = false;  // the line written takes the note
@@ -106,26 +93,46 @@ uint32_t TextLength(const char* text) {
   return length;
 }
 
-bool SameText(const char* a, const char* b) {
-  while (*a && *a == *b) {
-    ++a;
-    ++b;
+const char kOld = '\1', kNew = '\2', kEnd = '\3';
+
+// Whether the text is the entry's real text.
+bool IsRealText(const char* entry, const char* text) {
+  bool inNew = false;
+  for (; *entry; ++entry) {
+    if (*entry == kOld || *entry == kEnd) {
+      inNew = false;
+    } else if (*entry == kNew) {
+      inNew = true;
+    } else if (!inNew && *entry != *text++) {
+      return false;
+    }
   }
-  return *a == *b;
+  return *text == 0;
 }
 
-// The preview's form of a text, or the text itself.
-const char* PreviewText(const char* text) {
-  for (const char* real = kPreviewTexts; *real;) {
-    const char* preview = real + TextLength(real) + 1;
-    if (SameText(real, text)) {
-      if (*preview != '+') return preview;
-      NoteWanted = true;
-      return preview + 1;
+// The entry of the text, past its '+'; null when the text has none.
+const char* PreviewEntry(const char* text) {
+  for (const char* entry = kPreviewTexts; *entry; entry += TextLength(entry) + 1) {
+    const bool note = *entry == '+';
+    if (IsRealText(entry + note, text)) {
+      NoteWanted = NoteWanted || note;
+      return entry + note;
     }
-    real = preview + TextLength(preview) + 1;
   }
-  return text;
+  return nullptr;
+}
+
+void PutPreviewText(const char* entry) {
+  bool inOld = false;
+  for (; *entry; ++entry) {
+    if (*entry == kOld) {
+      inOld = true;
+    } else if (*entry == kNew) {
+      inOld = false;
+    } else if (*entry != kEnd && !inOld) {
+      Put(entry, 1);
+    }
+  }
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -177,8 +184,12 @@ bool RunLogActive() { return File.IsOpen(); }
 
 void LogText(const char* text) {
   if (!File.IsOpen() || !text) return;
-  if (Preview) text = PreviewText(text);
-  Put(text, TextLength(text));
+  const char* entry = Preview ? PreviewEntry(text) : nullptr;
+  if (entry) {
+    PutPreviewText(entry);
+  } else {
+    Put(text, TextLength(text));
+  }
 }
 
 void LogBytes(const ByteString& bytes) {
