@@ -246,6 +246,7 @@ TEST(Preview, ChangesNothingAndTheRunAfterItDoesWhatItSaid) {
     for (std::string& line : previewed) line = WithoutNote(line);
     EXPECT_EQ(previewed, expected) << random.Describe() << "\nthe run's log:\n" << Lines(ran);
   }
+  printf("previews: %u seeds from %u\n", count, first);
 }
 
 class PreviewRun : public testing::Test {

@@ -12,9 +12,9 @@
 #include "engine/restart_prompt.h"
 #include "engine/run_log.h"
 #include "engine/run_state.h"
+#include "foundation/file_utils.h"
 #include "info/message_table.h"
 #include "info/uninstall_info.h"
-#include "foundation/file_utils.h"
 #include "info/window_controls.h"
 #include "window/uninstaller_window.h"
 
