@@ -35,7 +35,8 @@ bool Covers(const ByteString& recorded, const ByteString& name, bool below) {
   const uint32_t length = recorded.Length();
   if (name.Length() < length) return false;
   if (name.Length() > length && (!below || name.ByteAt(length) != '\\')) return false;
-  for (uint32_t i = 0; i < length; ++i) {
+  // From the end: names of one folder differ there, and share their beginnings.
+  for (uint32_t i = length; i-- > 0;) {
     if (FoldByte(recorded.ByteAt(i)) != FoldByte(name.ByteAt(i))) return false;
   }
   return true;
