@@ -11,7 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "engine/changes.h"
 #include "engine/driver.h"
+#include "engine/preview_changes.h"
+#include "engine/run_log.h"
 #include "engine/registry_walk.h"
 #include "engine/removal_state.h"
 #include "info/message_table.h"
@@ -228,6 +231,56 @@ TEST_F(RegistryPasses, KeyRefusedAfterTheCheckIsListedAndTheRemovalGoesOn) {
   EXPECT_EQ(std::string(KeysNotRemoved.CStr()),
             "HKEY_CURRENT_USER\\" + parent + "\\First\r\nHKEY_LOCAL_MACHINE\\" + parent +
                 "\\First\r\n");
+}
+
+// A preview meets the same refusal as the removal after it, and says what that removal does:
+// the refused key and the keys below it stay and are listed, the others go.
+TEST_F(RegistryPasses, PreviewOfARefusedKeyAgreesWithTheRemoval) {
+  const std::string parent = "Software\\VelmarPreviewRefused" + std::to_string(GetCurrentProcessId());
+  const ScratchKey user(HKEY_CURRENT_USER, parent);
+  for (const char* name : {"First", "Second", "First\\Below", "Second\\Below"}) {
+    ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, parent + "\\" + name, "V", "x"));
+  }
+  const std::string empty(8, '\0');
+  std::string record = BE32(0) + BE32(1) + BE32(1) + parent + '\0' + BE32(0) + BE32(2);
+  for (const char* name : {"First", "Second"}) {
+    record += BE32(5) + name + '\0' + BE32(1) + "V\0"s + BE32(1) + BE32(0);
+  }
+  UseSection(empty + record + empty + empty);
+  run_.silent = true;
+  ScratchDir dir("registry-preview");
+  RegistryOpenKey = RefuseFirstApp;
+  const auto pass = [&](bool preview) {
+    KeysNotRemoved.Assign(nullptr);
+    RunChanges = preview ? &PreviewChanges : &SystemChanges;
+    SetPreviewWording(preview);
+    OpenRunLog(dir.Path(preview ? "preview.log" : "run.log").c_str());
+    RunRegistryPass(run_);
+    CloseRunLog();
+    RunChanges = &SystemChanges;
+    SetPreviewWording(false);
+    ForgetPreviewRecords();
+    return std::string(KeysNotRemoved.CStr());
+  };
+  const std::string previewed = pass(true);
+  EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, parent + "\\Second\\Below", "V"));
+  const std::string removed = pass(false);
+  EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, parent + "\\Second"));
+  EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, parent + "\\First\\Below", "V"));
+  const std::string first = "HKEY_CURRENT_USER\\" + parent + "\\First";
+  EXPECT_EQ(removed, first + "\r\nHKEY_CURRENT_USER\\" + parent + "\r\n");
+  EXPECT_EQ(previewed, removed);
+  const std::string key = "HKEY_CURRENT_USER\\" + parent;
+  EXPECT_EQ(dir.Read("preview.log"),
+            "Registry key could not be opened, access denied: " + first + "\r\n"
+            "Registry value would be removed: " + key + "\\Second\\V\r\n"
+            "Registry key would be removed: " + key + "\\Second\r\n"
+            "Registry key would stay: " + key + " (a subkey is left: First)\r\n");
+  EXPECT_EQ(dir.Read("run.log"),
+            "Registry key could not be opened, access denied: " + first + "\r\n"
+            "Registry value removed: " + key + "\\Second\\V\r\n"
+            "Registry key removed: " + key + "\\Second\r\n"
+            "Registry key not removed: " + key + "\r\n");
 }
 
 TEST_F(RegistryPasses, EmptySectionNeedsNoCheck) {

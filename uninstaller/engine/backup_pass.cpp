@@ -1,5 +1,6 @@
 #include "backup_pass.h"
 
+#include "engine/changes.h"
 #include "engine/driver.h"
 #include "engine/file_version.h"
 #include "engine/message_loop.h"
@@ -34,7 +35,7 @@ void RestoreBackup(BackupLine& backup) {
   switch (CheckBackupTarget(target, backup.versionMS, backup.versionLS, backup.timeHigh,
                             backup.timeLow)) {
     case TargetRestorable:
-      keepCopy = !CopyFileA(backup.backupPath.CStr(), target, FALSE);
+      keepCopy = !RunChanges->copyFile(backup.backupPath.CStr(), target);
       LogBackup(keepCopy ? "Backup could not be put back, its copy kept" : "Backup put back",
                 backup);
       break;
@@ -51,7 +52,7 @@ void RestoreBackup(BackupLine& backup) {
     // The copy is the user's only original: it stays, and the Details list names it.
     FilesNotRemoved.Append(backup.backupPath);
     FilesNotRemoved.AppendText("\r\n", 0);
-  } else if (!DeleteFileA(backup.backupPath.CStr())) {
+  } else if (!RunChanges->deleteFile(backup.backupPath.CStr())) {
     LogBackup("Backup copy could not be deleted", backup);
   }
 }
@@ -61,7 +62,7 @@ void DiscardBackup(BackupLine& backup) {
     LogBackup("Backup line skipped, not a full path", backup);
     return;
   }
-  LogBackup(DeleteFileA(backup.backupPath.CStr()) ? "Backup discarded"
+  LogBackup(RunChanges->deleteFile(backup.backupPath.CStr()) ? "Backup discarded"
                                                    : "Backup copy could not be deleted",
             backup);
 }

@@ -12,4 +12,5 @@ void ReadCommandLine(const char* typed, CommandLineOptions& options) {
   commandLine.ToUpper();
   options.silent = commandLine.FindText("/SILENT", 0, true) >= 0;
   options.noRemoveSelf = commandLine.FindText("/NOREMOVE", 0, true) >= 0;
+  options.preview = commandLine.FindText("/PREVIEW", 0, true) >= 0;
 }

@@ -6,6 +6,7 @@
 struct CommandLineOptions {
   bool silent;        // "/SILENT"
   bool noRemoveSelf;  // "/NOREMOVE"
+  bool preview;       // "/PREVIEW": a silent run that changes nothing and logs what it would do
   ByteString logPath; // "/LOG=path"; empty without the option
 };
 

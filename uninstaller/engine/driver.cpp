@@ -2,14 +2,17 @@
 
 #include <commctrl.h>
 
+#include "engine/changes.h"
 #include "engine/command_line.h"
 #include "engine/message_loop.h"
+#include "engine/preview_changes.h"
 #include "engine/program_runner.h"
 #include "engine/removal_sequence.h"
 #include "engine/removal_state.h"
 #include "engine/restart_prompt.h"
 #include "engine/run_log.h"
 #include "engine/run_state.h"
+#include "foundation/file_utils.h"
 #include "info/message_table.h"
 #include "info/uninstall_info.h"
 #include "info/window_controls.h"
@@ -46,6 +49,7 @@ void LogHeader(const RunState& run, const ByteString& applicationName, const Byt
   LogText("\" with ");
   LogBytes(run.ownPath);
   LogText("; options:");
+  if (run.preview) LogText(" /PREVIEW");
   if (run.silent) LogText(" /SILENT");
   if (run.noRemoveSelf) LogText(" /NOREMOVE");
   LogText(" /LOG=");
@@ -183,10 +187,13 @@ int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone, bool& r
     ByteString command(names.preUninstallCommand);
     DWORD exitCode = 0;
     bool ended = false;
-    const int verdict = RunAndWait(command.CStr(), &exitCode, &ended);
+    const int verdict = RunChanges->runAndWait(command.CStr(), &exitCode, &ended);
     if (RunLogActive()) {
       LogItem("Pre-uninstall command", names.preUninstallCommand);
-      if (verdict < 0) {
+      if (run.preview) {
+        LogLine("Pre-uninstall command not run: a preview runs no program, and goes on as if "
+                "the command let the uninstallation go on");
+      } else if (verdict < 0) {
         LogLine("Pre-uninstall command could not be started; the uninstallation goes on");
       } else if (!ended) {
         LogLine("Pre-uninstall command still running, a quit message ended the wait; "
@@ -209,6 +216,22 @@ int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone, bool& r
   return Finish(run);
 }
 
+// A preview's report without "/LOG=": "<temporary directory>\<program name>-preview.log". Not
+// beside the program: a file there would keep the application's folder from being removed.
+void DefaultPreviewLog(ByteString& logPath) {
+  char path[MAX_PATH + 1] = {0};
+  const DWORD length = TempPathSource(MAX_PATH, path);
+  logPath.Assign(length != 0 && length < MAX_PATH ? path : "C:\\");
+  if (logPath.ByteAt(logPath.Length() - 1) != '\\') logPath.AppendByte('\\');
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  ByteString name(path);
+  const int32_t backslash = name.FindTextBackward("\\", 0, true);
+  if (backslash >= 0) name.Erase(0, static_cast<uint32_t>(backslash) + 1);
+  const int32_t dot = name.FindTextBackward(".", 0, true);
+  if (dot > 0) name.Erase(static_cast<uint32_t>(dot), name.Length() - dot);
+  logPath.Append(name).AppendText("-preview.log", 0);
+}
+
 }  // namespace
 
 int RunUninstallation(HINSTANCE instance) {
@@ -221,7 +244,15 @@ int RunUninstallation(HINSTANCE instance) {
   ReadCommandLine(GetCommandLineA(), options);
   run.silent = options.silent;
   run.noRemoveSelf = options.noRemoveSelf;
+  run.preview = options.preview;
   ByteString& logPath = options.logPath;
+  if (run.preview) {
+    // A preview asks nothing and shows nothing: it runs as a silent run.
+    run.silent = true;
+    RunChanges = &PreviewChanges;
+    SetPreviewWording(true);
+    if (logPath.Length() == 0) DefaultPreviewLog(logPath);
+  }
   if (logPath.Length() != 0) OpenRunLog(logPath.CStr());
 
   bool passesDone = false;

@@ -1,5 +1,6 @@
 #include "file_removal.h"
 
+#include "engine/changes.h"
 #include "engine/message_loop.h"
 #include "engine/removal_state.h"
 #include "engine/run_log.h"
@@ -61,7 +62,10 @@ BOOL WINAPI SystemTempNameMove(LPCSTR existing, LPCSTR newName, DWORD flags) {
   return moveFileEx(existing, newName, flags);
 }
 
-// Moves the file onto a new temporary name, written to name; false when it stays.
+}  // namespace
+
+BOOL(WINAPI* TempNameMove)(LPCSTR, LPCSTR, DWORD) = SystemTempNameMove;
+
 bool MoveToTempName(const char* path, const char* directory, char* name) {
   for (int tries = 0; tries < kMoveTries; ++tries) {
     if (GetTempFileNameA(directory, "uni", 0, name) == 0) return false;
@@ -76,10 +80,6 @@ bool MoveToTempName(const char* path, const char* directory, char* name) {
   }
   return false;
 }
-
-}  // namespace
-
-BOOL(WINAPI* TempNameMove)(LPCSTR, LPCSTR, DWORD) = SystemTempNameMove;
 
 void RunFilePass(const RunState& run, ByteString& filesInUse) {
   // A backup's target was there before the installation replaced it: whether the backup pass
@@ -103,8 +103,8 @@ void RunFilePass(const RunState& run, ByteString& filesInUse) {
       LogItem("File kept, a backup's target that was there before the installation", path);
       continue;
     }
-    ClearReadOnly(path.CStr());
-    if (DeleteFileA(path.CStr())) {
+    RunChanges->clearReadOnly(path.CStr());
+    if (RunChanges->deleteFile(path.CStr())) {
       LogItem("File removed", path);
       continue;
     }
@@ -139,8 +139,11 @@ void MoveOutOfTheWay(RunState& run) {
     char tempDirectory[kPathBufferSize + 1] = {0};
     char tempName[kPathBufferSize + 1] = {0};
     const DWORD tempLength = GetTempPathA(kPathBufferSize, tempDirectory);
-    if (tempLength != 0 && tempLength < kPathBufferSize &&
-        MoveToTempName(run.ownPath.CStr(), tempDirectory, tempName)) {
+    bool moved = false;
+    if (tempLength != 0 && tempLength < kPathBufferSize) {
+      moved = RunChanges->moveUninstaller(run.ownPath.CStr(), tempDirectory, tempName) != 0;
+    }
+    if (moved) {
       if (RunLogActive()) {
         LogText("Uninstaller moved out of the application's folder: ");
         LogBytes(run.ownPath);
@@ -166,8 +169,8 @@ void RunDirectoryPass(const RunState& run) {
       LogItem("Folder line skipped, not a full path", path);
       continue;
     }
-    ClearReadOnly(path.CStr());
-    if (RemoveDirectoryA(path.CStr())) {
+    RunChanges->clearReadOnly(path.CStr());
+    if (RunChanges->removeDirectory(path.CStr())) {
       LogItem("Folder removed", path);
       continue;
     }

@@ -26,6 +26,10 @@ void MoveOutOfTheWay(RunState& run);
 // in for another program that takes the name before the move.
 extern BOOL(WINAPI* TempNameMove)(LPCSTR existing, LPCSTR newName, DWORD flags);
 
+// The system's move of MoveOutOfTheWay: moves the file at path onto a new temporary name in
+// directory, written to name (kTempNameBufferSize bytes); false when it stays where it is.
+bool MoveToTempName(const char* path, const char* directory, char* name);
+
 // Removes the Directories section's directories in their order; those that stay go to
 // DirectoriesNotRemoved. Then shows the step marker kDirectoriesMarker.
 void RunDirectoryPass(const RunState& run);

@@ -3,6 +3,7 @@
 #include <new>
 #include <utility>
 
+#include "engine/changes.h"
 #include "engine/removal_state.h"
 #include "engine/run_log.h"
 #include "foundation/byte_string.h"
@@ -78,7 +79,7 @@ bool ReadValues(HKEY key, const RegistrySection& section, uint32_t* cursor,
       LogEntry("Registry value kept by its action", pathStack, name);
       continue;
     }
-    const LONG deleted = RegDeleteValueA(key, name);
+    const LONG deleted = RunChanges->deleteValue(key, pathStack, name);
     LogEntry(deleted == ERROR_SUCCESS          ? "Registry value removed"
              : deleted == ERROR_FILE_NOT_FOUND ? "Registry value missing"
                                                : "Registry value could not be removed",
@@ -138,21 +139,19 @@ bool SkipEntries(const RegistrySection& section, uint32_t* cursor, uint32_t coun
 
 // Whether the key has a subkey (or a value) at index 0. A name too long for the buffer still
 // means there is one. Kept out of line so that the buffer is not part of every walk level.
-__attribute__((noinline)) bool HasEntry(HKEY key, bool values) {
+__attribute__((noinline)) bool HasEntry(HKEY key, const PointerList* path, bool values) {
   char name[kNameBufferSize];
   DWORD size = kNameBufferSize;
-  const LONG result =
-      values ? RegEnumValueA(key, 0, name, &size, nullptr, nullptr, nullptr, nullptr)
-             : RegEnumKeyExA(key, 0, name, &size, nullptr, nullptr, nullptr, nullptr);
+  const LONG result = RunChanges->enumEntry(key, path, values, 0, name, &size);
   return result == ERROR_SUCCESS || result == ERROR_MORE_DATA;
 }
 
-__attribute__((noinline)) void CollectSubkeyNames(HKEY key, PointerList& names) {
+__attribute__((noinline)) void CollectSubkeyNames(HKEY key, const PointerList* path,
+                                                PointerList& names) {
   char name[kNameBufferSize];
   for (DWORD index = 0;; ++index) {
     DWORD size = kNameBufferSize;
-    if (RegEnumKeyExA(key, index, name, &size, nullptr, nullptr, nullptr, nullptr) !=
-        ERROR_SUCCESS) {
+    if (RunChanges->enumEntry(key, path, false, index, name, &size) != ERROR_SUCCESS) {
       return;
     }
     ByteString* copy = new (std::nothrow) ByteString(name);
@@ -164,19 +163,22 @@ __attribute__((noinline)) void CollectSubkeyNames(HKEY key, PointerList& names) 
   }
 }
 
-void DeleteSubkeysBelow(HKEY key, int levelsLeft) {
+// pathStack, when given, is the key's path; each subkey's name is on it while it is worked on.
+void DeleteSubkeysBelow(HKEY key, int levelsLeft, PointerList* pathStack) {
   if (levelsLeft == 0) return;
   // All names first: deleting while enumerating would shift the indices.
   PointerList names;
-  CollectSubkeyNames(key, names);
+  CollectSubkeyNames(key, pathStack, names);
   for (int32_t i = 0; i < names.Count(); ++i) {
-    ByteString* name = static_cast<ByteString*>(names.Get(i));
+    char* name = static_cast<ByteString*>(names.Get(i))->CStr();
+    if (pathStack) pathStack->Insert(name, -1);
     HKEY subkey = nullptr;
-    if (RegistryOpenKey(key, name->CStr(), 0, kFullKeyAccess, &subkey) == ERROR_SUCCESS) {
-      DeleteSubkeysBelow(subkey, levelsLeft - 1);
+    if (RunChanges->openKey(key, pathStack, name, kFullKeyAccess, &subkey) == ERROR_SUCCESS) {
+      DeleteSubkeysBelow(subkey, levelsLeft - 1, pathStack);
       RegCloseKey(subkey);
-      RegDeleteKeyA(key, name->CStr());
+      RunChanges->deleteKey(key, pathStack, name);
     }
+    if (pathStack) pathStack->Remove(name);
   }
   for (int32_t i = 0; i < names.Count(); ++i) delete static_cast<ByteString*>(names.Get(i));
 }
@@ -195,12 +197,12 @@ void DecideAboutSubkey(HKEY parent, KeyOwner&& subkey, const char* name, uint32_
     LogEntry("Registry key kept by its flags", pathStack, nullptr);
     return;
   }
-  bool hasSubkey = HasEntry(subkey.Get(), false);
+  bool hasSubkey = HasEntry(subkey.Get(), pathStack, false);
   if (hasSubkey && (flags & kWithEverythingFlag)) {
-    DeleteSubkeys(subkey.Get());
+    DeleteSubkeysBelow(subkey.Get(), kMaxKeyNesting, pathStack);
     hasSubkey = false;
   }
-  const bool hasValue = HasEntry(subkey.Get(), true);
+  const bool hasValue = HasEntry(subkey.Get(), pathStack, true);
   subkey.Close();
   bool mayGo = !hasSubkey;
   if (flags & kWithEverythingFlag) {
@@ -208,7 +210,7 @@ void DecideAboutSubkey(HKEY parent, KeyOwner&& subkey, const char* name, uint32_
   } else if (flags & kOnlyWhenEmptyFlag) {
     mayGo = !hasSubkey && !hasValue;
   }
-  if (mayGo && RegDeleteKeyA(parent, name) == ERROR_SUCCESS) {
+  if (mayGo && RunChanges->deleteKey(parent, pathStack, name) == ERROR_SUCCESS) {
     LogEntry("Registry key removed", pathStack, nullptr);
     return;
   }
@@ -233,14 +235,14 @@ WalkOutcome WalkSubkey(HKEY parent, uint32_t flags, const char* name,
   void* pushed = const_cast<char*>(name);
   if (pathStack) pathStack->Insert(pushed, -1);
   HKEY openedKey = nullptr;
-  LONG opened = RegistryOpenKey(parent, name, 0, kFullKeyAccess, &openedKey);
+  LONG opened = RunChanges->openKey(parent, pathStack, name, kFullKeyAccess, &openedKey);
   if (opened == ERROR_ACCESS_DENIED) {
     uint32_t peek = *cursor;
     uint32_t valueCount = 0;
     if (!ReadNumber(section, &peek, &valueCount)) valueCount = 0;  // damage shows below
     // Values to delete need the full rights; without any, reading is enough to walk below.
     if (valueCount == 0) {
-      opened = RegistryOpenKey(parent, name, 0, kFallbackKeyAccess, &openedKey);
+      opened = RunChanges->openKey(parent, pathStack, name, kFallbackKeyAccess, &openedKey);
     }
   }
   if (opened == ERROR_ACCESS_DENIED) {
@@ -321,7 +323,7 @@ bool WalkRegistryKey(HKEY key, const RegistrySection& section, uint32_t* cursor,
   return Walk(key, section, cursor, checkOnly, pathStack, 0) == WalkComplete;
 }
 
-void DeleteSubkeys(HKEY key) { DeleteSubkeysBelow(key, kMaxKeyNesting); }
+void DeleteSubkeys(HKEY key) { DeleteSubkeysBelow(key, kMaxKeyNesting, nullptr); }
 
 void ListKeyNotRemoved(const PointerList& pathStack) {
   ByteString path;

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "engine/changes.h"
 #include "engine/run_log.h"
 
 namespace {
@@ -65,7 +66,7 @@ UINT(WINAPI* WindowsDirectorySource)(LPSTR, UINT) = GetWindowsDirectoryA;
 
 bool ScheduleDeleteAtRestart(const ByteString& path) {
   ByteString file(path);
-  if (DelayedMove(file.CStr(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+  if (RunChanges->scheduleAtRestart(file.CStr())) {
     LogItem("Deletion at restart scheduled by delayed move", path);
     return true;
   }
@@ -94,7 +95,7 @@ bool ScheduleDeleteAtRestart(const ByteString& path) {
     contents.Assign(kRenameHeader);
     contents.AppendText("\r\n", 0);
     contents.Append(entry);
-    return WininitWritten(contents.WriteToFile(iniPath.CStr()), path);
+    return WininitWritten(RunChanges->writeWininit(contents, iniPath.CStr()), path);
   }
   if (read != FileReadWhole) {
     // Written back, a file that was not read whole would lose other programs' entries.
@@ -128,5 +129,5 @@ bool ScheduleDeleteAtRestart(const ByteString& path) {
     entry.AppendText("\r\n", 0);
     contents.InsertText(reinterpret_cast<const char*>(entry.Data()), insertAt, entry.Length());
   }
-  return WininitWritten(contents.WriteToFile(iniPath.CStr()), path);
+  return WininitWritten(RunChanges->writeWininit(contents, iniPath.CStr()), path);
 }

@@ -27,5 +27,14 @@ void LogBytes(const ByteString& bytes);
 void LogNumber(uint32_t value);
 void LogEndLine();
 
+// A preview's log: every text of a real run's line that tells of a change is written in its
+// "would" form. Lines that say why something would stay end with the note that the preview's
+// record gave for it, if any: " (holds notes.txt)".
+void SetPreviewWording(bool preview);
+// The note for the line being written, text then detail (either may be null); replace says
+// whether it takes the place of a note given earlier for the same line. Every line's end
+// forgets it.
+void LogNote(const char* text, const char* detail, bool replace);
+
 // Writes out what is buffered and closes the file.
 void CloseRunLog();

@@ -10,6 +10,7 @@ struct RunState {
   HINSTANCE instance;
   bool silent;        // "/SILENT", or a block without an interface bundle
   bool noRemoveSelf;  // "/NOREMOVE": the own file is not scheduled for deletion at restart
+  bool preview;       // "/PREVIEW": the changes are only recorded (preview_changes.h)
   ByteString ownPath; // changes when the uninstaller moves itself out of the way
   ByteString block;   // the unwrapped block; the bundle is taken off its front
   ByteString bundle;

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "engine/changes.h"
 #include "engine/com_server.h"
 #include "engine/message_loop.h"
 #include "engine/removal_state.h"
@@ -29,8 +30,7 @@ struct SharedFilePass {
   ByteString decisions;  // this run's plain Yes and No answers
 
   void WriteCount(ByteString& path, DWORD count, const char* why) {
-    RegSetValueExA(counts.Get(), path.CStr(), 0, REG_DWORD,
-                   reinterpret_cast<const BYTE*>(&count), sizeof count);
+    RunChanges->writeCount(counts.Get(), path.CStr(), count);
     if (!RunLogActive()) return;
     LogText("Shared file kept");
     LogText(why);
@@ -49,24 +49,25 @@ struct SharedFilePass {
 
   // The count goes only once the file has: a file that stays keeps the count it had.
   void Remove(ByteString& path, bool comServer) {
-    if (GetFileAttributesA(path.CStr()) == INVALID_FILE_ATTRIBUTES && IsGoneError(GetLastError())) {
-      RegDeleteValueA(counts.Get(), path.CStr());
+    if (RunChanges->fileAttributes(path.CStr()) == INVALID_FILE_ATTRIBUTES &&
+        IsGoneError(GetLastError())) {
+      RunChanges->deleteCount(counts.Get(), path.CStr());
       LogItem("Shared file missing, its count removed", path);
       return;
     }
     if (comServer) {
-      if (!UnregisterComServer(path.CStr())) {
+      if (!RunChanges->unregisterComServer(path.CStr())) {
         Keep(path, "Shared COM server could not be unregistered, its file and count kept");
         return;
       }
       LogItem("Shared COM server unregistered", path);
     }
-    ClearReadOnly(path.CStr());
-    if (!DeleteFileA(path.CStr())) {
+    RunChanges->clearReadOnly(path.CStr());
+    if (!RunChanges->deleteFile(path.CStr())) {
       Keep(path, "Shared file could not be removed, its count kept");
       return;
     }
-    RegDeleteValueA(counts.Get(), path.CStr());
+    RunChanges->deleteCount(counts.Get(), path.CStr());
     LogItem("Shared file removed", path);
   }
 
@@ -112,8 +113,7 @@ struct SharedFilePass {
   bool ReadCount(ByteString& path, DWORD& count) {
     DWORD type = REG_NONE;
     DWORD size = sizeof count;
-    const LONG result = RegQueryValueExA(counts.Get(), path.CStr(), nullptr, &type,
-                                         reinterpret_cast<BYTE*>(&count), &size);
+    const LONG result = RunChanges->readCount(counts.Get(), path.CStr(), &type, &count, &size);
     if (result == ERROR_FILE_NOT_FOUND) {
       count = 0;
       return true;

@@ -1,0 +1,57 @@
+// Every change that the removal passes make to the system goes through RunChanges: the system's
+// own calls in a real run, a record of what would be done in a preview (preview_changes.h).
+// The queries whose answers a preview's own records can change (is the file still there, what
+// is left in a key, what a count is now) go through it too, so that each later decision sees
+// the state that the changes before it would have left.
+//
+// Every operation answers as the system call it stands for: the same results, and the same
+// last error where the system sets one.
+#pragma once
+
+#include <windows.h>
+
+#include "foundation/byte_string.h"
+#include "foundation/pointer_list.h"
+
+struct ChangeOperations {
+  // Files and folders, by full path.
+  void (*clearReadOnly)(const char* path);
+  BOOL (*deleteFile)(const char* path);
+  BOOL (*removeDirectory)(const char* path);
+  DWORD (*fileAttributes)(const char* path);
+  BOOL (*copyFile)(const char* from, const char* to);  // a backup over its target
+  // Moves the uninstaller's own file to a new temporary name in the directory; newPath
+  // (kTempNameBufferSize bytes) receives the name.
+  BOOL (*moveUninstaller)(const char* ownPath, const char* tempDirectory, char* newPath);
+
+  // The shared-file counts, in the open reference-count key; a count is a REG_DWORD.
+  LONG (*readCount)(HKEY counts, const char* name, DWORD* type, DWORD* count, DWORD* size);
+  LONG (*writeCount)(HKEY counts, const char* name, DWORD count);
+  LONG (*deleteCount)(HKEY counts, const char* name);
+
+  // Recorded registry keys. path: the key's path stack (the root's name first, the key itself
+  // last); null where a caller walks without one, and the key is then only what the system
+  // says. openKey: name below parent, path its own; enumEntry, deleteValue: at the key of path;
+  // deleteKey: name below parent, path the key to delete.
+  LONG (*openKey)(HKEY parent, const PointerList* path, const char* name, REGSAM access,
+                  HKEY* result);
+  LONG (*enumEntry)(HKEY key, const PointerList* path, bool values, DWORD index, char* name,
+                    DWORD* size);
+  LONG (*deleteValue)(HKEY key, const PointerList* path, const char* name);
+  LONG (*deleteKey)(HKEY parent, const PointerList* path, const char* name);
+
+  // Deletion at the next start of Windows: the delayed move of a file, and wininit.ini written
+  // whole (a FileWriteResult).
+  BOOL (*scheduleAtRestart)(const char* path);
+  int (*writeWininit)(const ByteString& contents, const char* path);
+
+  // Programs: a COM server's unregistration (com_server.h) and the pre-uninstall command
+  // (program_runner.h).
+  bool (*unregisterComServer)(const char* path);
+  int (*runAndWait)(char* commandLine, unsigned long* exitCode, bool* ended);
+};
+
+// The system's calls.
+extern const ChangeOperations SystemChanges;
+// What the passes call: SystemChanges unless the run is a preview.
+extern const ChangeOperations* RunChanges;
