@@ -227,8 +227,8 @@ TEST(Preview, ChangesNothingAndTheRunAfterItDoesWhatItSaid) {
     ASSERT_TRUE(RunToEnd(Quoted(copy) + " /SILENT" + options + " /LOG=" + Quoted(runLog), exitCode,
                          30000));
     random.Release();
-    std::vector<std::string> ran = ReadLogLines(runLog);
-    std::vector<std::string> previewed = ReadLogLines(previewLog);
+    std::vector<std::string> ran = ReadLines(runLog);
+    std::vector<std::string> previewed = ReadLines(previewLog);
     const std::string moved = HideMovedName(ran);
     HideMovedName(previewed);
     if (!moved.empty()) {
@@ -317,7 +317,7 @@ TEST_F(PreviewRun, LogSaysWhatWouldBeDoneAndWhy) {
   holder.Kill();
   EXPECT_EQ(exitCode, 1u);
 
-  std::vector<std::string> lines = ReadLogLines(report);
+  std::vector<std::string> lines = ReadLines(report);
   DeleteFileA(report.c_str());
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0], "Previewing the uninstallation of \"" + installation.applicationName +
@@ -382,7 +382,7 @@ TEST_F(PreviewRun, StartUpErrorsEndItAsTheyEndARun) {
   ASSERT_TRUE(RunToEnd(Quoted(corrupt) + " /PREVIEW /LOG=" + log, exitCode, 10000))
       << "the preview showed the error";
   EXPECT_EQ(exitCode, 0u);
-  const std::vector<std::string> lines = ReadLogLines(log);
+  const std::vector<std::string> lines = ReadLines(log);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[1], "Start-up ended: Uninstallation information corrupt. Aborting.");
   EXPECT_EQ(lines[2], "End: exit code 0");
