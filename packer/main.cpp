@@ -2,6 +2,7 @@
 // prints the block of an existing copy.
 #include <filesystem>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,13 @@ bool ReadDescribeOptions(const std::vector<std::string>& args, DescribeOptions& 
       strict = true;
       continue;
     }
+    static const std::set<std::string> kValued = {
+        "--tree", "--to", "--reg", "--owned", "--existing", "--shared", "--shared-com",
+        "--backup", "--name", "--code-page", "--interface", "--schema", "-o"};
+    if (!kValued.count(option)) {
+      std::cerr << "velmar-pack: describe: " << option << " is not an option of describe\n";
+      return false;
+    }
     if (i + 1 >= args.size()) {
       std::cerr << "velmar-pack: describe: " << option << " needs a value\n";
       return false;
@@ -253,9 +261,6 @@ bool ReadDescribeOptions(const std::vector<std::string>& args, DescribeOptions& 
       options.schema = value;
     } else if (option == "-o") {
       outputPath = value;
-    } else {
-      std::cerr << "velmar-pack: describe: " << option << " is not an option of describe\n";
-      return false;
     }
   }
   return true;
@@ -273,6 +278,11 @@ int Describe(const std::vector<std::string>& args) {
   }
   options.outputFolder =
       outputPath.empty() ? "" : std::filesystem::u8path(outputPath).parent_path().u8string();
+  std::error_code code;
+  if (!options.outputFolder.empty() &&
+      !std::filesystem::is_directory(std::filesystem::u8path(options.outputFolder), code)) {
+    return Fail(outputPath, "its folder does not exist");
+  }
   DescribeResult result;
   std::string error;
   if (!MakeDescription(options, result, error)) return Fail(kDescribe, error);
