@@ -56,7 +56,8 @@ bool ParseKeyOption(const std::string& text, RegistryRoot& root, std::vector<std
   size_t start = 0;
   while (true) {
     const size_t backslash = text.find('\\', start);
-    names.push_back(text.substr(start, backslash == std::string::npos ? backslash : backslash - start));
+    names.push_back(
+        text.substr(start, backslash == std::string::npos ? backslash : backslash - start));
     if (backslash == std::string::npos) break;
     start = backslash + 1;
   }
@@ -69,7 +70,8 @@ bool ParseKeyOption(const std::string& text, RegistryRoot& root, std::vector<std
     }
   }
   if (!found) {
-    error = "\"" + text + "\" does not start with HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, "
+    error = "\"" + text +
+            "\" does not start with HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, "
             "HKEY_LOCAL_MACHINE or HKEY_USERS";
     return false;
   }
@@ -109,7 +111,8 @@ class Builder {
     if (application.empty() && !options_.trees.empty()) {
       std::string to = options_.trees[0].installPath;
       while (!to.empty() && to.back() == '\\') to.pop_back();
-      application = to.substr(to.find_last_of('\\') == std::string::npos ? 0 : to.find_last_of('\\') + 1);
+      application =
+          to.substr(to.find_last_of('\\') == std::string::npos ? 0 : to.find_last_of('\\') + 1);
       result_.notes.push_back("--name: none given; the application is named \"" + application +
                               "\" after its install folder");
     }
@@ -140,8 +143,8 @@ class Builder {
     if (!files_.empty()) {
       OrderedJson files = OrderedJson::array();
       for (const StagedItem& file : files_) {
-        result_.origins.push_back({"/files/" + std::to_string(files.size()),
-                                   "the staged file " + file.hostPath});
+        result_.origins.push_back(
+            {"/files/" + std::to_string(files.size()), "the staged file " + file.hostPath});
         files.push_back(file.path);
       }
       root["files"] = files;
@@ -183,7 +186,8 @@ class Builder {
       codePage_ = Latin1CodePage();
       return true;
     }
-    const bool digits = text.find_first_not_of("0123456789") == std::string::npos && text.size() < 6;
+    const bool digits =
+        text.find_first_not_of("0123456789") == std::string::npos && text.size() < 6;
     if (!digits || !FindCodePage(std::stoi(text), codePage_)) {
       error = "--code-page: \"" + text + "\" is not a code page this packer knows (" +
               SupportedCodePages() + ", or latin1)";
@@ -215,7 +219,8 @@ class Builder {
     for (const DescribeOptions::Tree& tree : options_.trees) {
       const std::string& to = tree.installPath;
       if (to.empty() || to == "\\" || (to.size() <= 3 && to.size() >= 2 && to[1] == ':')) {
-        error = "--to: \"" + to + "\" is no folder of an installation: a drive's root is never "
+        error = "--to: \"" + to +
+                "\" is no folder of an installation: a drive's root is never "
                 "removed";
         return false;
       }
@@ -256,7 +261,8 @@ class Builder {
           case RegEntry::Value: {
             KeyNode& key = Descend(roots_[entry.root], entry.path);
             bool known = false;
-            for (const std::string& name : key.values) known = known || SamePath(name, entry.valueName);
+            for (const std::string& name : key.values)
+              known = known || SamePath(name, entry.valueName);
             if (!known) key.values.push_back(entry.valueName);
             break;
           }
@@ -340,7 +346,8 @@ class Builder {
   bool BackupEntry(const DescribeOptions::Backup& backup, size_t index, OrderedJson& entry,
                    std::string& error) {
     entry = {{"backup", backup.copy}, {"target", backup.target}};
-    const std::string host = backup.hostFile.empty() ? StagedHostFile(backup.target) : backup.hostFile;
+    const std::string host =
+        backup.hostFile.empty() ? StagedHostFile(backup.target) : backup.hostFile;
     const std::string place = "/backups/" + std::to_string(index);
     if (host.empty()) {
       result_.notes.push_back("--backup " + backup.copy + "=" + backup.target +
@@ -388,7 +395,8 @@ class Builder {
       return false;
     }
     const fs::path from = fs::absolute(fs::u8path(file)).parent_path();
-    const fs::path to = fs::absolute(fs::u8path(options_.outputFolder.empty() ? "." : options_.outputFolder));
+    const fs::path to =
+        fs::absolute(fs::u8path(options_.outputFolder.empty() ? "." : options_.outputFolder));
     const auto rebase = [&](OrderedJson& name) {
       if (!name.is_string()) return;  // pack says what is wrong with it
       const fs::path named = from / fs::u8path(name.get<std::string>());
@@ -409,8 +417,7 @@ class Builder {
 
 }  // namespace
 
-bool MakeDescription(const DescribeOptions& options, DescribeResult& result,
-                          std::string& error) {
+bool MakeDescription(const DescribeOptions& options, DescribeResult& result, std::string& error) {
   DescribeResult built;
   if (!Builder(options, built).Build(error)) return false;
   result = std::move(built);

@@ -26,9 +26,9 @@ struct DescribeOptions {
     std::string copy, target, hostFile;  // hostFile: the target as installed, may be ""
   };
   std::vector<Backup> backups;
-  std::string interfaceFile;   // a JSON object with the fields of "interface"
-  std::string outputFolder;    // the folder of the description: file names are relative to it
-  std::string schema;          // written as "$schema" when not empty
+  std::string interfaceFile;  // a JSON object with the fields of "interface"
+  std::string outputFolder;   // the folder of the description: file names are relative to it
+  std::string schema;         // written as "$schema" when not empty
 };
 
 struct DescribeResult {
@@ -40,8 +40,7 @@ struct DescribeResult {
 };
 
 // On failure `error` reads "<file or option>: what is wrong".
-bool MakeDescription(const DescribeOptions& options, DescribeResult& result,
-                          std::string& error);
+bool MakeDescription(const DescribeOptions& options, DescribeResult& result, std::string& error);
 
 // The origin of the longest place in `origins` that starts the message, or "".
 std::string OriginOf(const std::string& message,

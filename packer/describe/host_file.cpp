@@ -44,8 +44,8 @@ bool FindFileVersion(const std::string& bytes, uint32_t& versionMS, uint32_t& ve
 bool LastWriteTime(const std::string& path, uint32_t& timeHigh, uint32_t& timeLow,
                    std::string& error) {
 #ifdef _WIN32
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     error = "cannot be opened";
     return false;

@@ -190,7 +190,8 @@ std::string CheckData(const std::string& data) {
   size_t start = 0;
   while (true) {
     const size_t comma = bytes.find(',', start);
-    const std::string pair = bytes.substr(start, comma == std::string::npos ? comma : comma - start);
+    const std::string pair =
+        bytes.substr(start, comma == std::string::npos ? comma : comma - start);
     if (pair.empty() && comma == std::string::npos && start > 0) break;  // a final comma
     if (pair.size() != 2 || !IsHexDigit(pair[0]) || !IsHexDigit(pair[1])) {
       return "hex data is pairs of hex digits separated by commas, not \"" + pair + "\"";
@@ -217,8 +218,8 @@ std::string ReadKeyPath(const std::string& inside, RegEntry& entry) {
   size_t start = 0;
   while (true) {
     const size_t backslash = inside.find('\\', start);
-    names.push_back(inside.substr(start, backslash == std::string::npos ? backslash
-                                                                         : backslash - start));
+    names.push_back(
+        inside.substr(start, backslash == std::string::npos ? backslash : backslash - start));
     if (backslash == std::string::npos) break;
     start = backslash + 1;
   }
@@ -281,7 +282,8 @@ bool ReadRegFile(const std::string& bytes, const CodePage& codePage, std::vector
       key = RegEntry();
       key.kind = deleted ? RegEntry::DeletedKey : RegEntry::Key;
       key.line = static_cast<int>(first + 1);
-      const std::string problem = ReadKeyPath(line.substr(deleted ? 2 : 1, close - (deleted ? 2 : 1)), key);
+      const std::string problem =
+          ReadKeyPath(line.substr(deleted ? 2 : 1, close - (deleted ? 2 : 1)), key);
       if (!problem.empty()) return fail(first, problem);
       entries.push_back(key);
       inKey = true;
@@ -305,11 +307,13 @@ bool ReadRegFile(const std::string& bytes, const CodePage& codePage, std::vector
         return fail(first, "an empty value name is written @ (the default value)");
       }
     } else {
-      return fail(first, "is neither a key ([...]), a value (\"name\"=... or @=...) nor a "
-                         "comment (;)");
+      return fail(first,
+                  "is neither a key ([...]), a value (\"name\"=... or @=...) nor a "
+                  "comment (;)");
     }
     while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-    if (at >= line.size() || line[at] != '=') return fail(first, "the value's name is not followed by \"=\"");
+    if (at >= line.size() || line[at] != '=')
+      return fail(first, "the value's name is not followed by \"=\"");
     const std::string data = TrimLeft(line.substr(at + 1));
     if (!inKey) return fail(first, "a value before the first key");
     if (data == "-") {

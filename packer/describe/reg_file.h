@@ -17,10 +17,10 @@
 struct RegEntry {
   enum Kind { Key, DeletedKey, Value, DeletedValue };
   Kind kind = Key;
-  int line = 0;                    // of the entry's first line, counted from 1
+  int line = 0;  // of the entry's first line, counted from 1
   RegistryRoot root = CurrentUser;
-  std::vector<std::string> path;   // UTF-8 key names below the root; empty for the root itself
-  std::string valueName;           // UTF-8; "" for the default value (@)
+  std::vector<std::string> path;  // UTF-8 key names below the root; empty for the root itself
+  std::string valueName;          // UTF-8; "" for the default value (@)
 };
 
 // Reads the file's bytes. Texts of an ANSI file are taken in codePage. On failure `error`

@@ -83,8 +83,8 @@ bool Walk(const fs::path& host, const std::string& path, StagedTree& out, std::s
 
 }  // namespace
 
-bool WalkStagedTree(const std::string& hostFolder, const std::string& installPath,
-                    StagedTree& out, std::string& error) {
+bool WalkStagedTree(const std::string& hostFolder, const std::string& installPath, StagedTree& out,
+                    std::string& error) {
   const fs::path host = fs::u8path(hostFolder);
   std::error_code code;
   if (!fs::is_directory(host, code)) {

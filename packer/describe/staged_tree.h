@@ -21,5 +21,5 @@ struct StagedTree {
 // (control characters, < > : " / \ | ? *), two names in one folder that differ only in letter
 // case (one path on Windows), symbolic links, and anything that is neither file nor folder.
 // On failure `error` names the host path.
-bool WalkStagedTree(const std::string& hostFolder, const std::string& installPath,
-                    StagedTree& out, std::string& error);
+bool WalkStagedTree(const std::string& hostFolder, const std::string& installPath, StagedTree& out,
+                    std::string& error);

@@ -90,7 +90,8 @@ TEST(DescribedInstallation, GoesWholeAndLeavesWhatIsBesideIt) {
   DWORD exitCode = 99;
   ASSERT_EQ(RunTool(Quoted(PackerPath()) + " describe --name \"Described App\" --tree " +
                     Quoted(dir.Path("stage")) + " --to " + Quoted(install) + " --reg " +
-                    Quoted(regFile) + " --owned " + Quoted("HKEY_CURRENT_USER\\" + base + "\\Owned") +
+                    Quoted(regFile) + " --owned " +
+                    Quoted("HKEY_CURRENT_USER\\" + base + "\\Owned") +
                     " -o " + Quoted(description),
                 exitCode),
             "");
@@ -116,7 +117,7 @@ TEST(DescribedInstallation, GoesWholeAndLeavesWhatIsBesideIt) {
   EXPECT_FALSE(PathExists(install)) << text;
   EXPECT_TRUE(PathExists(dir.Path("Program\\App-beside.txt")));
   EXPECT_TRUE(PathExists(dir.Path("Program\\Apps\\other.txt")));
-  EXPECT_TRUE(PathExists(dir.Path("stage\\app.exe"))) << "the staged folder is not the installation";
+  EXPECT_TRUE(PathExists(dir.Path("stage\\app.exe"))) << "the staging is not the installation";
 
   EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, base + "\\App")) << text;
   EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, base + "\\Owned")) << text;

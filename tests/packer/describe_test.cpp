@@ -1,13 +1,12 @@
 // velmar-pack describe: the registry file reader, the walk of a staged folder, and the tool's
 // options, down to a description that pack takes as it is.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "block/readable_forms.h"
 #include "describe/host_file.h"
@@ -119,7 +118,8 @@ TEST(RegFile, BadLinesAreErrorsWithTheirLine) {
       {"REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"V\"=hex(x):00\n", "line 3: hex( takes a type"},
       {"REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"V\"=42\n", "line 3: is not value data"},
       {"REGEDIT4\n[HKEY_CURRENT_USER\\A]\nV=\"x\"\n", "line 3: is neither a key"},
-      {"REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"V\" \"x\"\n", "line 3: the value's name is not followed"},
+      {"REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"V\" \"x\"\n",
+       "line 3: the value's name is not followed"},
       {"REGEDIT4\n[-HKEY_CURRENT_USER\\A]\n\"V\"=\"x\"\n", "line 3: a value below a deleted key"},
       {"REGEDIT4\n[HKEY_CURRENT_USER\\A\x81]\n", "line 2: holds a byte that code page 1252"},
       {Utf16("REGEDIT4\n\n[HKEY_CURRENT_USER\\") + "\x00\xD8]\0"s,
@@ -219,7 +219,7 @@ TEST(Describe, WritesWhatPackTakesAsItIs) {
   Put(work, "stage/new.dll", "installed version");
   Put(work, "ui/banner.bmp", "BM not really");
   Put(work, "ui/interface.json",
-             R"({"messages": [{"id": 0, "text": "%s Uninstall"}, {"id": 1, "text": "Remove %s?"}],
+      R"({"messages": [{"id": 0, "text": "%s Uninstall"}, {"id": 1, "text": "Remove %s?"}],
                  "images": [{"id": 1, "file": "banner.bmp"}]})");
   work.Write("app.reg",
              "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\Software\\Maker\\App]\r\n\"Dir\"=\"C:\\\\App\"\r\n"
@@ -243,15 +243,15 @@ TEST(Describe, WritesWhatPackTakesAsItIs) {
 
   Installation read;
   std::string error;
-  ASSERT_TRUE(InstallationFromJson(work.Read("out/description.json"), work.Path("out"), read,
-                                   error))
+  ASSERT_TRUE(
+      InstallationFromJson(work.Read("out/description.json"), work.Path("out"), read, error))
       << error;
   EXPECT_EQ(read.applicationName, "Example App");
   EXPECT_EQ(read.files, (std::vector<std::string>{"C:\\Program Files\\App\\app.exe",
                                                   "C:\\Program Files\\App\\data\\settings.ini"}))
       << "the shared file and the backup's target are left to their passes";
-  EXPECT_EQ(read.directories, (std::vector<std::string>{"C:\\Program Files\\App\\data",
-                                                        "C:\\Program Files\\App"}));
+  EXPECT_EQ(read.directories,
+            (std::vector<std::string>{"C:\\Program Files\\App\\data", "C:\\Program Files\\App"}));
   EXPECT_NE(read.imagesBlock.find("BM not really"), std::string::npos)
       << "the fragment's image, found from the description's folder";
   ASSERT_EQ(read.shared.size(), 1u);
@@ -267,9 +267,11 @@ TEST(Describe, WritesWhatPackTakesAsItIs) {
   EXPECT_EQ(owned.name, "App");
   EXPECT_EQ(owned.flags, 5u);
   EXPECT_TRUE(owned.key.subkeys.empty() && owned.key.values.empty());
-  const RegistrySubkey& made = read.registry[CurrentUser].subkeys.at(0).key.subkeys.at(0).key.subkeys.at(0);
+  const RegistrySubkey& made =
+      read.registry[CurrentUser].subkeys.at(0).key.subkeys.at(0).key.subkeys.at(0);
   EXPECT_EQ(made.flags, 3u);
-  ASSERT_EQ(made.key.values.size(), 1u) << "the default value only; the deleted one is not recorded";
+  ASSERT_EQ(made.key.values.size(), 1u)
+      << "the default value only; the deleted one is not recorded";
   EXPECT_EQ(made.key.values[0].name, "");
 
   const ToolRun pack = RunPacker("pack " + Q(work.Path("out/description.json")) + " " +
@@ -296,7 +298,8 @@ TEST(Describe, SaysWhatPackRefusesAndWhereItCameFrom) {
       {"--name A --reg " + Q(work.Path("hk.reg")) + " --code-page 1251", 0, ""},
       {"--name A --code-page 65001", 1, "velmar-pack: describe: --code-page: \"65001\" is not"},
       {"--name A --owned 'HKEY_CURRENT_CONFIG\\X'", 1, "velmar-pack: describe: --owned: "},
-      {"--name A --tree " + Q(work.Path("stage")), 2, "--tree " + work.Path("stage") + " needs --to"},
+      {"--name A --tree " + Q(work.Path("stage")), 2,
+       "--tree " + work.Path("stage") + " needs --to"},
       {"--name A --backup nothing", 2, "velmar-pack: describe: --backup takes"},
       {"--name A --tree " + Q(work.Path("stage")) + " --to 'C:\\'", 1, "a drive's root"},
       {"--name A --reg " + Q(work.Path("missing.reg")), 1,

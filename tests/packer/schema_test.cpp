@@ -1,12 +1,12 @@
 // The description's JSON Schema against the readers: the same objects with the same keys, the
 // same words for numbers, and a description for every field. (tests/packer/schema_check.py
 // validates descriptions against it.)
+#include <gtest/gtest.h>
+
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "block/readable_forms.h"
 #include "description/code_page.h"
@@ -75,7 +75,8 @@ TEST(Schema, EveryFieldHasADescription) {
       const Json& field = property.value();
       bool described = field.contains("description");
       if (!described && field.contains("$ref")) {
-        const std::string target = field["$ref"].get<std::string>().substr(std::string("#/$defs/").size());
+        const std::string target =
+            field["$ref"].get<std::string>().substr(std::string("#/$defs/").size());
         described = Definition(target).contains("description");
       }
       EXPECT_TRUE(described) << definition.key() << "/" << property.key();
