@@ -29,7 +29,7 @@ bool SamePath(const std::string& a, const std::string& b) { return Folded(a) == 
 struct KeyNode {
   std::string name;
   bool created = false, owned = false, existing = false;
-  std::vector<std::string> values;
+  std::vector<std::string> values, valueOrigins;
   std::vector<KeyNode> children;
   std::string origin;
 };
@@ -263,7 +263,10 @@ class Builder {
             bool known = false;
             for (const std::string& name : key.values)
               known = known || SamePath(name, entry.valueName);
-            if (!known) key.values.push_back(entry.valueName);
+            if (!known) {
+              key.values.push_back(entry.valueName);
+              key.valueOrigins.push_back(where);
+            }
             break;
           }
           case RegEntry::DeletedKey:
@@ -314,7 +317,10 @@ class Builder {
     }
     if (!node.values.empty()) {
       OrderedJson values = OrderedJson::array();
-      for (const std::string& name : node.values) values.push_back({{"name", name}});
+      for (size_t i = 0; i < node.values.size(); ++i) {
+        result_.origins.push_back({place + "/values/" + std::to_string(i), node.valueOrigins[i]});
+        values.push_back({{"name", node.values[i]}});
+      }
       record["values"] = values;
     }
     if (!node.children.empty()) {

@@ -283,6 +283,12 @@ TEST(Describe, SaysWhatPackRefusesAndWhereItCameFrom) {
   ScratchFolder work;
   Put(work, "stage/\xE4\xB8\xAD.txt", "x");
   work.Write("hk.reg", "REGEDIT4\n[HKEY_CURRENT_USER\\Software]\n");
+  // A value name in UTF-16 that code page 1252 cannot hold: U+0416.
+  std::string cyrillic = Utf16("REGEDIT4\n[HKCU\\K]\n\"X\"=-\n\"X\"=\"\"\n");
+  for (size_t at = cyrillic.find("X\0"s); at != std::string::npos; at = cyrillic.find("X\0"s)) {
+    cyrillic.replace(at, 2, "\x16\x04");
+  }
+  work.Write("cyrillic.reg", cyrillic);
   const struct {
     std::string arguments;
     int exitCode;
@@ -296,6 +302,11 @@ TEST(Describe, SaysWhatPackRefusesAndWhereItCameFrom) {
        "velmar-pack: describe: warning: /registry/HKCU/keys/0: "},
       {"--name A --owned 'HKEY_CURRENT_USER\\Software' --strict", 1, "--strict makes"},
       {"--name A --reg " + Q(work.Path("hk.reg")) + " --code-page 1251", 0, ""},
+      {"--name A --reg " + Q(work.Path("cyrillic.reg")), 1,
+       "/registry/HKCU/keys/0/values/0/name: character 1, U+0416 '\xD0\x96', is not in code page "
+       "1252; choose the installation's code page with \"codePage\" (" +
+           work.Path("cyrillic.reg") + ": line 4)"},
+      {"--name A --reg " + Q(work.Path("cyrillic.reg")) + " --code-page 1251", 0, ""},
       {"--name A --code-page 65001", 1, "velmar-pack: describe: --code-page: \"65001\" is not"},
       {"--name A --owned 'HKEY_CURRENT_CONFIG\\X'", 1, "velmar-pack: describe: --owned: "},
       {"--name A --tree " + Q(work.Path("stage")), 2,
