@@ -2,12 +2,14 @@
 // prints the block of an existing copy.
 #include <filesystem>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "block/block_reader.h"
 #include "block/block_writer.h"
 #include "block/stored_block.h"
+#include "describe/describe.h"
 #include "description/description_json.h"
 #include "description/file_bytes.h"
 #include "report/dump_text.h"
@@ -25,7 +27,19 @@ const char* const kUsageText =
     "      with --strict, warnings about the description are errors\n"
     "  velmar-pack dump [--json] <copy.exe>\n"
     "      prints the information of an uninstaller copy; with --json as a description\n"
-    "      that pack turns back into the same copy\n";
+    "      that pack turns back into the same copy\n"
+    "  velmar-pack describe [options] [-o <description.json>]\n"
+    "      writes the description of an installation from what it put on the system:\n"
+    "      --tree <folder> --to <path>   a staged folder and the path it is installed to\n"
+    "      --reg <file.reg>              registry entries as the registry editor exports them\n"
+    "      --owned <key>                 a key the installation owns: removed with its subtree\n"
+    "      --existing <key>              a key that was there before: never removed\n"
+    "      --shared <path>, --shared-com <path>   a shared file (a COM server)\n"
+    "      --backup <copy>=<target>[=<file>]      a backup; the target as installed is\n"
+    "                                    <file>, or found in a staged folder\n"
+    "      --name <text>, --code-page <number|latin1>, --interface <fragment.json>,\n"
+    "      --schema <uri>, --strict      (warnings are errors; nothing is written)\n"
+    "      each of --tree/--to, --reg, --owned, --existing, --shared, --backup repeatable\n";
 
 int Fail(const std::string& file, const std::string& what) {
   std::cerr << "velmar-pack: " << file << ": " << what << "\n";
@@ -177,6 +191,123 @@ int Dump(const std::string& copyPath, bool asJson) {
   return 0;
 }
 
+const char* const kDescribe = "describe";
+
+void PrintDescribeLine(const std::string& kind, const std::string& text,
+                       const std::string& origin = "") {
+  std::cerr << "velmar-pack: " << kDescribe << ": " << kind << text
+            << (origin.empty() ? "" : " (" + origin + ")") << "\n";
+}
+
+// Reads describe's options; false (after saying why) for wrong arguments.
+bool ReadDescribeOptions(const std::vector<std::string>& args, DescribeOptions& options,
+                         std::string& outputPath, bool& strict) {
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& option = args[i];
+    if (option == "--strict") {
+      strict = true;
+      continue;
+    }
+    static const std::set<std::string> kValued = {
+        "--tree", "--to", "--reg", "--owned", "--existing", "--shared", "--shared-com",
+        "--backup", "--name", "--code-page", "--interface", "--schema", "-o"};
+    if (!kValued.count(option)) {
+      std::cerr << "velmar-pack: describe: " << option << " is not an option of describe\n";
+      return false;
+    }
+    if (i + 1 >= args.size()) {
+      std::cerr << "velmar-pack: describe: " << option << " needs a value\n";
+      return false;
+    }
+    const std::string& value = args[++i];
+    if (option == "--tree") {
+      if (i + 2 >= args.size() || args[i + 1] != "--to") {
+        std::cerr << "velmar-pack: describe: --tree " << value
+                  << " needs --to <path> right after it\n";
+        return false;
+      }
+      options.trees.push_back({value, args[i + 2]});
+      i += 2;
+    } else if (option == "--to") {
+      std::cerr << "velmar-pack: describe: --to follows a --tree <folder>\n";
+      return false;
+    } else if (option == "--reg") {
+      options.regFiles.push_back(value);
+    } else if (option == "--owned") {
+      options.ownedKeys.push_back(value);
+    } else if (option == "--existing") {
+      options.existingKeys.push_back(value);
+    } else if (option == "--shared" || option == "--shared-com") {
+      options.shared.push_back({value, option == "--shared-com"});
+    } else if (option == "--backup") {
+      const size_t first = value.find('=');
+      if (first == std::string::npos || first == 0 || first + 1 == value.size()) {
+        std::cerr << "velmar-pack: describe: --backup takes <copy>=<target>[=<file>], not "
+                  << value << "\n";
+        return false;
+      }
+      const size_t second = value.find('=', first + 1);
+      options.backups.push_back(
+          {value.substr(0, first),
+           value.substr(first + 1, second == std::string::npos ? second : second - first - 1),
+           second == std::string::npos ? "" : value.substr(second + 1)});
+    } else if (option == "--name") {
+      options.application = value;
+    } else if (option == "--code-page") {
+      options.codePage = value;
+    } else if (option == "--interface") {
+      options.interfaceFile = value;
+    } else if (option == "--schema") {
+      options.schema = value;
+    } else if (option == "-o") {
+      outputPath = value;
+    }
+  }
+  return true;
+}
+
+// Writes the description, checked as pack reads it, and a summary of what it records on
+// stderr.
+int Describe(const std::vector<std::string>& args) {
+  DescribeOptions options;
+  std::string outputPath;
+  bool strict = false;
+  if (!ReadDescribeOptions(args, options, outputPath, strict)) {
+    std::cerr << kUsageText;
+    return kUsage;
+  }
+  options.outputFolder =
+      outputPath.empty() ? "" : std::filesystem::u8path(outputPath).parent_path().u8string();
+  std::error_code code;
+  if (!options.outputFolder.empty() &&
+      !std::filesystem::is_directory(std::filesystem::u8path(options.outputFolder), code)) {
+    return Fail(outputPath, "its folder does not exist");
+  }
+  DescribeResult result;
+  std::string error;
+  if (!MakeDescription(options, result, error)) return Fail(kDescribe, error);
+  for (const std::string& note : result.notes) PrintDescribeLine("note: ", note);
+  Installation installation;
+  Warnings warnings;
+  if (!InstallationFromJson(result.json, options.outputFolder, installation, error, &warnings)) {
+    PrintDescribeLine("", error, OriginOf(error, result.origins));
+    return kFailed;
+  }
+  for (const Warning& warning : warnings) {
+    PrintDescribeLine("warning: ", WarningText(warning), OriginOf(warning.place, result.origins));
+  }
+  if (strict && !warnings.empty()) {
+    return Fail(kDescribe, "--strict makes the warnings above errors; nothing is written");
+  }
+  std::cerr << DescribeInstallation(installation);
+  if (outputPath.empty()) {
+    std::cout << result.json;
+  } else if (!WriteFileReplacing(outputPath, result.json, error)) {
+    return Fail(outputPath, error);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,6 +317,7 @@ int main(int argc, char** argv) {
     if (strict) args.erase(args.begin() + 1);
     if (args.size() == 4) return Pack(args[1], args[2], args[3], strict);
   }
+  if (!args.empty() && args[0] == "describe") return Describe(args);
   if (args.size() == 2 && args[0] == "dump") return Dump(args[1], false);
   if (args.size() == 3 && args[0] == "dump" && args[1] == "--json") return Dump(args[2], true);
   std::cerr << kUsageText;

@@ -45,8 +45,14 @@ echo "the user's own notes" > "$app/data/notes.txt"   # not the installation's: 
 printf '@echo Pre-uninstall check passed.\r\n@exit /b 0\r\n' > "$app/CHECK.BAT"
 echo "shared by two applications" > "$common/velcommon.dll"
 echo "shared by this one only" > "$common/velsample.dll"
+# Two backups of files that the installation replaced. velhelp.dll is still as the installation
+# left it: its time is the one that installation.json records, so Yes puts the original back.
+# velspell.dll was written again by another program since: it stays, and its copy goes.
 echo "the version this installation put in" > "$common/velhelp.dll"
+touch -d '2024-01-31 12:00:00 UTC' "$common/velhelp.dll"
 echo "the version it replaced" > "$app/backup/velhelp.dll"
+echo "a version that another program put in after the installation" > "$common/velspell.dll"
+echo "the version the installation replaced" > "$app/backup/velspell.dll"
 # The registry entries that sample/installation.json records, under three roots.
 reg_add() { wine reg add "$@" /f </dev/null >/dev/null 2>&1; }
 reg_add 'HKCR\.vsample' /ve /d 'VelmarSample.Document'
@@ -136,8 +142,10 @@ report 'C:\Program Files\Common Files\Velmar\velsample.dll' "counted by this one
 wine reg query "$shared_dlls" </dev/null 2>/dev/null | tr -d '\r' | grep -i velmar \
   | sed 's/^ */   count left: /' || echo "   no counts left"
 echo "== backups"
-report 'C:\Program Files\Velmar Sample\backup\velhelp.dll' "backup copy"
-echo "   C:\Program Files\Common Files\Velmar\velhelp.dll holds: $(cat "$common/velhelp.dll")"
+for name in velhelp.dll velspell.dll; do
+  report "C:\\Program Files\\Velmar Sample\\backup\\$name" "backup copy"
+  echo "   C:\\Program Files\\Common Files\\Velmar\\$name holds: $(cat "$common/$name")"
+done
 echo "== deletions at the next restart of Windows"
 pending=$(wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' \
   /v PendingFileRenameOperations </dev/null 2>/dev/null | tr -d '\r' \

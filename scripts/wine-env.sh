@@ -3,6 +3,7 @@ BUILD_DIR=${BUILD_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build}
 export WINEPREFIX="$BUILD_DIR/wineprefix"
 export WINEARCH=win32
 export WINEDEBUG=-all
+wine_fonts=/usr/share/wine/fonts
 # No Mono or Gecko installers, no desktop menu entries: nothing that waits for a person.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
@@ -14,6 +15,12 @@ wine_prefix_start() {
   mkdir -p "$WINEPREFIX"
   wineserver -p
   wineboot -i </dev/null >/dev/null 2>&1
+  # Wine draws the caption's buttons with the Marlett font, but a new prefix gets only Wine's
+  # bitmap fonts: without it the buttons show as the letters "0 1 r". Its programs load every
+  # font of the prefix's Fonts folder; the font comes from Wine's own (fonts-wine).
+  if [ -e "$wine_fonts/marlett.ttf" ]; then
+    cp "$wine_fonts/marlett.ttf" "$WINEPREFIX/drive_c/windows/Fonts/"
+  fi
   wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 

@@ -16,6 +16,7 @@
 #include "block/readable_forms.h"
 #include "description/code_page.h"
 #include "description/description_fields.h"
+#include "description/description_keys.h"
 #include "description/file_bytes.h"
 #include "description/template_json.h"
 #include "report/installation_warnings.h"
@@ -170,9 +171,7 @@ class DescriptionReader : public DescriptionFields {
                                               kRegistryRootNames[2], kRegistryRootNames[3]};
 
   void Read(const Json& root, Installation& out) {
-    Object(root, "",
-           {"codePage", "application", "runSelector", "preUninstallCommand", "interface",
-            "shared", "backups", "files", "directories", "registry", "layers"});
+    Object(root, "", DescriptionKeys("description"));
     if (root.contains("codePage")) ReadCodePage(root["codePage"]);
     if (!root.contains("application")) {
       throw DescriptionError("/application", "is missing; every description names its application");
@@ -190,7 +189,7 @@ class DescriptionReader : public DescriptionFields {
     if (out.hasInterface) ReadInterface(root["interface"], "/interface", out);
 
     ForEach(root, "", "shared", [&](const Json& value, const std::string& place) {
-      Object(value, place, {"path", "comServer"});
+      Object(value, place, DescriptionKeys("shared"));
       SharedFile file;
       file.path = Text(Required(value, place, "path"), place + "/path");
       if (value.contains("comServer"))
@@ -209,7 +208,7 @@ class DescriptionReader : public DescriptionFields {
     if (root.contains("registry")) ReadRegistry(root["registry"], out);
     if (root.contains("layers")) {
       const Json& layers = root["layers"];
-      Object(layers, "/layers", {"inner", "outer"});
+      Object(layers, "/layers", DescriptionKeys("layers"));
       if (layers.contains("inner")) out.innerLayer = Layer(layers["inner"], "/layers/inner");
       if (layers.contains("outer")) out.outerLayer = Layer(layers["outer"], "/layers/outer");
     }
@@ -242,16 +241,14 @@ class DescriptionReader : public DescriptionFields {
   }
 
   void ReadInterface(const Json& value, const std::string& place, Installation& out) {
-    Object(value, place,
-           {"formatByte", "languageId", "messages", "templateFile", "templateHex", "imagesFile",
-            "imagesHex", "window", "images"});
+    Object(value, place, DescriptionKeys("interface"));
     if (value.contains("formatByte"))
       out.formatByte = Byte(value["formatByte"], place + "/formatByte");
     if (value.contains("languageId")) {
       out.languageId = Signed32(value["languageId"], place + "/languageId");
     }
     ForEach(value, place, "messages", [&](const Json& entry, const std::string& entryPlace) {
-      Object(entry, entryPlace, {"id", "text"});
+      Object(entry, entryPlace, DescriptionKeys("message"));
       Message message;
       message.id = Signed32(Required(entry, entryPlace, "id"), entryPlace + "/id");
       message.text = Text(Required(entry, entryPlace, "text"), entryPlace + "/text");
@@ -309,9 +306,7 @@ class DescriptionReader : public DescriptionFields {
   }
 
   Backup ReadBackup(const Json& value, const std::string& place) {
-    Object(value, place,
-           {"backup", "target", "version", "versionMS", "versionLS", "time", "timeHigh",
-            "timeLow"});
+    Object(value, place, DescriptionKeys("backup"));
     Backup backup;
     backup.backupPath = Text(Required(value, place, "backup"), place + "/backup");
     backup.targetPath = Text(Required(value, place, "target"), place + "/target");
@@ -348,9 +343,7 @@ class DescriptionReader : public DescriptionFields {
   }
 
   void ReadRegistry(const Json& registry, Installation& out) {
-    std::set<std::string> allowed(kRegistryRootNames, kRegistryRootNames + kRegistryRootCount);
-    allowed.insert(kRegistryRootShortNames, kRegistryRootShortNames + kRegistryRootCount);
-    Object(registry, "/registry", allowed);
+    Object(registry, "/registry", DescriptionKeys("registry"));
     for (int index = 0; index < kRegistryRootCount; ++index) {
       const char* name = kRegistryRootNames[index];
       const char* shortName = kRegistryRootShortNames[index];
@@ -362,7 +355,7 @@ class DescriptionReader : public DescriptionFields {
       if (!registry.contains(name)) continue;
       rootKeys[index] = name;
       const std::string place = Member("/registry", name);
-      Object(registry[name], place, {"values", "keys"});
+      Object(registry[name], place, DescriptionKeys("registryRoot"));
       ReadKey(registry[name], place, out.registry[index], 0);
     }
   }
@@ -374,7 +367,7 @@ class DescriptionReader : public DescriptionFields {
                                         " levels, more than a registry holds");
     }
     ForEach(value, place, "values", [&](const Json& entry, const std::string& entryPlace) {
-      Object(entry, entryPlace, {"name", "action"});
+      Object(entry, entryPlace, DescriptionKeys("value"));
       RegistryValue registryValue;
       registryValue.name = Text(Required(entry, entryPlace, "name"), entryPlace + "/name");
       if (entry.contains("action")) {
@@ -392,7 +385,7 @@ class DescriptionReader : public DescriptionFields {
       key.values.push_back(registryValue);
     });
     ForEach(value, place, "keys", [&](const Json& entry, const std::string& entryPlace) {
-      Object(entry, entryPlace, {"name", "remove", "flags", "values", "keys"});
+      Object(entry, entryPlace, DescriptionKeys("key"));
       RegistrySubkey subkey;
       subkey.name = Text(Required(entry, entryPlace, "name"), entryPlace + "/name");
       OneForm(entry, entryPlace, "remove", "flags");
@@ -415,7 +408,7 @@ class DescriptionReader : public DescriptionFields {
   }
 
   LayerKey Layer(const Json& value, const std::string& place) {
-    Object(value, place, {"step", "base"});
+    Object(value, place, DescriptionKeys("layer"));
     LayerKey key;
     key.step = Byte(Required(value, place, "step"), place + "/step");
     key.base = Byte(Required(value, place, "base"), place + "/base");

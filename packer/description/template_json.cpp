@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "block/byte_text.h"
+#include "description/description_keys.h"
 #include "window/template_block.h"
 #include "window/template_names.h"
 
@@ -24,9 +25,7 @@ class WindowReader {
   explicit WindowReader(const DescriptionFields& fields) : f_(fields) {}
 
   WindowTemplate Window(const Json& value, const std::string& place) {
-    F::Object(value, place,
-              {"version", "skipped", "style", "extendedStyle", "reserved", "placement", "x", "y",
-               "width", "height", "font", "caption", "controls"});
+    F::Object(value, place, DescriptionKeys("window"));
     WindowTemplate window;
     if (value.contains("version"))
       window.version = F::Unsigned32(value["version"], Member(place, "version"));
@@ -96,7 +95,7 @@ class WindowReader {
   }
 
   void Font(const Json& value, const std::string& place, WindowTemplate& window) {
-    F::Object(value, place, {"face", "size", "bold", "italic", "flags"});
+    F::Object(value, place, DescriptionKeys("font"));
     window.faceName = f_.Text(F::Required(value, place, "face"), Member(place, "face"));
     window.fontSize = static_cast<uint16_t>(F::Integer(F::Required(value, place, "size"),
                                                        Member(place, "size"), 0, 0xFFFF,
@@ -115,10 +114,7 @@ class WindowReader {
   }
 
   TemplateControl Control(const Json& value, const std::string& place, uint32_t version) {
-    F::Object(value, place,
-              {"type", "subtype", "id", "x", "y", "width", "height", "style", "extendedStyle",
-               "bold", "textColour", "backgroundColour", "text", "image", "extra",
-               "versionOneWord"});
+    F::Object(value, place, DescriptionKeys("control"));
     TemplateControl control;
     const std::string typePlace = Member(place, "type");
     const Json& type = F::Required(value, place, "type");
@@ -221,7 +217,7 @@ class WindowReader {
   }
 
   std::string Link(const Json& value, const std::string& place) {
-    F::Object(value, place, {"link", "text"});
+    F::Object(value, place, DescriptionKeys("link"));
     const std::string target = f_.Text(F::Required(value, place, "link"), Member(place, "link"));
     const std::string shown =
         value.contains("text") ? f_.Text(value["text"], Member(place, "text")) : target;
@@ -314,7 +310,7 @@ std::string ImagesBlockFromJson(const Json& images, const std::string& place,
   for (size_t i = 0; i < images.size(); ++i) {
     const std::string entryPlace = Element(place, i);
     const Json& entry = images[i];
-    DescriptionFields::Object(entry, entryPlace, {"id", "file", "hex"});
+    DescriptionFields::Object(entry, entryPlace, DescriptionKeys("image"));
     ImageRecord image;
     image.id = DescriptionFields::Signed32(DescriptionFields::Required(entry, entryPlace, "id"),
                                            Member(entryPlace, "id"));

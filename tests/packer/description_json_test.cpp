@@ -69,6 +69,18 @@ TEST(Description, AbsentKeysTakeTheirDefaults) {
   EXPECT_TRUE(read == expected) << "format byte 1, language 1033, no messages, empty blocks";
 }
 
+TEST(Description, SchemaMemberIsForEditorsOnly) {
+  Installation withSchema, without;
+  std::string error;
+  ASSERT_TRUE(InstallationFromJson(
+      R"({"$schema": "../packer/description.schema.json", "application": "A"})", "", withSchema,
+      error))
+      << error;
+  ASSERT_TRUE(InstallationFromJson(R"({"application": "A"})", "", without, error));
+  EXPECT_TRUE(withSchema == without);
+  EXPECT_EQ(InstallationToJson(withSchema).find("$schema"), std::string::npos);
+}
+
 TEST(Description, Latin1CodePointsUpToFFAreSingleBytesBothWays) {
   Installation read;
   std::string error;

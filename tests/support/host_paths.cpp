@@ -10,6 +10,7 @@ std::string HostPath(const std::string& unixPath) {
 }
 
 std::string UninstallerPath() { return HostPath(VELMAR_UNINSTALLER_PATH); }
+std::string PackerPath() { return HostPath(VELMAR_PACKER_PATH); }
 std::string ProbePath() { return HostPath(VELMAR_PROBE_PATH); }
 std::string FileHolderPath() { return HostPath(VELMAR_FILE_HOLDER_PATH); }
 std::string ComLibraryPath() { return HostPath(VELMAR_COM_LIBRARY_PATH); }

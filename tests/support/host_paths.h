@@ -8,6 +8,8 @@ std::string HostPath(const std::string& unixPath);
 
 // The built programs that tests start.
 std::string UninstallerPath();
+// velmar-pack, as built for Windows.
+std::string PackerPath();
 std::string ProbePath();
 // Holds a file open: "file_holder PATH MILLISECONDS [read]", signalling with PATH.held;
 // "read" lets others read the file but not write it.

@@ -1,0 +1,446 @@
+#include "describe/describe.h"
+
+#include <cctype>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "block/installation.h"
+#include "block/readable_forms.h"
+#include "describe/host_file.h"
+#include "describe/reg_file.h"
+#include "describe/staged_tree.h"
+#include "description/code_page.h"
+#include "description/file_bytes.h"
+
+using OrderedJson = nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Windows compares paths and registry names without regard to letter case; describe folds
+// ASCII letters, as the uninstaller does.
+std::string Folded(const std::string& text) {
+  std::string folded = text;
+  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return folded;
+}
+bool SamePath(const std::string& a, const std::string& b) { return Folded(a) == Folded(b); }
+
+struct KeyNode {
+  std::string name;
+  bool created = false, owned = false, existing = false;
+  std::vector<std::string> values, valueOrigins;
+  std::vector<KeyNode> children;
+  std::string origin;
+};
+
+KeyNode& Child(KeyNode& parent, const std::string& name) {
+  for (KeyNode& child : parent.children) {
+    if (SamePath(child.name, name)) return child;
+  }
+  parent.children.push_back(KeyNode());
+  parent.children.back().name = name;
+  return parent.children.back();
+}
+
+KeyNode& Descend(KeyNode& root, const std::vector<std::string>& path) {
+  KeyNode* node = &root;
+  for (const std::string& name : path) node = &Child(*node, name);
+  return *node;
+}
+
+// "HKEY_LOCAL_MACHINE\Software\Maker\App" into its root and names.
+bool ParseKeyOption(const std::string& text, RegistryRoot& root, std::vector<std::string>& path,
+                    std::string& error) {
+  std::vector<std::string> names;
+  size_t start = 0;
+  while (true) {
+    const size_t backslash = text.find('\\', start);
+    names.push_back(
+        text.substr(start, backslash == std::string::npos ? backslash : backslash - start));
+    if (backslash == std::string::npos) break;
+    start = backslash + 1;
+  }
+  if (names.size() > 1 && names.back().empty()) names.pop_back();
+  bool found = false;
+  for (int index = 0; index < kRegistryRootCount && !found; ++index) {
+    if (names[0] == kRegistryRootNames[index] || names[0] == kRegistryRootShortNames[index]) {
+      root = static_cast<RegistryRoot>(index);
+      found = true;
+    }
+  }
+  if (!found) {
+    error = "\"" + text +
+            "\" does not start with HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, "
+            "HKEY_LOCAL_MACHINE or HKEY_USERS";
+    return false;
+  }
+  if (names.size() == 1) {
+    error = "\"" + text + "\" is a root: roots are never removed";
+    return false;
+  }
+  for (size_t i = 1; i < names.size(); ++i) {
+    if (names[i].empty()) {
+      error = "\"" + text + "\" holds an empty key name";
+      return false;
+    }
+  }
+  path.assign(names.begin() + 1, names.end());
+  return true;
+}
+
+class Builder {
+ public:
+  Builder(const DescribeOptions& options, DescribeResult& result)
+      : options_(options), result_(result) {}
+
+  bool Build(std::string& error) {
+    if (!CodePageOption(error) || !Trees(error) || !Registry(error) || !Interface(error)) {
+      return false;
+    }
+    OrderedJson root = OrderedJson::object();
+    if (!options_.schema.empty()) root["$schema"] = options_.schema;
+    if (!options_.codePage.empty()) {
+      if (codePage_.number) {
+        root["codePage"] = codePage_.number;
+      } else {
+        root["codePage"] = "latin1";
+      }
+    }
+    std::string application = options_.application;
+    if (application.empty() && !options_.trees.empty()) {
+      std::string to = options_.trees[0].installPath;
+      while (!to.empty() && to.back() == '\\') to.pop_back();
+      application =
+          to.substr(to.find_last_of('\\') == std::string::npos ? 0 : to.find_last_of('\\') + 1);
+      result_.notes.push_back("--name: none given; the application is named \"" + application +
+                              "\" after its install folder");
+    }
+    if (application.empty()) {
+      error = "--name: the application needs a name";
+      return false;
+    }
+    root["application"] = application;
+    if (!interface_.is_null()) root["interface"] = interface_;
+    if (!options_.shared.empty()) {
+      OrderedJson shared = OrderedJson::array();
+      for (const DescribeOptions::Shared& file : options_.shared) {
+        OrderedJson entry = {{"path", file.path}};
+        if (file.comServer) entry["comServer"] = true;
+        shared.push_back(entry);
+      }
+      root["shared"] = shared;
+    }
+    if (!options_.backups.empty()) {
+      OrderedJson backups = OrderedJson::array();
+      for (const DescribeOptions::Backup& backup : options_.backups) {
+        OrderedJson entry;
+        if (!BackupEntry(backup, backups.size(), entry, error)) return false;
+        backups.push_back(entry);
+      }
+      root["backups"] = backups;
+    }
+    if (!files_.empty()) {
+      OrderedJson files = OrderedJson::array();
+      for (const StagedItem& file : files_) {
+        result_.origins.push_back(
+            {"/files/" + std::to_string(files.size()), "the staged file " + file.hostPath});
+        files.push_back(file.path);
+      }
+      root["files"] = files;
+    }
+    if (!directories_.empty()) {
+      OrderedJson directories = OrderedJson::array();
+      for (const StagedItem& directory : directories_) {
+        result_.origins.push_back({"/directories/" + std::to_string(directories.size()),
+                                   "the staged folder " + directory.hostPath});
+        directories.push_back(directory.path);
+      }
+      root["directories"] = directories;
+    }
+    OrderedJson registry = OrderedJson::object();
+    for (int index = 0; index < kRegistryRootCount; ++index) {
+      const KeyNode& node = roots_[index];
+      if (node.values.empty() && node.children.empty()) continue;
+      const std::string place = std::string("/registry/") + kRegistryRootShortNames[index];
+      registry[kRegistryRootShortNames[index]] = Record(node, place, false);
+    }
+    if (!registry.empty()) root["registry"] = registry;
+    result_.json = root.dump(2, ' ', false) + "\n";
+    return true;
+  }
+
+ private:
+  const DescribeOptions& options_;
+  DescribeResult& result_;
+  CodePage codePage_;
+  std::vector<StagedItem> files_, directories_;
+  KeyNode roots_[kRegistryRootCount];
+  OrderedJson interface_;
+
+  bool CodePageOption(std::string& error) {
+    FindCodePage(kDefaultCodePage, codePage_);
+    const std::string& text = options_.codePage;
+    if (text.empty()) return true;
+    if (text == "latin1") {
+      codePage_ = Latin1CodePage();
+      return true;
+    }
+    const bool digits =
+        text.find_first_not_of("0123456789") == std::string::npos && text.size() < 6;
+    if (!digits || !FindCodePage(std::stoi(text), codePage_)) {
+      error = "--code-page: \"" + text + "\" is not a code page this packer knows (" +
+              SupportedCodePages() + ", or latin1)";
+      return false;
+    }
+    return true;
+  }
+
+  bool Excluded(const std::string& path, const std::string& hostPath) {
+    for (const DescribeOptions::Shared& file : options_.shared) {
+      if (SamePath(file.path, path)) {
+        result_.notes.push_back(hostPath + ": not listed in files: " + path +
+                                " is a shared file, which the shared-file pass removes once "
+                                "no program counts it");
+        return true;
+      }
+    }
+    for (const DescribeOptions::Backup& backup : options_.backups) {
+      if (SamePath(backup.copy, path) || SamePath(backup.target, path)) {
+        result_.notes.push_back(hostPath + ": not listed in files: " + path +
+                                " belongs to a backup, which the backup pass handles");
+        return true;
+      }
+    }
+    return false;
+  }
+
+  bool Trees(std::string& error) {
+    for (const DescribeOptions::Tree& tree : options_.trees) {
+      const std::string& to = tree.installPath;
+      if (to.empty() || to == "\\" || (to.size() <= 3 && to.size() >= 2 && to[1] == ':')) {
+        error = "--to: \"" + to +
+                "\" is no folder of an installation: a drive's root is never "
+                "removed";
+        return false;
+      }
+      StagedTree staged;
+      if (!WalkStagedTree(tree.hostFolder, tree.installPath, staged, error)) {
+        error = "--tree " + error;
+        return false;
+      }
+      for (const StagedItem& file : staged.files) {
+        if (!Excluded(file.path, file.hostPath)) files_.push_back(file);
+      }
+      directories_.insert(directories_.end(), staged.directories.begin(), staged.directories.end());
+    }
+    return true;
+  }
+
+  bool Registry(std::string& error) {
+    for (const std::string& file : options_.regFiles) {
+      std::string bytes;
+      if (!ReadFileBytes(file, bytes, error, kMaxDescriptionSize)) {
+        error = file + ": " + error;
+        return false;
+      }
+      std::vector<RegEntry> entries;
+      if (!ReadRegFile(bytes, codePage_, entries, error)) {
+        error = file + ": " + error;
+        return false;
+      }
+      for (const RegEntry& entry : entries) {
+        const std::string where = file + ": line " + std::to_string(entry.line);
+        switch (entry.kind) {
+          case RegEntry::Key: {
+            KeyNode& key = Descend(roots_[entry.root], entry.path);
+            if (!entry.path.empty()) key.created = true;
+            if (key.origin.empty()) key.origin = where;
+            break;
+          }
+          case RegEntry::Value: {
+            KeyNode& key = Descend(roots_[entry.root], entry.path);
+            bool known = false;
+            for (const std::string& name : key.values)
+              known = known || SamePath(name, entry.valueName);
+            if (!known) {
+              key.values.push_back(entry.valueName);
+              key.valueOrigins.push_back(where);
+            }
+            break;
+          }
+          case RegEntry::DeletedKey:
+          case RegEntry::DeletedValue:
+            result_.notes.push_back(
+                where + ": " +
+                (entry.kind == RegEntry::DeletedKey ? "deletes a key" : "deletes a value") +
+                "; nothing is recorded for it (what the installation removed, the "
+                "uninstallation does not put back)");
+            break;
+        }
+      }
+    }
+    for (const std::string& text : options_.existingKeys) {
+      RegistryRoot root;
+      std::vector<std::string> path;
+      if (!ParseKeyOption(text, root, path, error)) {
+        error = "--existing: " + error;
+        return false;
+      }
+      Descend(roots_[root], path).existing = true;
+    }
+    for (const std::string& text : options_.ownedKeys) {
+      RegistryRoot root;
+      std::vector<std::string> path;
+      if (!ParseKeyOption(text, root, path, error)) {
+        error = "--owned: " + error;
+        return false;
+      }
+      KeyNode& key = Descend(roots_[root], path);
+      key.owned = true;
+      if (key.origin.empty()) key.origin = "--owned " + text;
+    }
+    return true;
+  }
+
+  // A key's record: an owned key goes with its subtree, so nothing below it is listed.
+  OrderedJson Record(const KeyNode& node, const std::string& place, bool isSubkey) {
+    OrderedJson record = OrderedJson::object();
+    if (isSubkey) {
+      record["name"] = node.name;
+      record["remove"] = node.owned      ? "withSubtree"
+                         : node.existing ? "never"
+                         : node.created  ? "ifEmpty"
+                                         : "never";
+      if (!node.origin.empty()) result_.origins.push_back({place, node.origin});
+      if (node.owned) return record;
+    }
+    if (!node.values.empty()) {
+      OrderedJson values = OrderedJson::array();
+      for (size_t i = 0; i < node.values.size(); ++i) {
+        result_.origins.push_back({place + "/values/" + std::to_string(i), node.valueOrigins[i]});
+        values.push_back({{"name", node.values[i]}});
+      }
+      record["values"] = values;
+    }
+    if (!node.children.empty()) {
+      OrderedJson keys = OrderedJson::array();
+      for (const KeyNode& child : node.children) {
+        keys.push_back(Record(child, place + "/keys/" + std::to_string(keys.size()), true));
+      }
+      record["keys"] = keys;
+    }
+    return record;
+  }
+
+  // The staged file that the installation puts at a path, or "".
+  std::string StagedHostFile(const std::string& path) const {
+    for (const DescribeOptions::Tree& tree : options_.trees) {
+      std::string to = tree.installPath;
+      while (!to.empty() && to.back() == '\\') to.pop_back();
+      if (path.size() > to.size() + 1 && SamePath(path.substr(0, to.size() + 1), to + "\\")) {
+        std::string relative = path.substr(to.size() + 1);
+        for (char& c : relative) c = c == '\\' ? '/' : c;
+        const fs::path host = fs::u8path(tree.hostFolder) / fs::u8path(relative);
+        std::error_code code;
+        if (fs::is_regular_file(host, code)) return host.u8string();
+      }
+    }
+    return "";
+  }
+
+  bool BackupEntry(const DescribeOptions::Backup& backup, size_t index, OrderedJson& entry,
+                   std::string& error) {
+    entry = {{"backup", backup.copy}, {"target", backup.target}};
+    const std::string host =
+        backup.hostFile.empty() ? StagedHostFile(backup.target) : backup.hostFile;
+    const std::string place = "/backups/" + std::to_string(index);
+    if (host.empty()) {
+      result_.notes.push_back("--backup " + backup.copy + "=" + backup.target +
+                              ": the target as installed is not given, so no version or time is "
+                              "recorded: Yes to putting backups back leaves it where it is");
+      return true;
+    }
+    result_.origins.push_back({place, "--backup " + backup.copy + "=" + backup.target});
+    std::string bytes;
+    if (!ReadFileBytes(host, bytes, error, kMaxProgramSize)) {
+      error = "--backup: " + host + ": " + error;
+      return false;
+    }
+    uint32_t versionMS = 0, versionLS = 0, timeHigh = 0, timeLow = 0;
+    if (FindFileVersion(bytes, versionMS, versionLS) && (versionMS || versionLS)) {
+      entry["version"] = VersionText(versionMS, versionLS);
+    }
+    if (!LastWriteTime(host, timeHigh, timeLow, error)) {
+      error = "--backup: " + host + ": " + error;
+      return false;
+    }
+    const std::string time = FileTimeText(timeHigh, timeLow);
+    if (time.empty()) {
+      entry["timeHigh"] = timeHigh;
+      entry["timeLow"] = timeLow;
+    } else {
+      entry["time"] = time;
+    }
+    return true;
+  }
+
+  // The interface fragment, its file names made relative to the description's folder.
+  bool Interface(std::string& error) {
+    if (options_.interfaceFile.empty()) return true;
+    const std::string& file = options_.interfaceFile;
+    std::string bytes;
+    if (!ReadFileBytes(file, bytes, error, kMaxDescriptionSize)) {
+      error = "--interface: " + file + ": " + error;
+      return false;
+    }
+    interface_ = OrderedJson::parse(bytes, nullptr, false);
+    if (interface_.is_discarded() || !interface_.is_object()) {
+      error = "--interface: " + file + ": is not a JSON object with the fields of \"interface\"";
+      interface_ = OrderedJson();
+      return false;
+    }
+    const fs::path from = fs::absolute(fs::u8path(file)).parent_path();
+    const fs::path to =
+        fs::absolute(fs::u8path(options_.outputFolder.empty() ? "." : options_.outputFolder));
+    const auto rebase = [&](OrderedJson& name) {
+      if (!name.is_string()) return;  // pack says what is wrong with it
+      const fs::path named = from / fs::u8path(name.get<std::string>());
+      const fs::path relative = named.lexically_normal().lexically_relative(to.lexically_normal());
+      name = (relative.empty() ? named.lexically_normal() : relative).generic_u8string();
+    };
+    for (const char* key : {"templateFile", "imagesFile"}) {
+      if (interface_.contains(key)) rebase(interface_[key]);
+    }
+    if (interface_.contains("images") && interface_["images"].is_array()) {
+      for (OrderedJson& image : interface_["images"]) {
+        if (image.is_object() && image.contains("file")) rebase(image["file"]);
+      }
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+bool MakeDescription(const DescribeOptions& options, DescribeResult& result, std::string& error) {
+  DescribeResult built;
+  if (!Builder(options, built).Build(error)) return false;
+  result = std::move(built);
+  return true;
+}
+
+std::string OriginOf(const std::string& message,
+                     const std::vector<std::pair<std::string, std::string>>& origins) {
+  size_t best = 0;
+  std::string origin;
+  for (const auto& [place, from] : origins) {
+    if (place.size() > best && message.compare(0, place.size(), place) == 0 &&
+        (message.size() == place.size() || message[place.size()] == '/' ||
+         message[place.size()] == ':')) {
+      best = place.size();
+      origin = from;
+    }
+  }
+  return origin;
+}

@@ -1,0 +1,47 @@
+// `velmar-pack describe`: the description of an installation, made from what the installation
+// put on the system: staged folders and the paths they are installed to, registry files as the
+// registry editor writes them, shared files, backups and the interface's fields.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct DescribeOptions {
+  std::string application;
+  std::string codePage;  // "" for the default, a number, or "latin1"
+  struct Tree {
+    std::string hostFolder, installPath;
+  };
+  std::vector<Tree> trees;
+  std::vector<std::string> regFiles;
+  std::vector<std::string> ownedKeys;     // removed with their whole subtree
+  std::vector<std::string> existingKeys;  // there before the installation: never removed
+  struct Shared {
+    std::string path;
+    bool comServer = false;
+  };
+  std::vector<Shared> shared;
+  struct Backup {
+    std::string copy, target, hostFile;  // hostFile: the target as installed, may be ""
+  };
+  std::vector<Backup> backups;
+  std::string interfaceFile;  // a JSON object with the fields of "interface"
+  std::string outputFolder;   // the folder of the description: file names are relative to it
+  std::string schema;         // written as "$schema" when not empty
+};
+
+struct DescribeResult {
+  std::string json;  // the description, UTF-8
+  // What describe left out or decided, one line each ("app.reg: line 4: ...").
+  std::vector<std::string> notes;
+  // The description's places (JSON pointers) and where each item came from, for messages.
+  std::vector<std::pair<std::string, std::string>> origins;
+};
+
+// On failure `error` reads "<file or option>: what is wrong".
+bool MakeDescription(const DescribeOptions& options, DescribeResult& result, std::string& error);
+
+// The origin of the longest place in `origins` that starts the message, or "".
+std::string OriginOf(const std::string& message,
+                     const std::vector<std::pair<std::string, std::string>>& origins);

@@ -1,0 +1,131 @@
+// An installation described by `velmar-pack describe` from its staged folder and the registry
+// file it imported, packed onto a copy of the real uninstaller as described, and run: what it
+// put on the system goes, and everything beside it stays.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/windows_version.h"
+#include "support/host_paths.h"
+#include "support/registry_state.h"
+#include "support/scratch_dir.h"
+#include "support/uninstaller_copies.h"
+
+namespace {
+
+// The registry file in the form the registry editor writes: version 5, UTF-16 LE with a mark.
+std::string Utf16File(const std::string& ascii) {
+  std::string bytes = "\xFF\xFE";
+  for (char c : ascii) {
+    if (c == '\n') bytes += std::string("\r\0", 2);
+    bytes += c;
+    bytes += '\0';
+  }
+  return bytes;
+}
+
+// A string of a registry file: backslashes and quotes escaped.
+std::string Escaped(const std::string& text) {
+  std::string escaped;
+  for (char c : text) {
+    if (c == '\\' || c == '"') escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
+std::string RunTool(const std::string& commandLine, DWORD& exitCode) {
+  return RunToEnd(commandLine, exitCode) ? "" : "timed out: " + commandLine;
+}
+
+TEST(DescribedInstallation, GoesWholeAndLeavesWhatIsBesideIt) {
+  ScratchDir dir("described");
+  const std::string base = "Software\\VelmarDescribed" + std::to_string(GetCurrentProcessId());
+  ScratchKey keys(HKEY_CURRENT_USER, base);
+
+  // What the installer put in place: the staged folder copied to the install folder, beside
+  // folders and files that are not the installation's.
+  const char* const staged[] = {"app.exe", "readme.txt", "data\\settings.ini",
+                                "data\\deep\\more\\x.dat", "lang\\de.txt"};
+  for (const char* file : staged) {
+    dir.Write(std::string("stage\\") + file, std::string("staged ") + file);
+    dir.Write(std::string("Program\\App\\") + file, std::string("staged ") + file);
+  }
+  dir.MakeDir("stage\\empty");
+  dir.MakeDir("Program\\App\\empty");
+  dir.Write("Program\\App-beside.txt", "not the installation's");
+  dir.Write("Program\\Apps\\other.txt", "another application's");
+  const std::string install = dir.Path("Program\\App");
+
+  // The registry file as the installation imported it, and keys beside it.
+  const std::string reg = Utf16File(
+      "Windows Registry Editor Version 5.00\n\n"
+      "[HKEY_CURRENT_USER\\" + base + "\\App]\n"
+      "\"InstallDir\"=\"" + Escaped(install) + "\"\n"
+      "@=\"default\"\n"
+      "\"Flags\"=dword:00000003\n"
+      "[HKEY_CURRENT_USER\\" + base + "\\App\\Settings]\n"
+      "\"Window\"=hex:00,01,\\\n  02,03\n"
+      "[HKEY_CURRENT_USER\\" + base + "\\Owned]\n"
+      "\"Version\"=\"1.0\"\n"
+      "[-HKEY_CURRENT_USER\\" + base + "\\Obsolete]\n");
+  const std::string regFile = dir.Write("app.reg", reg);
+  for (const char* key : {"\\App", "\\App\\Settings", "\\Owned"}) {
+    ASSERT_TRUE(CreateRegistryKey(HKEY_CURRENT_USER, base + key));
+  }
+  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, base + "\\App", "InstallDir", install));
+  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, base + "\\App", "", "default"));
+  ASSERT_TRUE(SetRegistryDword(HKEY_CURRENT_USER, base + "\\App", "Flags", 3));
+  ASSERT_TRUE(SetRegistryValue(HKEY_CURRENT_USER, base + "\\App\\Settings", "Window", REG_BINARY,
+                               std::string("\0\1\2\3", 4)));
+  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, base + "\\Owned", "Version", "1.0"));
+  // What the application wrote later below the key it owns goes with it.
+  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, base + "\\Owned\\Cache\\Recent", "1", "a"));
+  // Beside the recorded keys: a value of the parent, a sibling key, and a sibling whose name
+  // starts like a recorded one.
+  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, base, "Sentinel", "stays"));
+  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, base + "\\Other", "Sentinel", "stays"));
+  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, base + "\\Apps", "Sentinel", "stays"));
+
+  const std::string description = dir.Path("description.json");
+  DWORD exitCode = 99;
+  ASSERT_EQ(RunTool(Quoted(PackerPath()) + " describe --name \"Described App\" --tree " +
+                    Quoted(dir.Path("stage")) + " --to " + Quoted(install) + " --reg " +
+                    Quoted(regFile) + " --owned " +
+                    Quoted("HKEY_CURRENT_USER\\" + base + "\\Owned") +
+                    " -o " + Quoted(description),
+                exitCode),
+            "");
+  ASSERT_EQ(exitCode, 0u);
+  const std::string copy = VersionedName(install + "\\uninstall.exe");
+  ASSERT_EQ(RunTool(Quoted(PackerPath()) + " pack " + Quoted(description) + " " +
+                    Quoted(UninstallerPath()) + " " + Quoted(copy),
+                exitCode),
+            "");
+  ASSERT_EQ(exitCode, 0u) << "the description packs without edits";
+
+  const std::string log = dir.Path("run.log");
+  ASSERT_EQ(RunTool(Quoted(copy) + " /SILENT /NOREMOVE /LOG=" + Quoted(log), exitCode), "");
+  EXPECT_EQ(exitCode, 1u) << ReadWholeFile(log);
+  // The copy moved itself out of the install folder: its moved file goes too.
+  const std::string text = ReadWholeFile(log);
+  const std::string movedMarker = "out of the application's folder: " + copy + " to ";
+  const size_t moved = text.find(movedMarker);
+  ASSERT_NE(moved, std::string::npos) << text;
+  const size_t movedStart = moved + movedMarker.size();
+  DeleteFileA(text.substr(movedStart, text.find("\r\n", movedStart) - movedStart).c_str());
+
+  EXPECT_FALSE(PathExists(install)) << text;
+  EXPECT_TRUE(PathExists(dir.Path("Program\\App-beside.txt")));
+  EXPECT_TRUE(PathExists(dir.Path("Program\\Apps\\other.txt")));
+  EXPECT_TRUE(PathExists(dir.Path("stage\\app.exe"))) << "the staging is not the installation";
+
+  EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, base + "\\App")) << text;
+  EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, base + "\\Owned")) << text;
+  EXPECT_TRUE(RegistryKeyExists(HKEY_CURRENT_USER, base)) << "a parent key is a path only";
+  EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, base, "Sentinel"));
+  EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, base + "\\Other", "Sentinel"));
+  EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, base + "\\Apps", "Sentinel"));
+}
+
+}  // namespace
