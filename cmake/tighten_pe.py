@@ -5,11 +5,12 @@
    copy, the import lookup table, is cleared and the descriptor's pointer to it set to 0. Every
    loader, from Windows 95's on, then reads the names from the import address table, as it does
    for the files of the linkers that never wrote a lookup table.
-2. The zero bytes at the end of the last section are left out of the file: its size in the file
+2. The zero bytes at the end of each section are left out of the file: its size in the file
    shrinks to the file alignment around what is not zero, its size in memory stays, and the
    loader fills the rest with zeros, as for every section whose data ends before its memory.
    With the zero-initialised data and the cleared lookup table at the end of the last section,
-   neither takes room in the file.
+   neither takes room in the file. The sections' data stay in their order, each moved up to
+   the end of the one before it; nothing else in the file refers to where they lie in it.
 3. The header checksum is computed anew.
 
 Refuses (exit status 1, file unchanged) anything it does not expect: a file that is no 32-bit
@@ -90,26 +91,29 @@ def drop_lookup_tables(data, optional, sections):
         descriptor += 20
 
 
-def trim_last_section(data, optional, sections):
-    last = max(sections, key=lambda s: s["raw_offset"] + s["raw_size"])
-    end = last["raw_offset"] + last["raw_size"]
-    if end != len(data):
+def trim_sections(data, optional, sections):
+    """The file again, each section's data without the zeros that end it, rounded up to the file
+    alignment, and packed one after the other behind the headers."""
+    placed = sorted((s for s in sections if s["raw_size"]), key=lambda s: s["raw_offset"])
+    if placed and placed[-1]["raw_offset"] + placed[-1]["raw_size"] != len(data):
         raise Refused("data after the last section")
     alignment = u32(data, optional + 36)
-    used = last["raw_size"]
-    while used > 0 and data[last["raw_offset"] + used - 1] == 0:
-        used -= 1
-    used = (used + alignment - 1) // alignment * alignment
-    if used == last["raw_size"]:
-        return data
-    if last["virtual_size"] < last["raw_size"]:
-        put32(data, last["header"] + 8, last["raw_size"])  # the memory keeps every byte
-    put32(data, last["header"] + 16, used)
-    last["raw_size"] = used
+    headers_size = u32(data, optional + 60)
+    out = bytearray(data[:headers_size])
+    for s in placed:
+        raw = data[s["raw_offset"]:s["raw_offset"] + s["raw_size"]]
+        used = len(raw.rstrip(b"\0"))
+        if s["virtual_size"] < used:
+            put32(out, s["header"] + 8, used)  # the memory keeps every byte that is not zero
+        used = (used + alignment - 1) // alignment * alignment
+        put32(out, s["header"] + 20, len(out) if used else 0)
+        put32(out, s["header"] + 16, used)
+        s["raw_size"] = used
+        out += raw[:used] + bytes(used - min(used, len(raw)))
     # The header's size of initialised data: the file sizes of the sections that hold such data.
-    put32(data, optional + 8, sum(s["raw_size"] for s in sections
-                                  if u32(data, s["header"] + 36) & 0x40))
-    return data[:last["raw_offset"] + used]
+    put32(out, optional + 8, sum(s["raw_size"] for s in sections
+                                 if u32(out, s["header"] + 36) & 0x40))
+    return out
 
 
 def checksum(data):
@@ -128,7 +132,7 @@ def tighten(original):
     if u32(data, pe + 12) != 0:  # a symbol table would follow the sections
         raise Refused("a symbol table is present")
     drop_lookup_tables(data, optional, sections)
-    data = trim_last_section(data, optional, sections)
+    data = trim_sections(data, optional, sections)
     put32(data, optional + 64, 0)
     put32(data, optional + 64, checksum(bytes(data)))
     return bytes(data)
