@@ -36,12 +36,6 @@ void Put(const char* bytes, uint32_t count) {
   }
 }
 
-uint32_t TextLength(const char* text) {
-  uint32_t length = 0;
-  while (text[length]) ++length;
-  return length;
-}
-
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Where the arguments start: after the program's name, which may be quoted.
@@ -90,7 +84,7 @@ bool OpenRunLog(const char* path) {
 bool RunLogActive() { return File.IsOpen(); }
 
 void LogText(const char* text) {
-  if (File.IsOpen() && text) Put(text, TextLength(text));
+  if (File.IsOpen() && text) Put(text, static_cast<uint32_t>(strlen(text)));
 }
 
 void LogBytes(const ByteString& bytes) {
