@@ -9,7 +9,7 @@ build=${BUILD_DIR:-$root/build}
 
 cmake -S . -B "$build/win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build/win" -j "$jobs" 2>&1 | grep -E 'size of|warning:|error:|Error [0-9]' || true
+cmake --build "$build/win" -j "$jobs" 2>&1 | grep -E 'size of|^  (section|headers|\.)|warning:|error:|Error [0-9]' || true
 cmake --build "$build/win" -j "$jobs" >/dev/null   # fails the script if the build failed
 
 cmake -S packer -B "$build/native" -DCMAKE_BUILD_TYPE=Release >/dev/null

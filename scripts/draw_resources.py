@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the uninstaller's icon (uninstaller.ico) and its hyperlink cursor (hand.cur).
 
-Both are 32 x 32 pixels with 16 colours. The results are checked in next to the resource
+Both are 32 x 32 pixels: the icon with 16 colours, the cursor, which is black and white only,
+in the monochrome form (a quarter of the size). The results are checked in next to the resource
 script; run this again after changing a picture:
 
     python3 scripts/draw_resources.py
@@ -82,6 +83,14 @@ def draw_bin():
     return ["".join(r) for r in rows]
 
 
+def mask_row(row):
+    """The AND mask of one row: 1 where the picture is transparent."""
+    bits = 0
+    for c in row:
+        bits = (bits << 1) | (1 if c == "." else 0)
+    return struct.pack(">I", bits)
+
+
 def image_bits(picture):
     """BITMAPINFOHEADER, palette, colour bits and mask of one 4-bit image, rows bottom-up."""
     assert len(picture) == SIZE and all(len(r) == SIZE for r in picture)
@@ -93,22 +102,38 @@ def image_bits(picture):
     for row in reversed(picture):
         indices = [0 if c == "." else INK[c] for c in row]
         colour += bytes((indices[i] << 4) | indices[i + 1] for i in range(0, SIZE, 2))
+        mask += mask_row(row)
+    return header + palette + colour + mask
+
+
+def monochrome_bits(picture):
+    """The same for a 1-bit image of black (K) and white (W): colour bit 1 is white."""
+    assert len(picture) == SIZE and all(len(r) == SIZE for r in picture)
+    assert set("".join(picture)) <= set(".KW")
+    header = struct.pack("<IiiHHIIiiII", 40, SIZE, 2 * SIZE, 1, 1, 0,
+                         SIZE * SIZE // 8 * 2, 0, 0, 2, 0)
+    palette = struct.pack("<BBBBBBBB", 0, 0, 0, 0, 255, 255, 255, 0)
+    colour = b""
+    mask = b""
+    for row in reversed(picture):
         bits = 0
         for c in row:
-            bits = (bits << 1) | (1 if c == "." else 0)
-        mask += struct.pack(">I", bits)
+            bits = (bits << 1) | (1 if c == "W" else 0)
+        colour += struct.pack(">I", bits)
+        mask += mask_row(row)
     return header + palette + colour + mask
 
 
 def resource_file(kind, picture, hot_spot=(0, 0)):
-    """An .ico (kind 1) or .cur (kind 2) file holding the one picture."""
-    image = image_bits(picture)
+    """An .ico (kind 1, 16 colours) or .cur (kind 2, monochrome) file holding the one picture."""
     if kind == 1:
-        planes, bit_count = 1, 4
+        image = image_bits(picture)
+        colours, planes, bit_count = 16, 1, 4
     else:
-        planes, bit_count = hot_spot
+        image = monochrome_bits(picture)
+        colours, (planes, bit_count) = 2, hot_spot
     directory = struct.pack("<HHH", 0, kind, 1)
-    entry = struct.pack("<BBBBHHII", SIZE, SIZE, 16, 0, planes, bit_count, len(image),
+    entry = struct.pack("<BBBBHHII", SIZE, SIZE, colours, 0, planes, bit_count, len(image),
                         6 + 16)
     return directory + entry + image
 

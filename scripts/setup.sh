@@ -4,13 +4,15 @@
 # makes the type library of the COM tests, and clang with its fuzzing and sanitizer run-times
 # for the packer's fuzz target; and the Russian and Japanese UTF-8 locales, in which the fault
 # tests run programs with the code pages 1251 and 932; the JSON Schema validator that checks
-# descriptions against the packer's schema, and Wine's own fonts (the caption buttons' font).
+# descriptions against the packer's schema, and Wine's own fonts (the caption buttons' font);
+# and Python, which lays out the shipped executable after its link and prints the sections of
+# the shipped files.
 # Packages already present are skipped, so a prepared machine passes through in a second.
 set -euo pipefail
 
 packages=(wine wine32:i386 wine64 g++-mingw-w64-i686 mingw-w64-i686-dev cmake xvfb xauth
           googletest nlohmann-json3-dev g++ make mingw-w64-tools clang libclang-rt-dev locales
-          python3-jsonschema fonts-wine)
+          python3-jsonschema fonts-wine python3)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -481,6 +481,54 @@ TEST(UninstallerResources, IconAndHandCursorAreInTheProgram) {
   FreeLibrary(program);
 }
 
+// The colour of the hand cursor's pixel (x, y) drawn over a background of the given colour.
+COLORREF HandCursorPixel(HCURSOR hand, int x, int y, COLORREF background) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 32, 32);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  HBRUSH brush = CreateSolidBrush(background);
+  const RECT all = {0, 0, 32, 32};
+  FillRect(dc, &all, brush);
+  DrawIconEx(dc, 0, 0, hand, 32, 32, 0, nullptr, DI_NORMAL);
+  const COLORREF pixel = GetPixel(dc, x, y);
+  SelectObject(dc, old);
+  DeleteObject(brush);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return pixel;
+}
+
+// The hand is a white hand with a black outline over a transparent ground, whatever lies below.
+TEST(UninstallerResources, HandCursorDrawsItsOutlineAndFillOverAnyGround) {
+  HMODULE program = LoadLibraryExA(UninstallerPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(program, nullptr);
+  HCURSOR hand = static_cast<HCURSOR>(
+      LoadImageA(program, MAKEINTRESOURCEA(114), IMAGE_CURSOR, 32, 32, 0));
+  ASSERT_NE(hand, nullptr);
+  const COLORREF black = RGB(0, 0, 0), white = RGB(255, 255, 255), ground = RGB(0, 128, 128);
+  struct Case {
+    int x, y;
+    COLORREF expected;  // 0xFFFFFFFF: the ground
+  } cases[] = {
+      {12, 1, black},        // the fingertip's outline
+      {12, 2, white},        // inside the finger
+      {18, 18, black},       // the bottom edge
+      {0, 0, 0xFFFFFFFF},    // beside the hand
+      {30, 30, 0xFFFFFFFF},  // below it
+  };
+  for (const Case& c : cases) {
+    for (COLORREF below : {white, black, ground}) {
+      const COLORREF expected = c.expected == 0xFFFFFFFF ? below : c.expected;
+      EXPECT_EQ(HandCursorPixel(hand, c.x, c.y, below), expected)
+          << "pixel " << c.x << "," << c.y << " over " << std::hex << below;
+    }
+  }
+  DestroyCursor(hand);
+  FreeLibrary(program);
+}
+
 // The text of the element that begins at or after from, tags included; empty when it is
 // missing.
 std::string Element(const std::string& xml, const std::string& name, size_t from = 0) {

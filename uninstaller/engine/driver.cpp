@@ -20,13 +20,13 @@
 
 ByteString Caption;
 ByteString NameLine;
+const char kCorruptInformation[] = "Uninstallation information corrupt. Aborting.";
 
 namespace {
 
 const char kDefaultCaption[] = "Velmar Uninstaller";
 const char kCannotRead[] = "Couldn't read uninstallation information. Aborting.";
 const char kOutOfMemory[] = "Out of memory. Aborting.";
-const char kCorrupt[] = "Uninstallation information corrupt. Aborting.";
 
 
 int EndWithError(const RunState& run, const char* text) {
@@ -147,14 +147,14 @@ int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone, bool& r
   }
   if (!UnwrapLayer(run.block) || !UnwrapLayer(run.block) || run.block.Length() < 2) {
     LogHeader(run, unknownApplication, logPath);
-    return EndWithError(run, kCorrupt);
+    return EndWithError(run, kCorruptInformation);
   }
 
   bool bundleOverruns = false;
   if (!TakeInterfaceBundle(run.block, run.bundle, bundleOverruns)) run.silent = true;
   if (bundleOverruns) {
     LogHeader(run, unknownApplication, logPath);
-    return EndWithError(run, kCorrupt);
+    return EndWithError(run, kCorruptInformation);
   }
   if (run.bundle.Length() != 0) {
     ByteString languageBlock;

@@ -11,6 +11,8 @@ extern ByteString Caption;
 // The block's name line, NUL separators kept; its text up to the first NUL is the
 // application name.
 extern ByteString NameLine;
+// The error shown when the uninstallation information is damaged, before anything is removed.
+extern const char kCorruptInformation[];
 
 // Exit codes: 0 for every early end, 1 for a complete silent run, the quit message's value
 // (1) for a complete interactive run.

@@ -10,8 +10,6 @@
 
 namespace {
 
-const char kCorrupt[] = "Uninstallation information corrupt. Aborting.";
-
 // The section's records come in this order, and the roots are walked in it.
 HKEY const kRoots[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS};
 const char* const kRootNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",
@@ -48,7 +46,7 @@ bool RunRegistryCheck(const RunState& run) {
     LogLine("Registry check: nothing recorded");
   } else if (!RegistrySectionIsSound(section)) {
     LogLine("Registry check: the Registry section is damaged; the uninstallation ends");
-    refusal = kCorrupt;
+    refusal = kCorruptInformation;
     style = MB_ICONERROR;
   } else if (!IsNtFamily()) {
     LogLine("Registry check: not needed on this system");

@@ -87,12 +87,6 @@ void Put(const char* bytes, uint32_t count) {
   }
 }
 
-uint32_t TextLength(const char* text) {
-  uint32_t length = 0;
-  while (text[length]) ++length;
-  return length;
-}
-
 const char kOld = '\1', kNew = '\2', kEnd = '\3';
 
 // Whether the text is the entry's real text.
@@ -112,7 +106,7 @@ bool IsRealText(const char* entry, const char* text) {
 
 // The entry of the text, past its '+'; null when the text has none.
 const char* PreviewEntry(const char* text) {
-  for (const char* entry = kPreviewTexts; *entry; entry += TextLength(entry) + 1) {
+  for (const char* entry = kPreviewTexts; *entry; entry += strlen(entry) + 1) {
     const bool note = *entry == '+';
     if (IsRealText(entry + note, text)) {
       NoteWanted = NoteWanted || note;
@@ -188,7 +182,7 @@ void LogText(const char* text) {
   if (entry) {
     PutPreviewText(entry);
   } else {
-    Put(text, TextLength(text));
+    Put(text, static_cast<uint32_t>(strlen(text)));
   }
 }
 

@@ -10,6 +10,7 @@
 #include "window/template_window_proc.h"
 
 ByteString Caption("Velmar Uninstaller");
+const char kCorruptInformation[] = "Uninstallation information corrupt. Aborting.";
 HWND MainWindow = nullptr;
 
 void ShowStepMarker(int) {}

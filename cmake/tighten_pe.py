@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""Tightens a linked 32-bit Windows executable, in place, without changing what is loaded.
+
+1. Every import descriptor names its functions once, in the import address table: the second
+   copy, the import lookup table, is cleared and the descriptor's pointer to it set to 0. Every
+   loader, from Windows 95's on, then reads the names from the import address table, as it does
+   for the files of the linkers that never wrote a lookup table.
+2. The zero bytes at the end of each section are left out of the file: its size in the file
+   shrinks to the file alignment around what is not zero, its size in memory stays, and the
+   loader fills the rest with zeros, as for every section whose data ends before its memory.
+   With the zero-initialised data and the cleared lookup table at the end of the last section,
+   neither takes room in the file. The sections' data stay in their order, each moved up to
+   the end of the one before it; nothing else in the file refers to where they lie in it.
+3. The header checksum is computed anew.
+
+Refuses (exit status 1, file unchanged) anything it does not expect: a file that is no 32-bit
+executable, data past the last section, or a lookup table that differs from its address table.
+
+Usage: tighten_pe.py FILE
+"""
+import struct
+import sys
+
+
+class Refused(Exception):
+    pass
+
+
+def u16(data, at):
+    return struct.unpack_from("<H", data, at)[0]
+
+
+def u32(data, at):
+    return struct.unpack_from("<I", data, at)[0]
+
+
+def put32(data, at, value):
+    struct.pack_into("<I", data, at, value)
+
+
+def read_headers(data):
+    if len(data) < 0x40 or data[:2] != b"MZ":
+        raise Refused("no MZ header")
+    pe = u32(data, 0x3C)
+    if data[pe:pe + 4] != b"PE\0\0" or u16(data, pe + 4) != 0x14C:
+        raise Refused("no PE header for the i386")
+    optional = pe + 24
+    if u16(data, optional) != 0x10B:
+        raise Refused("no 32-bit optional header")
+    sections = []
+    table = optional + u16(data, pe + 20)
+    for i in range(u16(data, pe + 6)):
+        at = table + 40 * i
+        sections.append({
+            "header": at,
+            "virtual_size": u32(data, at + 8),
+            "rva": u32(data, at + 12),
+            "raw_size": u32(data, at + 16),
+            "raw_offset": u32(data, at + 20),
+        })
+    return pe, optional, sections
+
+
+def file_offset(sections, rva):
+    for s in sections:
+        if s["rva"] <= rva < s["rva"] + s["raw_size"]:
+            return s["raw_offset"] + rva - s["rva"]
+    raise Refused("address 0x%x is in no section's file data" % rva)
+
+
+def drop_lookup_tables(data, optional, sections):
+    directory = optional + 96
+    import_rva = u32(data, directory + 8)
+    if import_rva == 0:
+        return
+    descriptor = file_offset(sections, import_rva)
+    while u32(data, descriptor + 12) != 0:  # the name of the library
+        lookup_rva = u32(data, descriptor)
+        if lookup_rva != 0:
+            lookup = file_offset(sections, lookup_rva)
+            address = file_offset(sections, u32(data, descriptor + 16))
+            count = 0
+            while u32(data, lookup + 4 * count) != 0:
+                if u32(data, lookup + 4 * count) != u32(data, address + 4 * count):
+                    raise Refused("a lookup table differs from its address table")
+                count += 1
+            if u32(data, address + 4 * count) != 0:
+                raise Refused("an address table runs past its lookup table")
+            data[lookup:lookup + 4 * count] = bytes(4 * count)
+            put32(data, descriptor, 0)
+        descriptor += 20
+
+
+def trim_sections(data, optional, sections):
+    """The file again, each section's data without the zeros that end it, rounded up to the file
+    alignment, and packed one after the other behind the headers."""
+    placed = sorted((s for s in sections if s["raw_size"]), key=lambda s: s["raw_offset"])
+    if placed and placed[-1]["raw_offset"] + placed[-1]["raw_size"] != len(data):
+        raise Refused("data after the last section")
+    alignment = u32(data, optional + 36)
+    headers_size = u32(data, optional + 60)
+    out = bytearray(data[:headers_size])
+    for s in placed:
+        raw = data[s["raw_offset"]:s["raw_offset"] + s["raw_size"]]
+        used = len(raw.rstrip(b"\0"))
+        if s["virtual_size"] < used:
+            put32(out, s["header"] + 8, used)  # the memory keeps every byte that is not zero
+        used = (used + alignment - 1) // alignment * alignment
+        put32(out, s["header"] + 20, len(out) if used else 0)
+        put32(out, s["header"] + 16, used)
+        s["raw_size"] = used
+        out += raw[:used] + bytes(used - min(used, len(raw)))
+    # The header's size of initialised data: the file sizes of the sections that hold such data.
+    put32(out, optional + 8, sum(s["raw_size"] for s in sections
+                                 if u32(out, s["header"] + 36) & 0x40))
+    return out
+
+
+def checksum(data):
+    """The header checksum of a file whose checksum field is 0: its 16-bit words added with
+    the carries folded back in, plus its length."""
+    total = 0
+    for (word,) in struct.iter_unpack("<H", data + b"\0" * (len(data) % 2)):
+        total += word
+        total = (total & 0xFFFF) + (total >> 16)
+    return (total + len(data)) & 0xFFFFFFFF
+
+
+def tighten(original):
+    data = bytearray(original)
+    pe, optional, sections = read_headers(data)
+    if u32(data, pe + 12) != 0:  # a symbol table would follow the sections
+        raise Refused("a symbol table is present")
+    drop_lookup_tables(data, optional, sections)
+    data = trim_sections(data, optional, sections)
+    put32(data, optional + 64, 0)
+    put32(data, optional + 64, checksum(bytes(data)))
+    return bytes(data)
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+        return 2
+    path = sys.argv[1]
+    with open(path, "rb") as f:
+        original = f.read()
+    try:
+        tightened = tighten(original)
+    except Refused as problem:
+        print("tighten_pe: %s: %s" % (path, problem), file=sys.stderr)
+        return 1
+    if tightened != original:
+        with open(path, "wb") as f:
+            f.write(tightened)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

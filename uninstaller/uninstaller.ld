@@ -1,0 +1,68 @@
+/* The uninstaller's sections: three in place of seven, so that the headers fit in 512 bytes
+   and the file carries less padding to its 512-byte file alignment. Sections still start on
+   4 KiB boundaries in memory and 512-byte ones in the file, as every 32-bit Windows from
+   Windows 95 on loads them.
+
+   .text   code and read-only data (the constants, the constructor list): both read-only, and
+           data in an executable section is what the linkers of that era wrote too.
+   .rsrc   the resources, in a section of their own under the name by which the system's
+           resource functions find them.
+   .idata  everything that is written to: the import tables, whose address table the loader
+           fills, the initialised data, and last the zero-initialised data, which the file
+           leaves out (the section's size in memory covers it; the loader fills it with zeros).
+           The linker takes the import directory from the start of the section named .idata,
+           so the import tables stay at its start.
+
+   Nothing else is kept: an input section of another kind fails the link (orphan handling). */
+SECTIONS
+{
+  . = SIZEOF_HEADERS;
+  . = ALIGN(__section_alignment__);
+  .text __image_base__ + __section_alignment__ :
+  {
+    *(.text)
+    *(SORT(.text$*))
+    *(.text.*)
+    ___CTOR_LIST__ = .;
+    __CTOR_LIST__ = .;
+    LONG (-1);
+    KEEP (*(.ctors));
+    KEEP (*(SORT_BY_NAME(.ctors.*)));
+    LONG (0);
+    *(.rdata)
+    *(SORT(.rdata$*))
+  }
+  .rsrc BLOCK(__section_alignment__) : SUBALIGN(4)
+  {
+    KEEP (*(.rsrc))
+    KEEP (*(.rsrc$*))
+  }
+  .idata BLOCK(__section_alignment__) :
+  {
+    KEEP (SORT(*)(.idata$2))
+    KEEP (SORT(*)(.idata$3))
+    /* These zeroes mark the end of the import list. */
+    LONG (0); LONG (0); LONG (0); LONG (0); LONG (0);
+    __IAT_start__ = .;
+    KEEP (SORT(*)(.idata$5))
+    __IAT_end__ = .;
+    KEEP (SORT(*)(.idata$6))
+    KEEP (SORT(*)(.idata$7))
+    *(.data)
+    *(SORT(.data$*))
+    /* The import lookup tables, which tighten_pe.py clears, and the zero-initialised data:
+       the zeros that end the last section are left out of the file. */
+    KEEP (SORT(*)(.idata$4))
+    *(.bss)
+    *(COMMON)
+  }
+  /DISCARD/ :
+  {
+    *(.drectve)
+    *(.note.GNU-stack)
+    *(.gnu.lto_*)
+    *(.debug*)
+    *(.eh_frame*)
+    *(.comment)
+  }
+}
