@@ -89,7 +89,10 @@ TEST(DescribedInstallation, GoesWholeAndLeavesWhatIsBesideIt) {
 
   const std::string description = dir.Path("description.json");
   DWORD exitCode = 99;
-  ASSERT_EQ(RunTool(Quoted(PackerPath()) + " describe --name \"Described App\" --tree " +
+  // The application's name is the run's own: it names the mutex that keeps a second run of one
+  // uninstallation out, and the runs for other systems go on side by side.
+  const std::string name = "Described App " + std::to_string(GetCurrentProcessId());
+  ASSERT_EQ(RunTool(Quoted(PackerPath()) + " describe --name " + Quoted(name) + " --tree " +
                     Quoted(dir.Path("stage")) + " --to " + Quoted(install) + " --reg " +
                     Quoted(regFile) + " --owned " +
                     Quoted("HKEY_CURRENT_USER\\" + base + "\\Owned") +
