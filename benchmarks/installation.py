@@ -29,8 +29,8 @@ def counts_for_scale(scale):
 
 
 def build(counts, drive_c, out_dir, seed=1):
-    """Writes description.json, setup.txt and plain.txt into out_dir; returns the file list as
-    (unix path, size, read-only) for lay_out_files."""
+    """Writes description.json, setup.txt and plain.txt into out_dir; returns the folders and
+    files to lay out as (unix path, size or None for a folder, read-only) for lay_out_files."""
     rng = random.Random(seed)
     folders = [f"{APP}\\d{i:05d}" for i in range(counts["folders"])]
     files = []
@@ -83,7 +83,8 @@ def build(counts, drive_c, out_dir, seed=1):
 
     def unix(path):
         return os.path.join(drive_c, *path[3:].split("\\"))
-    return ([(unix(p), size, ro) for p, size, ro in files] +
+    return ([(unix(d), None, False) for d in folders] +
+            [(unix(p), size, ro) for p, size, ro in files] +
             [(unix(p), 2048, False) for p, _ in shared])
 
 
@@ -92,6 +93,10 @@ def lay_out_files(file_list, seed=1):
     block = bytes(rng.randrange(256) for _ in range(4096))
     made = set()
     for path, size, read_only in file_list:
+        if size is None:  # a folder
+            os.makedirs(path, exist_ok=True)
+            made.add(path)
+            continue
         folder = os.path.dirname(path)
         if folder not in made:
             os.makedirs(folder, exist_ok=True)

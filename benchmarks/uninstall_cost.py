@@ -14,7 +14,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import installation  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-STUB = os.path.join(ROOT, "build/win/uninstaller/VelmarUninstaller.exe")
+# VELMAR_STUB: another build of the uninstaller to measure, such as an earlier one.
+STUB = os.environ.get("VELMAR_STUB") or os.path.join(ROOT, "build/win/uninstaller/VelmarUninstaller.exe")
 PACKER = os.path.join(ROOT, "build/native/velmar-pack")
 PLAIN = os.path.join(ROOT, "build/win/benchmarks/plain_loop.exe")
 PREFIX = os.environ["WINEPREFIX"]
@@ -69,11 +70,25 @@ class Bench:
         start = time.perf_counter()
         process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                    stderr=stderr, env=env)
-        _, status, usage = os.wait4(process.pid, 0)
+        # The peak resident memory of the program's process, as the kernel keeps it (VmHWM), read
+        # until it ends: the peak only grows, so the last reading is the run's peak.
+        peak = 0
+        while True:
+            pid, status, usage = os.wait4(process.pid, os.WNOHANG)
+            if pid:
+                break
+            try:
+                with open(f"/proc/{process.pid}/status") as f:
+                    for line in f:
+                        if line.startswith("VmHWM:"):
+                            peak = max(peak, int(line.split()[1]))
+            except OSError:
+                pass
+            time.sleep(0.002)
         wall = time.perf_counter() - start
         process.returncode = os.waitstatus_to_exitcode(status)
         return (wall, usage.ru_utime + usage.ru_stime, cpu_seconds(self.server) - server_before,
-                usage.ru_maxrss, process.returncode)
+                peak, process.returncode)
 
     def prepare(self, counts, name):
         folder = os.path.join(self.work, name)
@@ -171,7 +186,7 @@ def command_time(bench, args):
               f"({extra / case['block']:.2f} bytes per byte)")
 
 
-CALL = re.compile(r"Call ([\w]+)\.(\w+)\(.*\) ret=([0-9a-f]{8})")
+CALL = re.compile(r"^([0-9a-f]+):Call ([\w]+)\.(\w+)\(.*\) ret=([0-9a-f]{8})")
 
 
 def count_calls(bench, run, case):
@@ -180,14 +195,17 @@ def count_calls(bench, run, case):
     env = dict(os.environ, WINEDEBUG="+relay")
     with open(trace, "w") as f:
         run(case, env=env, stderr=f)
-    counts = {}
+    # By thread: the program is the thread that makes the most calls from its module; Wine's
+    # own programs that start on the way load at the same address.
+    threads = {}
     with open(trace, errors="replace") as f:
         for line in f:
             m = CALL.search(line)
-            if m and 0x400000 <= int(m.group(3), 16) < 0x500000:
-                counts[m.group(2)] = counts.get(m.group(2), 0) + 1
+            if m and 0x400000 <= int(m.group(4), 16) < 0x500000:
+                counts = threads.setdefault(m.group(1), {})
+                counts[m.group(3)] = counts.get(m.group(3), 0) + 1
     os.remove(trace)
-    return counts
+    return max(threads.values(), key=lambda c: sum(c.values()), default={})
 
 
 def command_calls(bench, args):
