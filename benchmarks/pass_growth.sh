@@ -11,7 +11,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-BUILD_DIR="$root/build/benchmark"
+BUILD_DIR=${VELMAR_BENCH_DIR:-$root/build/benchmark}
 source scripts/wine-env.sh
 trap wine_prefix_stop EXIT
 wine_prefix_start

@@ -21,7 +21,7 @@ if [ "${1:-}" = calls ] || [ "${1:-}" = time ]; then
   command=$1
   shift
 fi
-BUILD_DIR="$root/build/benchmark"
+BUILD_DIR=${VELMAR_BENCH_DIR:-$root/build/benchmark}
 source scripts/wine-env.sh
 trap wine_prefix_stop EXIT
 wine_prefix_start
