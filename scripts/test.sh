@@ -31,4 +31,11 @@ wine_prefix_start
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
 echo "test: wine prefix ready in $(( $(date +%s) - start )) s"
 ctest --test-dir "$BUILD_DIR/win" --output-on-failure --timeout 300 -j "$(nproc)" "$@" || status=1
+wine_prefix_stop
+# A tiny instance of each benchmark (each in a prefix of its own), so that they keep working; they
+# fail only when they cannot run, never on a figure.
+if [ $# -eq 0 ]; then
+  bash benchmarks/uninstall_cost.sh --scales 0.01 --pairs 1 || status=1
+  bash benchmarks/pass_growth.sh 0.01 || status=1
+fi
 exit $status

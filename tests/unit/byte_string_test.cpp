@@ -10,17 +10,62 @@ namespace {
 
 SIZE_T BlockSize(const ByteString& s) { return GlobalSize(GlobalHandle(s.Data())); }
 
-TEST(ByteStringStorage, BlockIsExactlyTheLengthExceptAfterCStr) {
+TEST(ByteStringStorage, BlockGrowsGeometricallyAndKeepsItsSize) {
   ByteString s("abc");
-  EXPECT_EQ(BlockSize(s), 3u);
+  EXPECT_EQ(BlockSize(s), 3u);  // the first block is exact
   char* view = s.CStr();
   EXPECT_STREQ(view, "abc");
   EXPECT_EQ(s.Length(), 3u);
-  EXPECT_EQ(BlockSize(s), 4u);
+  EXPECT_GE(BlockSize(s), 4u);
   s.AppendByte('d');
   EXPECT_EQ(s.Length(), 4u);
-  EXPECT_EQ(BlockSize(s), 4u);  // no NUL kept
-  EXPECT_EQ(Bytes(s), "abcd");
+  EXPECT_EQ(Bytes(s), "abcd");  // no NUL kept
+  // A string grown a byte at a time, or reused for shorter contents, keeps its block.
+  for (int i = 0; i < 1000; ++i) s.AppendByte('x');
+  const SIZE_T grown = BlockSize(s);
+  EXPECT_GE(grown, 1004u);
+  EXPECT_LT(grown, 2 * 1004u + 16);
+  const uint8_t* before = s.Data();
+  s.Assign("short");
+  EXPECT_EQ(Bytes(s), "short");
+  s.CStr();
+  EXPECT_EQ(s.Data(), before);
+  EXPECT_EQ(BlockSize(s), grown);
+}
+
+TEST(ByteStringStorage, BorrowedBytesAreCopiedAtTheFirstChange) {
+  ByteString owner("C:\\App\\file.txt");
+  ByteString view;
+  view.Borrow(owner, 3, 3);
+  EXPECT_EQ(Bytes(view), "App");
+  EXPECT_EQ(view.Data(), owner.Data() + 3);  // read in place
+  ByteString copy(view);
+  EXPECT_EQ(Bytes(copy), "App");
+  // Every change takes a copy first; the owner stays as it was.
+  struct Change {
+    const char* what;
+    void (*apply)(ByteString&);
+    const char* result;
+  } const changes[] = {
+      {"append", [](ByteString& s) { s.AppendByte('!'); }, "App!"},
+      {"erase", [](ByteString& s) { s.Erase(0, 1); }, "pp"},
+      {"upper", [](ByteString& s) { s.ToUpper(); }, "APP"},
+      {"in place", [](ByteString& s) { s.MutableData()[0] = 'X'; }, "Xpp"},
+      {"terminator", [](ByteString& s) { EXPECT_STREQ(s.CStr(), "App"); }, "App"},
+      {"assign", [](ByteString& s) { s.Assign("new"); }, "new"},
+      {"shorter", [](ByteString& s) { s.SetLength(1); }, "A"},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    view.Borrow(owner, 3, 3);
+    c.apply(view);
+    EXPECT_EQ(Bytes(view), c.result);
+    EXPECT_EQ(Bytes(owner), "C:\\App\\file.txt");
+  }
+  view.Borrow(owner, 0, 0);
+  EXPECT_EQ(view.Length(), 0u);
+  view.Borrow(owner, 10, 100);  // a range past the owner's end borrows nothing
+  EXPECT_EQ(view.Length(), 0u);
 }
 
 TEST(ByteStringStorage, BlockIsMovableAndLockedWhileInUse) {

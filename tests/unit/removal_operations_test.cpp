@@ -284,6 +284,33 @@ TEST_F(RestartDeletionOnWindows98, ExistingWininitFiles) {
   }
 }
 
+// A run's leftovers are scheduled together: wininit.ini is read once and written once, and
+// ends as one entry after another would leave it.
+TEST_F(RestartDeletionOnWindows98, LeftoversOfARunEndAsEntryAfterEntry) {
+  const std::string own = File("uninstall.exe"), a = File("a.dll"), b = File("b.dll");
+  const std::string gone = dir_.Path("Long Folder Name\\gone.dll");
+  const std::string list = a + "\r\n" + gone + "\r\nC:\r\n" + b + "\r\n" + a + "\r\n";
+  const std::string starts[] = {"", "x=1\r\n[Rename]\r\nNUL=C:\\OLD\r\n[rename]", "[Other]"};
+  for (const std::string& start : starts) {
+    SCOPED_TRACE(start);
+    DeleteFileA(IniPath().c_str());
+    if (!start.empty()) WriteIni(start);
+    for (const std::string& path : {own, a, gone, b, a}) Schedule(path);
+    const std::string oneByOne = Ini();
+    DeleteFileA(IniPath().c_str());
+    if (!start.empty()) WriteIni(start);
+    const ByteString ownPath(own.c_str());
+    EXPECT_TRUE(ScheduleDeletesAtRestart(&ownPath, Make(list)));
+    EXPECT_EQ(Ini(), oneByOne);
+  }
+  // The uninstaller's own file does not make a restart needed; a refused list does not either.
+  DeleteFileA(IniPath().c_str());
+  const ByteString ownPath(own.c_str());
+  EXPECT_FALSE(ScheduleDeletesAtRestart(&ownPath, Make(gone + "\r\n")));
+  EXPECT_EQ(Ini(), "[Rename]\r\n" + Entry(own));
+  EXPECT_FALSE(ScheduleDeletesAtRestart(nullptr, Make("")));
+}
+
 // A wininit.ini that cannot be read whole may hold other programs' entries: it is left as it
 // is, and the deletion is not scheduled.
 TEST_F(RestartDeletionOnWindows98, UnreadableWininitIsLeftAlone) {

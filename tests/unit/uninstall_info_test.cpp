@@ -208,9 +208,11 @@ TEST(Sections, SplitAtTheFiveHeaders) {
   EXPECT_EQ(Bytes(sections.directories), "D1\r\n");
   EXPECT_EQ(Bytes(sections.registry), std::string(8, '\0'));
 
+  // The sections read the block's bytes in place: each block below lives while they do.
+  ByteString block;
   // From a missing header on, nothing is trusted; the section before it ends at the header
   // that stands there instead.
-  SplitUninstallInfo(Make("App\r\nShared:\r\nS1\r\nFiles:\r\nF1\r\nDirectories:\r\nRegistry:\r\nR"),
+  SplitUninstallInfo(block = Make("App\r\nShared:\r\nS1\r\nFiles:\r\nF1\r\nDirectories:\r\nRegistry:\r\nR"),
                      sections);
   EXPECT_EQ(Bytes(sections.shared), "S1\r\n");
   EXPECT_EQ(sections.backups.Length(), 0u);
@@ -219,7 +221,7 @@ TEST(Sections, SplitAtTheFiveHeaders) {
   // The headers are searched after the name line, so a name ending with "Shared:" stays a
   // name; inside the sections a header's bytes count wherever they stand, also at the end of
   // a last line that has no CR LF of its own.
-  SplitUninstallInfo(Make("App Shared:\r\nShared:\r\nC:\\s.dll\r\nBackups:\r\nFiles:\r\n"
+  SplitUninstallInfo(block = Make("App Shared:\r\nShared:\r\nC:\\s.dll\r\nBackups:\r\nFiles:\r\n"
                           "C:\\lastDirectories:\r\nD\r\nRegistry:\r\nR"),
                      sections);
   EXPECT_EQ(Bytes(sections.shared), "C:\\s.dll\r\n");
@@ -249,7 +251,7 @@ TEST(Sections, SplitAtTheFiveHeaders) {
   };
   for (const OutOfOrder& c : outOfOrder) {
     SCOPED_TRACE(c.why);
-    SplitUninstallInfo(Make(c.text), sections);
+    SplitUninstallInfo(block = Make(c.text), sections);
     EXPECT_EQ(Bytes(sections.shared), c.shared);
     EXPECT_EQ(Bytes(sections.backups), c.backups);
     EXPECT_EQ(Bytes(sections.files), c.files);
@@ -257,7 +259,7 @@ TEST(Sections, SplitAtTheFiveHeaders) {
     EXPECT_EQ(Bytes(sections.registry), c.registry);
   }
   // Headers must match exactly, CR LF and letter case included.
-  SplitUninstallInfo(Make("App\r\nshared:\r\nS1\r\n"), sections);
+  SplitUninstallInfo(block = Make("App\r\nshared:\r\nS1\r\n"), sections);
   EXPECT_EQ(sections.shared.Length(), 0u);
 }
 

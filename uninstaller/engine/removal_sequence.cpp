@@ -14,15 +14,7 @@ namespace {
 // restart is needed only for an in-use file whose deletion is scheduled; one that could not be
 // scheduled stays, as FilesNotRemoved already says.
 void ScheduleLeftovers(const RunState& run, const ByteString& filesInUse) {
-  if (!run.noRemoveSelf) ScheduleDeleteAtRestart(run.ownPath);
-  bool scheduled = false;
-  int32_t cursor = 0;
-  ByteString path;
-  while (filesInUse.IsValidIndex(cursor)) {
-    filesInUse.ReadLine(&cursor, path, false);
-    if (path.Length() > 3 && ScheduleDeleteAtRestart(path)) scheduled = true;
-  }
-  RestartNeeded = scheduled;
+  RestartNeeded = ScheduleDeletesAtRestart(run.noRemoveSelf ? nullptr : &run.ownPath, filesInUse);
 }
 
 }  // namespace

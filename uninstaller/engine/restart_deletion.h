@@ -13,6 +13,11 @@
 // written, and neither is one for a file that has no short path.
 bool ScheduleDeleteAtRestart(const ByteString& path);
 
+// The same for ownPath (when given) and then each path of the list (lines followed by CR LF;
+// lines of 3 characters or fewer name nothing), with wininit.ini read once and written once for
+// all of them. True when a path of the list (not ownPath) was scheduled.
+bool ScheduleDeletesAtRestart(const ByteString* ownPath, const ByteString& paths);
+
 // The delayed move, MoveFileExA where the system has it. A test stands in for a system that
 // lacks it or refuses it, which Wine cannot be made to do.
 extern BOOL(WINAPI* DelayedMove)(LPCSTR existing, LPCSTR newName, DWORD flags);

@@ -28,6 +28,7 @@ struct SharedFilePass {
   bool yesToAll;
   bool noToAll;
   ByteString decisions;  // this run's plain Yes and No answers
+  ByteString current;    // the current line's path, one buffer for every line
 
   void WriteCount(ByteString& path, DWORD count, const char* why) {
     RunChanges->writeCount(counts.Get(), path.CStr(), count);
@@ -122,26 +123,25 @@ struct SharedFilePass {
   }
 
   void Release(const ByteString& line) {
-    ByteString path;
     bool comServer = false;
-    ReadSharedLine(line, path, comServer);
+    ReadSharedLine(line, current, comServer);
     // An empty line or one that is no full path names no file of the installation: its value
     // would be the key's default value, its file one in the current directory.
-    if (!IsFullPath(path)) {
+    if (!IsFullPath(current)) {
       LogItem("Shared file line skipped, not a full path", line);
       return;
     }
     DWORD count = 0;
     const char* why = nullptr;
-    if (!ReadCount(path, count)) {
+    if (!ReadCount(current, count)) {
       // Not a count this pass wrote or can lower: the file and the value stay as they are.
-      LogItem("Shared file left alone, its count is no 4-byte number", path);
+      LogItem("Shared file left alone, its count is no 4-byte number", current);
     } else if (count >= 2) {
-      WriteCount(path, count - 1, " for its other users");
-    } else if (DecideUncounted(path, why)) {
-      Remove(path, comServer);
+      WriteCount(current, count - 1, " for its other users");
+    } else if (DecideUncounted(current, why)) {
+      Remove(current, comServer);
     } else {
-      WriteCount(path, 0, why);
+      WriteCount(current, 0, why);
     }
   }
 };
@@ -153,7 +153,7 @@ void RunSharedFilePass(const RunState& run) {
   HKEY counts = nullptr;
   if (section.Length() != 0 &&
       RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, kReadWrite, &counts) == ERROR_SUCCESS) {
-    SharedFilePass pass{run, KeyOwner(counts), run.silent, false, ByteString()};
+    SharedFilePass pass{run, KeyOwner(counts), run.silent, false, ByteString(), ByteString()};
     int32_t cursor = 0;
     ByteString line;
     while (NextSectionLine(section, cursor, line, false)) pass.Release(line);

@@ -26,7 +26,7 @@ uint8_t FoldByte(uint8_t value) {
   return value;
 }
 
-ByteString::ByteString() : length_(0), block_(GlobalAlloc(kGlobalBlockFlags, 0)), data_(nullptr) {}
+ByteString::ByteString() : length_(0), block_(nullptr), data_(nullptr), capacity_(0) {}
 
 ByteString::ByteString(const char* text) : ByteString() { Assign(text); }
 
@@ -42,43 +42,95 @@ void ByteString::Release() {
   block_ = nullptr;
   data_ = nullptr;
   length_ = 0;
+  capacity_ = 0;
 }
 
-// Every change of contents goes through here: unlock, reallocate to the exact size, lock again.
-void ByteString::Resize(uint32_t newLength) {
+// The first block is exactly what is needed; a block that must grow at least doubles, so that a
+// string grown a piece at a time is reallocated a logarithmic number of times.
+bool ByteString::Reserve(uint32_t needed) {
+  if (block_ && capacity_ >= needed) return true;
+  if (!block_ && !data_ && needed == 0) return true;
+  uint32_t size = needed;
+  if (block_ && capacity_ <= 0x7FFFFFFFu && capacity_ * 2 > size) size = capacity_ * 2;
+  if (Borrowed()) {
+    if (size < length_) size = length_;
+    HGLOBAL block = GlobalAlloc(kGlobalBlockFlags, size);
+    uint8_t* data = block ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr;
+    if (!data) {
+      if (block) GlobalFree(block);
+      return false;
+    }
+    memcpy(data, data_, length_);
+    block_ = block;
+    data_ = data;
+    capacity_ = size;
+    return true;
+  }
   if (block_) GlobalUnlock(block_);
-  HGLOBAL block = ResizeGlobalBlock(block_, length_, newLength);
-  if (!block) {  // out of memory: the string stays as it was
-    data_ = block_ && length_ ? static_cast<uint8_t*>(GlobalLock(block_)) : nullptr;
-    return;
+  HGLOBAL block = ResizeGlobalBlock(block_, capacity_, size);
+  uint8_t* data = block ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr;
+  if (!data) {  // out of memory: the string stays as it was
+    if (block && block != block_) GlobalFree(block);
+    data_ = block_ ? static_cast<uint8_t*>(GlobalLock(block_)) : nullptr;
+    return false;
   }
   block_ = block;
-  data_ = newLength ? static_cast<uint8_t*>(GlobalLock(block_)) : nullptr;
-  length_ = data_ ? newLength : 0;
+  data_ = data;
+  capacity_ = size;
+  return true;
 }
 
 // Replaces removeCount bytes at position (position + removeCount <= length) by insertCount
 // bytes. The inserted bytes may point into this string itself.
 void ByteString::Replace(uint32_t position, uint32_t removeCount, const void* bytes,
                          uint32_t insertCount) {
-  ByteString ownCopy;
+  ByteString ownCopy;  // takes a block only when the bytes are this string's own
   const uintptr_t from = reinterpret_cast<uintptr_t>(bytes);
   const uintptr_t begin = reinterpret_cast<uintptr_t>(data_);
-  if (insertCount && data_ && from >= begin && from < begin + length_ + 1) {
+  const uint32_t extent = length_ > capacity_ ? length_ : capacity_;
+  if (insertCount && data_ && from >= begin && from <= begin + extent) {
     ownCopy.Replace(0, 0, bytes, insertCount);
     bytes = ownCopy.data_;
   }
+  if (Borrowed() && removeCount == length_) {
+    data_ = nullptr;  // nothing of the borrowed bytes stays
+    length_ = 0;
+    position = 0;
+    removeCount = 0;
+  }
   const uint32_t tail = length_ - position - removeCount;
   const uint32_t newLength = length_ - removeCount + insertCount;
-  if (newLength > length_) {
-    Resize(newLength);
-    if (length_ != newLength) return;  // allocation failed
-    memmove(data_ + position + insertCount, data_ + position + removeCount, tail);
-  } else {
-    if (data_) memmove(data_ + position + insertCount, data_ + position + removeCount, tail);
-    Resize(newLength);
+  if (newLength == 0) {
+    length_ = 0;
+    if (Borrowed()) data_ = nullptr;
+    return;
   }
+  if (!Reserve(newLength)) return;
+  memmove(data_ + position + insertCount, data_ + position + removeCount, tail);
   if (insertCount) memcpy(data_ + position, bytes, insertCount);
+  length_ = newLength;
+}
+
+uint8_t* ByteString::MutableData() {
+  if (Borrowed()) Reserve(length_);
+  return data_;
+}
+
+void ByteString::Borrow(const ByteString& owner, uint32_t start, uint32_t count) {
+  Release();
+  if (count == 0 || static_cast<uint64_t>(start) + count > owner.length_) return;
+  data_ = owner.data_ + start;
+  length_ = count;
+}
+
+bool ByteString::SetLength(uint32_t newLength) {
+  if (newLength > length_) {
+    if (!Reserve(newLength)) return false;
+    memset(data_ + length_, 0, newLength - length_);
+  }
+  length_ = newLength;
+  if (length_ == 0 && Borrowed()) data_ = nullptr;
+  return true;
 }
 
 ByteString& ByteString::Assign(const char* text) { return AssignBytes(text, TextLength(text)); }
@@ -235,21 +287,16 @@ ByteString& ByteString::Substring(uint32_t start, uint32_t count) const {
 
 char* ByteString::CStr() {
   static char empty[1];
-  if (!block_) return empty;
-  GlobalUnlock(block_);
-  HGLOBAL grown = ResizeGlobalBlock(block_, length_, length_ + 1);
-  if (!grown) {
-    data_ = length_ ? static_cast<uint8_t*>(GlobalLock(block_)) : nullptr;
+  if (!Reserve(length_ + 1)) {
     empty[0] = 0;
     return empty;
   }
-  block_ = grown;
-  data_ = static_cast<uint8_t*>(GlobalLock(block_));
   data_[length_] = 0;
   return reinterpret_cast<char*>(data_);
 }
 
 void ByteString::ToUpper() {
+  if (Borrowed()) Reserve(length_);
   for (uint32_t i = 0; i < length_; ++i) data_[i] = FoldByte(data_[i]);
 }
 
@@ -260,18 +307,11 @@ int ByteString::ReadFromFile(const char* path, uint32_t offset, uint32_t maxByte
   const DWORD size = SetFilePointer(file.Get(), 0, nullptr, FILE_END);
   // An offset at or past the end (or a size that cannot be found) leaves nothing to read.
   uint32_t count = size != INVALID_SET_FILE_POINTER && offset < size ? size - offset : 0;
-  if (count == 0) {
-    Release();
-    block_ = GlobalAlloc(kGlobalBlockFlags, 0);
-    return FileReadNothing;
-  }
+  Release();
+  if (count == 0) return FileReadNothing;
   SetFilePointer(file.Get(), static_cast<LONG>(offset), nullptr, FILE_BEGIN);
   if (maxBytes != 0 && count > maxBytes) count = maxBytes;
-  Release();
-  block_ = GlobalAlloc(kGlobalBlockFlags, count);
-  data_ = block_ ? static_cast<uint8_t*>(GlobalLock(block_)) : nullptr;
-  if (!data_) return FileReadShort;
-  length_ = count;
+  if (!SetLength(count)) return FileReadShort;
   DWORD read = 0;
   if (!ReadFile(file.Get(), data_, count, &read, nullptr)) read = 0;
   return read == count ? FileReadWhole : FileReadShort;

@@ -1,9 +1,15 @@
 // ByteString: the uninstaller's one string and buffer type.
 //
-// Length-counted and binary-safe. The bytes live in one movable global memory block of exactly
-// the length (no terminator, no spare capacity); the block stays locked while the object lives
-// and is unlocked only around each reallocation, so any address taken from the string is invalid
-// after the next change. CStr is the one exception: it grows the block by one byte for a NUL.
+// Length-counted and binary-safe. The bytes live in one movable global memory block, locked
+// while the object lives and unlocked only around each reallocation; any address taken from the
+// string is invalid after the next change. The block is allocated at the first byte the string
+// needs, at first exactly that size; when it must grow, it at least doubles, and it keeps its
+// size when the string gets shorter, so that a string reused item after item, or grown a piece
+// at a time, reallocates only now and then. CStr writes a NUL after the last byte, growing the
+// block when there is no room for it.
+//
+// A string can also borrow a range of another string's bytes (Borrow): it reads them in place,
+// without a copy, and takes a block of its own, with a copy of them, at its first change.
 //
 // Out-of-range arguments are never errors: reads answer 0xFF or -1, line reads answer
 // "Out of bounds" or "Invalid param", and refused edits leave the string unchanged.
@@ -24,8 +30,17 @@ public:
   uint32_t Length() const { return length_; }
   // Address of the first byte; may be null when the string is empty.
   const uint8_t* Data() const { return data_; }
-  // Writable address of the bytes, for in-place transforms; invalid after the next change.
-  uint8_t* MutableData() { return data_; }
+  // Writable address of the bytes, for in-place transforms; invalid after the next change. A
+  // borrowed string takes its own copy first.
+  uint8_t* MutableData();
+
+  // Reads count bytes of owner from start in place (start + count <= owner's length), until this
+  // string's first change. The owner must stay unchanged and alive as long as this string reads
+  // them.
+  void Borrow(const ByteString& owner, uint32_t start, uint32_t count);
+  // Makes the string newLength bytes long, keeping its bytes up to there; bytes added are 0.
+  // False, the string unchanged, when there is no memory for them.
+  bool SetLength(uint32_t newLength);
 
   ByteString& Assign(const char* text);  // null text: empty string
   ByteString& Assign(const ByteString& other);
@@ -74,13 +89,17 @@ public:
   int WriteToFile(const char* path, DWORD creation = CREATE_ALWAYS) const;
 
 private:
-  void Resize(uint32_t newLength);          // exact reallocation, contents kept up to the new size
+  // Room for at least needed bytes in a block of the string's own, the bytes kept; false when
+  // there is no memory for it.
+  bool Reserve(uint32_t needed);
+  bool Borrowed() const { return !block_ && data_; }
   void Replace(uint32_t position, uint32_t removeCount, const void* bytes, uint32_t insertCount);
   void Release();
 
   uint32_t length_;
-  HGLOBAL block_;
-  uint8_t* data_;  // locked address of block_, or null
+  HGLOBAL block_;   // null until the string first needs one, and while it borrows
+  uint8_t* data_;   // locked address of block_, the borrowed bytes, or null
+  uint32_t capacity_;  // size of block_
 };
 
 enum FileReadResult {

@@ -1,5 +1,4 @@
-// Movable, zero-initialised global memory blocks of an exact size: the storage of ByteString
-// and PointerList.
+// Movable, zero-initialised global memory blocks: the storage of ByteString and PointerList.
 #pragma once
 
 #include <windows.h>

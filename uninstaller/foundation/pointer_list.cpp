@@ -5,7 +5,7 @@
 #include <string.h>
 
 PointerList::PointerList()
-    : modified_(0), block_(GlobalAlloc(kGlobalBlockFlags, 0)), items_(nullptr), count_(0) {}
+    : modified_(0), block_(nullptr), items_(nullptr), count_(0), capacity_(0) {}
 
 PointerList::~PointerList() {
   if (block_) {
@@ -14,18 +14,31 @@ PointerList::~PointerList() {
   }
 }
 
-// Reallocates the entry block to exactly newCount entries; false leaves the list as it was.
+// Room for newCount entries: a block that must grow doubles (from four entries), so that a list
+// built or used as a stack entry by entry reallocates only now and then; it keeps its size when
+// the list gets shorter. False leaves the list as it was.
 bool PointerList::Resize(int32_t newCount) {
+  if (newCount <= capacity_) {
+    count_ = newCount;
+    return true;
+  }
+  int32_t capacity = capacity_ ? capacity_ * 2 : 4;
+  if (capacity < newCount) capacity = newCount;
   if (block_) GlobalUnlock(block_);
-  HGLOBAL block = ResizeGlobalBlock(block_, static_cast<SIZE_T>(count_) * sizeof(void*),
-                                    static_cast<SIZE_T>(newCount) * sizeof(void*));
+  HGLOBAL block = ResizeGlobalBlock(block_, static_cast<SIZE_T>(capacity_) * sizeof(void*),
+                                    static_cast<SIZE_T>(capacity) * sizeof(void*));
   if (!block) {
-    items_ = block_ && count_ ? static_cast<void**>(GlobalLock(block_)) : nullptr;
+    items_ = block_ ? static_cast<void**>(GlobalLock(block_)) : nullptr;
     return false;
   }
   block_ = block;
-  items_ = newCount ? static_cast<void**>(GlobalLock(block_)) : nullptr;
-  if (newCount && !items_) return false;
+  items_ = static_cast<void**>(GlobalLock(block_));
+  if (!items_) {
+    capacity_ = 0;
+    count_ = 0;
+    return false;
+  }
+  capacity_ = capacity;
   count_ = newCount;
   return true;
 }

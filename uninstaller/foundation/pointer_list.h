@@ -1,7 +1,7 @@
 // PointerList: an ordered list of untyped pointers without duplicates.
 //
-// The entries live in one movable global memory block of exactly count pointers, locked while
-// the list lives. The list never owns what its entries point to: whoever inserts an object
+// The entries live in one movable global memory block, locked while the list lives; it is
+// allocated at the first entry, doubles when it must grow, and keeps its size when entries go. The list never owns what its entries point to: whoever inserts an object
 // deletes it, for example by walking the list with Get before destroying it.
 #pragma once
 
@@ -34,4 +34,5 @@ private:
   HGLOBAL block_;
   void** items_;  // locked address of block_; entries not owned
   int32_t count_;
+  int32_t capacity_;  // entries that block_ has room for
 };

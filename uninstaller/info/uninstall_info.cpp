@@ -14,9 +14,15 @@ bool CopyRange(const ByteString& source, uint32_t start, uint32_t count, ByteStr
     out.Assign(static_cast<const char*>(nullptr));
     return false;
   }
-  out.Assign(source.Substring(start, count));
+  // Straight from the source: a copy by Substring would stay in its shared result.
+  out.AssignBytes(source.Data() ? source.Data() + start : nullptr, count);
   return true;
 }
+
+constexpr uint32_t TextLength(const char* text) { return *text ? 1 + TextLength(text + 1) : 0; }
+constexpr uint32_t kHeaderLengths[] = {
+    TextLength(kSectionHeaders[0]), TextLength(kSectionHeaders[1]), TextLength(kSectionHeaders[2]),
+    TextLength(kSectionHeaders[3]), TextLength(kSectionHeaders[4])};
 
 // The first of the five headers at or after start, in one pass over the bytes, so that finding
 // the sections costs no more than reading them; -1 when there is none.
@@ -27,7 +33,7 @@ int32_t FindAnyHeader(const ByteString& block, uint32_t start, int& header) {
     for (int h = 0; h < 5; ++h) {
       const char* text = kSectionHeaders[h];
       if (bytes[p] != static_cast<uint8_t>(text[0])) continue;
-      const uint32_t textLength = static_cast<uint32_t>(lstrlenA(text));
+      const uint32_t textLength = kHeaderLengths[h];
       if (length - p >= textLength && memcmp(bytes + p, text, textLength) == 0) {
         header = h;
         return static_cast<int32_t>(p);
@@ -61,16 +67,20 @@ ReadOutcome ReadUninstallInfo(const char* ownPath, ByteString& block) {
   // length, which no allocation can satisfy.
   const int64_t length = static_cast<int64_t>(size) - offset - kTrailerSize;
   if (length < 0) return ReadCannotAllocate;
-  HGLOBAL buffer = length ? GlobalAlloc(GMEM_FIXED, static_cast<SIZE_T>(length)) : nullptr;
-  if (length && !buffer) return ReadCannotAllocate;
+  // Read straight into the block's own memory: the block is in memory once.
+  block.Assign(static_cast<const char*>(nullptr));
+  if (length > 0xFFFFFFFFll || !block.SetLength(static_cast<uint32_t>(length))) {
+    return ReadCannotAllocate;
+  }
   read = 0;
   if (length) {
     SetFilePointer(file.Get(), static_cast<LONG>(offset), nullptr, FILE_BEGIN);
-    if (!ReadFile(file.Get(), buffer, static_cast<DWORD>(length), &read, nullptr)) read = 0;
+    if (!ReadFile(file.Get(), block.MutableData(), static_cast<DWORD>(length), &read, nullptr)) {
+      read = 0;
+    }
   }
   // A short read leaves a shorter block, which then fails its layer check.
-  block.AssignBytes(buffer, read);
-  if (buffer) GlobalFree(buffer);
+  block.SetLength(read);
   return ReadOk;
 }
 
@@ -182,7 +192,7 @@ void SplitUninstallInfo(const ByteString& block, UninstallSections& sections) {
   const int32_t shared =
       block.FindText(kSectionHeaders[0], static_cast<uint32_t>(nameLineEnd) + 2, true);
   if (shared < 0) return;
-  uint32_t start = static_cast<uint32_t>(shared) + lstrlenA(kSectionHeaders[0]);
+  uint32_t start = static_cast<uint32_t>(shared) + kHeaderLengths[0];
   // A section runs up to the next header, whichever it is. The headers stand in a fixed order:
   // when the next one is not the one that follows, the block is out of order from there on,
   // and that section and every later one stay empty rather than take another's lines.
@@ -190,9 +200,9 @@ void SplitUninstallInfo(const ByteString& block, UninstallSections& sections) {
     int header = -1;
     const int32_t found = FindAnyHeader(block, start, header);
     if (found < 0) return;
-    contents[index]->AssignBytes(block.Data() + start, static_cast<uint32_t>(found) - start);
+    contents[index]->Borrow(block, start, static_cast<uint32_t>(found) - start);
     if (header != index + 1) return;
-    start = static_cast<uint32_t>(found) + lstrlenA(kSectionHeaders[header]);
+    start = static_cast<uint32_t>(found) + kHeaderLengths[header];
   }
-  contents[4]->AssignBytes(block.Data() + start, block.Length() - start);
+  contents[4]->Borrow(block, start, block.Length() - start);
 }

@@ -63,5 +63,6 @@ struct UninstallSections {
 // Splits the five sections off the text part (the block after the bundle). The Shared header
 // is searched after the name line; each section runs up to the next header of any kind, and
 // the Registry section to the end. From a header that is missing or out of order on, that
-// section and every later one are empty.
+// section and every later one are empty. The sections borrow the block's bytes (no copy): the
+// block must stay unchanged while they are read.
 void SplitUninstallInfo(const ByteString& block, UninstallSections& sections);

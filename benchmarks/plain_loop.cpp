@@ -1,0 +1,204 @@
+// The benchmarks' plain loop: the Win32 calls that an uninstallation makes, straight from a list
+// of operations worked out beforehand, with nothing around them. It also lays out the registry
+// state that a run removes.
+//
+//   plain_loop run LIST     carries out the operations of LIST
+//   plain_loop setup LIST   creates the keys, values and shared counts of LIST
+//
+// A list is read whole before the first call; every line is one operation, its fields separated
+// by TABs:
+//   F path           GetFileAttributesA, SetFileAttributesA without read-only, DeleteFileA
+//   D path           the same with RemoveDirectoryA
+//   S path           the shared count of path (SharedDLLs is opened at the first S): a count of 2
+//                    or more is lowered; else the file is looked at, deleted, and its count deleted
+//   R 0-3            the root that the next O opens below (HKCR, HKCU, HKLM, HKU)
+//   O name           opens name below the key on top of the stack and pushes it
+//   C                closes the key on top (the check's walk)
+//   V name           deletes the value name of the key on top
+//   X name           looks for a subkey and a value of the key on top, closes it, deletes it
+//   setup: K root path   creates the key;  W root path name   writes a text value;
+//          N path count  writes the shared count of path
+#include <windows.h>
+
+namespace {
+
+HKEY const kRoots[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS};
+const char kSharedDlls[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+
+char* ReadWhole(const char* path) {
+  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  const DWORD size = GetFileSize(file, nullptr);
+  char* text = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, size + 1));
+  DWORD read = 0;
+  if (!text || !ReadFile(file, text, size, &read, nullptr)) read = 0;
+  CloseHandle(file);
+  if (text) text[read] = 0;
+  return text;
+}
+
+// Splits the text into lines and their fields in place; fields[i][0..3] of line i.
+struct Line {
+  char op;
+  char* field[3];
+};
+
+Line* ParseLines(char* text, int* count) {
+  int lines = 0;
+  for (char* p = text; *p; ++p) lines += *p == '\n';
+  Line* result = static_cast<Line*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY,
+                                              sizeof(Line) * (lines + 1)));
+  int n = 0;
+  char* p = text;
+  while (*p) {
+    char* end = p;
+    while (*end && *end != '\n') ++end;
+    const bool more = *end != 0;
+    *end = 0;
+    if (end > p && end[-1] == '\r') end[-1] = 0;
+    if (*p) {
+      Line& line = result[n++];
+      line.op = *p;
+      char* field = p + 1;
+      for (int f = 0; f < 3 && *field == '\t'; ++f) {
+        *field++ = 0;
+        line.field[f] = field;
+        while (*field && *field != '\t') ++field;
+      }
+    }
+    p = more ? end + 1 : end;
+  }
+  *count = n;
+  return result;
+}
+
+DWORD Number(const char* text) {
+  DWORD value = 0;
+  while (*text >= '0' && *text <= '9') value = value * 10 + static_cast<DWORD>(*text++ - '0');
+  return value;
+}
+
+void ClearReadOnly(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    SetFileAttributesA(path, attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  }
+}
+
+int Run(const Line* lines, int count) {
+  HKEY shared = nullptr;
+  HKEY stack[600];
+  int top = 0;
+  char name[260];
+  for (int i = 0; i < count; ++i) {
+    const Line& line = lines[i];
+    switch (line.op) {
+      case 'F':
+        ClearReadOnly(line.field[0]);
+        DeleteFileA(line.field[0]);
+        break;
+      case 'D':
+        ClearReadOnly(line.field[0]);
+        RemoveDirectoryA(line.field[0]);
+        break;
+      case 'S': {
+        if (!shared) {
+          RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDlls, 0, KEY_READ | KEY_WRITE, &shared);
+        }
+        DWORD value = 0;
+        DWORD type = 0;
+        DWORD size = sizeof value;
+        RegQueryValueExA(shared, line.field[0], nullptr, &type, reinterpret_cast<BYTE*>(&value),
+                         &size);
+        if (value >= 2) {
+          --value;
+          RegSetValueExA(shared, line.field[0], 0, REG_DWORD, reinterpret_cast<BYTE*>(&value),
+                         sizeof value);
+        } else {
+          GetFileAttributesA(line.field[0]);
+          ClearReadOnly(line.field[0]);
+          DeleteFileA(line.field[0]);
+          RegDeleteValueA(shared, line.field[0]);
+        }
+        break;
+      }
+      case 'R':
+        top = 0;
+        stack[0] = kRoots[Number(line.field[0]) & 3];
+        break;
+      case 'O': {
+        HKEY key = nullptr;
+        RegOpenKeyExA(stack[top], line.field[0], 0, KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY,
+                      &key);
+        stack[++top] = key;
+        break;
+      }
+      case 'C':
+        RegCloseKey(stack[top--]);
+        break;
+      case 'V':
+        RegDeleteValueA(stack[top], line.field[0]);
+        break;
+      case 'X': {
+        DWORD size = sizeof name;
+        RegEnumKeyExA(stack[top], 0, name, &size, nullptr, nullptr, nullptr, nullptr);
+        size = sizeof name;
+        RegEnumValueA(stack[top], 0, name, &size, nullptr, nullptr, nullptr, nullptr);
+        RegCloseKey(stack[top--]);
+        RegDeleteKeyA(stack[top], line.field[0]);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  if (shared) RegCloseKey(shared);
+  return 0;
+}
+
+int Setup(const Line* lines, int count) {
+  HKEY shared = nullptr;
+  RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSharedDlls, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &shared,
+                  nullptr);
+  for (int i = 0; i < count; ++i) {
+    const Line& line = lines[i];
+    if (line.op == 'K' || line.op == 'W') {
+      HKEY key = nullptr;
+      if (RegCreateKeyExA(kRoots[Number(line.field[0]) & 3], line.field[1], 0, nullptr, 0,
+                          KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+        return 2;
+      }
+      if (line.op == 'W') {
+        RegSetValueExA(key, line.field[2], 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
+      }
+      RegCloseKey(key);
+    } else if (line.op == 'N') {
+      const DWORD value = Number(line.field[1]);
+      RegSetValueExA(shared, line.field[0], 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                     sizeof value);
+    }
+  }
+  RegCloseKey(shared);
+  // Earlier runs' deletions of the uninstaller at restart would pile up here.
+  HKEY session = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
+                    KEY_ALL_ACCESS, &session) == ERROR_SUCCESS) {
+    RegDeleteValueA(session, "PendingFileRenameOperations");
+    RegCloseKey(session);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) return 2;
+  char* text = ReadWhole(argv[2]);
+  if (!text) return 3;
+  int count = 0;
+  const Line* lines = ParseLines(text, &count);
+  if (lstrcmpA(argv[1], "run") == 0) return Run(lines, count);
+  if (lstrcmpA(argv[1], "setup") == 0) return Setup(lines, count);
+  return 2;
+}

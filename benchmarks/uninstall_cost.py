@@ -1,0 +1,256 @@
+"""What a large uninstallation costs next to the plain system calls: see uninstall_cost.sh,
+which starts this in a prefix of its own with a bare wineserver."""
+
+import argparse
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import installation  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# VELMAR_STUB: another build of the uninstaller to measure, such as an earlier one.
+STUB = os.environ.get("VELMAR_STUB") or os.path.join(ROOT, "build/win/uninstaller/VelmarUninstaller.exe")
+PACKER = os.path.join(ROOT, "build/native/velmar-pack")
+PLAIN = os.path.join(ROOT, "build/win/benchmarks/plain_loop.exe")
+PREFIX = os.environ["WINEPREFIX"]
+DRIVE_C = os.path.join(PREFIX, "drive_c")
+COPY_WIN = "C:\\Bench App\\uninstall.exe"
+COPY_UNIX = os.path.join(DRIVE_C, "Bench App", "uninstall.exe")
+
+
+def unix_to_wine(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+def server_pid():
+    """The prefix's wineserver: the process whose working folder is the prefix's server folder."""
+    st = os.stat(PREFIX)
+    wanted = f"server-{st.st_dev:x}-{st.st_ino:x}"
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            if os.path.basename(os.readlink(f"/proc/{pid}/cwd")) == wanted and \
+                    os.path.basename(os.readlink(f"/proc/{pid}/exe")).startswith("wineserver"):
+                return int(pid)
+        except OSError:
+            continue
+    return None
+
+
+def cpu_seconds(pid):
+    if pid is None:
+        return 0.0
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+class Bench:
+    def __init__(self, work, cpu):
+        self.work = work
+        self.cpu = cpu
+        self.server = server_pid()
+        if cpu is not None and self.server:
+            subprocess.run(["taskset", "-p", "-c", str(cpu), str(self.server)],
+                           stdout=subprocess.DEVNULL, check=False)
+
+    def wine(self, args, env=None, stderr=subprocess.DEVNULL):
+        """Runs a Windows program; returns (wall s, process CPU s, server CPU s, peak RSS KiB)."""
+        command = ["wine"] + args
+        if self.cpu is not None:
+            command = ["taskset", "-c", str(self.cpu)] + command
+        server_before = cpu_seconds(self.server)
+        start = time.perf_counter()
+        process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=stderr, env=env)
+        # The peak resident memory of the program's process, as the kernel keeps it (VmHWM), read
+        # until it ends: the peak only grows, so the last reading is the run's peak.
+        peak = 0
+        while True:
+            pid, status, usage = os.wait4(process.pid, os.WNOHANG)
+            if pid:
+                break
+            try:
+                with open(f"/proc/{process.pid}/status") as f:
+                    for line in f:
+                        if line.startswith("VmHWM:"):
+                            peak = max(peak, int(line.split()[1]))
+            except OSError:
+                pass
+            time.sleep(0.002)
+        wall = time.perf_counter() - start
+        process.returncode = os.waitstatus_to_exitcode(status)
+        return (wall, usage.ru_utime + usage.ru_stime, cpu_seconds(self.server) - server_before,
+                peak, process.returncode)
+
+    def prepare(self, counts, name):
+        folder = os.path.join(self.work, name)
+        os.makedirs(folder, exist_ok=True)
+        files = installation.build(counts, DRIVE_C, folder)
+        copy = os.path.join(folder, "uninstall.exe")
+        subprocess.run([PACKER, "pack", os.path.join(folder, "description.json"), STUB, copy],
+                       check=True, stdout=subprocess.DEVNULL)
+        return {"folder": folder, "files": files, "copy": copy,
+                "block": os.path.getsize(copy) - os.path.getsize(STUB) - 4}
+
+    def recreate(self, case, with_copy):
+        for top in ("Bench App", "Bench Shared"):
+            shutil.rmtree(os.path.join(DRIVE_C, top), ignore_errors=True)
+        installation.lay_out_files(case["files"])
+        if with_copy:
+            shutil.copyfile(case["copy"], COPY_UNIX)
+        self.wine([PLAIN, "setup", unix_to_wine(os.path.join(case["folder"], "setup.txt"))])
+
+    def uninstaller(self, case, env=None, stderr=subprocess.DEVNULL):
+        self.recreate(case, True)
+        return self.wine([COPY_WIN, "/SILENT"], env=env, stderr=stderr)
+
+    def plain(self, case, env=None, stderr=subprocess.DEVNULL):
+        self.recreate(case, False)
+        return self.wine([PLAIN, "run", unix_to_wine(os.path.join(case["folder"], "plain.txt"))],
+                         env=env, stderr=stderr)
+
+
+def median(values):
+    return statistics.median(values) if values else 0.0
+
+
+def left_over():
+    """Files and folders left of the installation, to see that a run really removed it."""
+    count = 0
+    for top in ("Bench App", "Bench Shared"):
+        for _, dirs, files in os.walk(os.path.join(DRIVE_C, top)):
+            count += len(dirs) + len(files)
+    return count
+
+
+def time_pairs(bench, case, pairs):
+    a, b = [], []
+    for i in range(pairs):
+        a.append(bench.uninstaller(case))
+        left_a = left_over()
+        b.append(bench.plain(case))
+        if i == 0:
+            print(f"left after a run: uninstaller {left_a} files and folders, plain loop "
+                  f"{left_over()}")
+    return a, b
+
+
+def report_times(label, a, b):
+    def col(rows, i):
+        return [r[i] for r in rows]
+    ratios = [x[0] / y[0] for x, y in zip(a, b)]
+    cpu_ratios = [(x[1] + x[2]) / (y[1] + y[2]) for x, y in zip(a, b)]
+    print(f"{label}: wall uninstaller {median(col(a, 0)):.3f} s, plain loop {median(col(b, 0)):.3f} s;"
+          f" ratio median {median(ratios):.3f} (pairs {min(ratios):.3f} to {max(ratios):.3f})")
+    print(f"{label}: processor time, process + server: uninstaller "
+          f"{median(col(a, 1)):.3f} + {median(col(a, 2)):.3f} s, plain loop "
+          f"{median(col(b, 1)):.3f} + {median(col(b, 2)):.3f} s; ratio median {median(cpu_ratios):.3f}")
+    return median(col(a, 0)), median(col(b, 0))
+
+
+def command_time(bench, args):
+    cases = {}
+    for scale in args.scales:
+        case = bench.prepare(installation.counts_for_scale(scale), f"scale-{scale}")
+        cases[scale] = case
+        c = installation.counts_for_scale(scale)
+        print(f"scale {scale}: {c['files']} files, {c['folders'] + 1} folders, {c['shared']} shared, "
+              f"{2 * (c['keys'] + 1)} keys, {2 * c['keys'] * c['values']} values; stored block "
+              f"{case['block']} bytes")
+        a, b = time_pairs(bench, case, args.pairs)
+        wall_a, wall_b = report_times(f"scale {scale}", a, b)
+        case["wall"] = (wall_a, wall_b)
+        case["rss"] = median([r[3] for r in a])
+    if len(args.scales) > 1:
+        first = args.scales[0]
+        base_a, base_b = cases[first]["wall"]
+        print("growth of the wall time, " + ", ".join(
+            f"scale {s}: uninstaller {cases[s]['wall'][0] / base_a:.2f}, plain loop "
+            f"{cases[s]['wall'][1] / base_b:.2f}" for s in args.scales))
+    # Memory: the same program on a one-file block, so that Wine's own footprint cancels out.
+    tiny = bench.prepare({"files": 1, "folders": 1, "shared": 0, "keys": 0, "values": 0}, "tiny")
+    tiny_rss = median([bench.uninstaller(tiny)[3] for _ in range(max(1, min(args.pairs, 3)))])
+    print(f"peak resident memory: one-file block {tiny_rss / 1024:.1f} MiB")
+    for scale, case in cases.items():
+        extra = (case["rss"] - tiny_rss) * 1024
+        print(f"peak resident memory: scale {scale} {case['rss'] / 1024:.1f} MiB, "
+              f"{extra / 1048576:.1f} MiB more for a block of {case['block'] / 1048576:.2f} MiB "
+              f"({extra / case['block']:.2f} bytes per byte)")
+
+
+CALL = re.compile(r"^([0-9a-f]+):Call ([\w]+)\.(\w+)\(.*\) ret=([0-9a-f]{8})")
+
+
+def count_calls(bench, run, case):
+    """Calls that the program's own module makes, by function, from Wine's relay trace."""
+    trace = os.path.join(case["folder"], "relay.txt")
+    env = dict(os.environ, WINEDEBUG="+relay")
+    with open(trace, "w") as f:
+        run(case, env=env, stderr=f)
+    # By thread: the program is the thread that makes the most calls from its module; Wine's
+    # own programs that start on the way load at the same address.
+    threads = {}
+    with open(trace, errors="replace") as f:
+        for line in f:
+            m = CALL.search(line)
+            if m and 0x400000 <= int(m.group(4), 16) < 0x500000:
+                counts = threads.setdefault(m.group(1), {})
+                counts[m.group(3)] = counts.get(m.group(3), 0) + 1
+    os.remove(trace)
+    return max(threads.values(), key=lambda c: sum(c.values()), default={})
+
+
+def command_calls(bench, args):
+    n = args.items
+    empty = {"files": 0, "folders": 0, "shared": 0, "keys": 0, "values": 0}
+    # Each kind once with n items and once with 2n: the difference is what n more items cost.
+    kinds = {
+        "file": lambda k: dict(empty, files=k, folders=1),
+        "folder": lambda k: dict(empty, files=0, folders=k),
+        "shared file": lambda k: dict(empty, folders=1, shared=k),
+        "key": lambda k: dict(empty, folders=1, keys=k),
+        "value": lambda k: dict(empty, folders=1, keys=1, values=k),
+    }
+    for name, counts in kinds.items():
+        # A key entry, or value, comes per root: the HKCU and HKLM halves.
+        per = 2 * n if name in ("key", "value") else n
+        small = bench.prepare(counts(n), f"calls-{name}-1")
+        large = bench.prepare(counts(2 * n), f"calls-{name}-2")
+        for label, run in (("uninstaller", bench.uninstaller), ("plain loop", bench.plain)):
+            c1 = count_calls(bench, run, small)
+            c2 = count_calls(bench, run, large)
+            extra = {f: (c2.get(f, 0) - c1.get(f, 0)) / per for f in set(c1) | set(c2)}
+            extra = {f: v for f, v in extra.items() if v}
+            total = sum(extra.values())
+            memory = sum(v for f, v in extra.items() if f.startswith(("Global", "Heap", "Local")))
+            detail = ", ".join(f"{f} {v:g}" for f, v in sorted(extra.items()))
+            print(f"calls per {name}, {label}: {total:g} ({memory:g} memory calls; "
+                  f"{sum(c2.values())} calls in the run of {2 * n}): {detail}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("command", choices=["time", "calls"])
+    parser.add_argument("--scales", type=float, nargs="+", default=[1.0])
+    parser.add_argument("--pairs", type=int, default=5)
+    parser.add_argument("--items", type=int, default=100)
+    parser.add_argument("--cpu", type=int, default=None)
+    parser.add_argument("--work", required=True)
+    args = parser.parse_args()
+    bench = Bench(args.work, args.cpu)
+    if args.command == "time":
+        command_time(bench, args)
+    else:
+        command_calls(bench, args)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# What a large uninstallation costs next to the plain system calls it makes. Lays out a large
+# installation (scale 1: 20,000 files in 2,001 folders, 200 shared files, 5,002 keys with 10,000
+# values under HKCU and HKLM) in a prefix of its own and times, alternately, the uninstaller's
+# silent run and benchmarks/plain_loop.cpp making the same calls from a list worked out
+# beforehand; the state is laid out again, untimed, before every run. Prints wall and processor
+# times (the program's and the wineserver's) with their ratios, the growth from scale to scale,
+# and the peak resident memory against that of a one-file block.
+#
+#   bash benchmarks/uninstall_cost.sh [--scales 1 2 4] [--pairs 5] [--cpu N]
+#   bash benchmarks/uninstall_cost.sh calls [--items 100]
+#
+# "calls" counts, from Wine's relay trace, the system calls made from the program's own module
+# per file, folder, shared file, key and value, for both programs. Nothing here fails on a figure.
+# Uses the build in build/ (run scripts/build.sh first).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+command=time
+if [ "${1:-}" = calls ] || [ "${1:-}" = time ]; then
+  command=$1
+  shift
+fi
+BUILD_DIR=${VELMAR_BENCH_DIR:-$root/build/benchmark}
+source scripts/wine-env.sh
+trap wine_prefix_stop EXIT
+wine_prefix_start
+# Wine's background services (started with the prefix) slow every file deletion several times
+# over; a bare server measures the programs and the file system, not them.
+wineserver -k
+wineserver -w
+wineserver -p </dev/null >/dev/null 2>&1
+work="$BUILD_DIR/uninstall_cost"
+rm -rf "$work"
+mkdir -p "$work"
+cpu=$(( $(nproc) - 1 ))
+python3 benchmarks/uninstall_cost.py "$command" --work "$work" --cpu "$cpu" "$@"
