@@ -9,9 +9,10 @@
 #   bash scripts/fuzz.sh                     # 5 s per target: the test command's brief run
 #   bash scripts/fuzz.sh 3600                # an hour per target
 #   bash scripts/fuzz.sh --runs 10000000     # ten million inputs per target
-#   bash scripts/fuzz.sh 60 registry_walk    # only the targets named (packer, uninstall_info,
-#                                            # message_table, section_lines, registry_walk,
-#                                            # template_reader, images, wininit, command_line)
+#   bash scripts/fuzz.sh 60 registry_walk    # only the targets named (packer, registry_file,
+#                                            # uninstall_info, message_table, section_lines,
+#                                            # registry_walk, template_reader, images, wininit,
+#                                            # command_line)
 #   bash scripts/fuzz.sh --build             # builds the targets and writes the seeds only
 #
 # Findings are written as build/fuzz/<target>/crash-*; one reproduces with
@@ -34,8 +35,8 @@ build=${BUILD_DIR:-$root/build}
 out=$build/fuzz
 mkdir -p "$out/objects"
 
-all_targets=(packer uninstall_info message_table section_lines registry_walk template_reader
-             images wininit command_line)
+all_targets=(packer registry_file uninstall_info message_table section_lines registry_walk
+             template_reader images wininit command_line)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 
@@ -85,13 +86,16 @@ link_if_stale() {
   done
 }
 
-# The packer's target.
+# The packer's targets: its readers, and the registry files that describe reads.
 mapfile -t watched < <(ls "$root"/packer/*/*.h)
 packer_objects=()
-for source in "$root"/packer/*/*.cpp "$root/tests/fuzz/packer_fuzz.cpp"; do
+for source in "$root"/packer/*/*.cpp; do
   object="$out/objects/packer-$(basename "$source" .cpp).o"
   compile "$source" "$object" -I "$root/packer"
   packer_objects+=("$object")
+done
+for target in packer registry_file; do
+  compile "$root/tests/fuzz/${target}_fuzz.cpp" "$out/objects/target-$target.o" -I "$root/packer"
 done
 
 # The uninstaller's targets.
@@ -111,15 +115,17 @@ for source in "${support_sources[@]}"; do
   common_objects+=("$object")
 done
 for target in "${all_targets[@]}"; do
-  [ "$target" = packer ] && continue
+  [ "$target" = packer ] || [ "$target" = registry_file ] && continue
   compile "$root/tests/fuzz/uninstaller/${target}_fuzz.cpp" "$out/objects/target-$target.o" \
     "${uninstaller_flags[@]}"
 done
 wait
 
-link_if_stale "$out/packer_fuzz" "${packer_objects[@]}"
+for target in packer registry_file; do
+  link_if_stale "$out/${target}_fuzz" "$out/objects/target-$target.o" "${packer_objects[@]}"
+done
 for target in "${all_targets[@]}"; do
-  [ "$target" = packer ] && continue
+  [ "$target" = packer ] || [ "$target" = registry_file ] && continue
   link_if_stale "$out/uninstaller_${target}_fuzz" "$out/objects/target-$target.o" \
     "${common_objects[@]}"
 done
@@ -141,6 +147,10 @@ run_target() {
     binary=$out/packer_fuzz
     dictionary=$root/tests/fuzz/packer.dict
     seeds=("$root/tests/fuzz/seeds")
+  elif [ "$target" = registry_file ]; then
+    binary=$out/registry_file_fuzz
+    dictionary=$root/tests/fuzz/registry_file.dict
+    seeds=("$root/tests/fuzz/seeds/registry_file")
   else
     binary=$out/uninstaller_${target}_fuzz
     dictionary=$root/tests/fuzz/uninstaller/uninstaller.dict
