@@ -1,5 +1,6 @@
-// The command line: "/SILENT", "/NOREMOVE", "/PREVIEW" and "/LOG=path" as the driver reads them, and
-// the run log that the path names. The input is the command line as typed, up to a NUL.
+// The command line: "/SILENT", "/NOREMOVE", "/PREVIEW" and "/LOG=path" as the driver reads
+// them, and the run log that the path names. The input is the command line as typed, up to a
+// NUL.
 #include "fuzz_support.h"
 
 #include <string>
