@@ -51,7 +51,7 @@ BOOL WINAPI SystemTempNameMove(LPCSTR existing, LPCSTR newName, DWORD flags) {
   if (!flags) return MoveFileA(existing, newName);
   typedef BOOL(WINAPI * MoveFileExFunction)(LPCSTR, LPCSTR, DWORD);
   const MoveFileExFunction moveFileEx =
-      (GetVersion() & 0x80000000u) ? nullptr
+      !IsNtFamily() ? nullptr
                                    : reinterpret_cast<MoveFileExFunction>(reinterpret_cast<void*>(
                                          GetProcAddress(GetModuleHandleA("KERNEL32.DLL"),
                                                         "MoveFileExA")));

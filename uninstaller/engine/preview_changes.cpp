@@ -1,5 +1,7 @@
 #include "preview_changes.h"
 
+#include <string.h>
+
 #include <new>
 
 #include "engine/registry_walk.h"
@@ -74,13 +76,6 @@ BOOL Answer(DWORD error) {
   if (error == 0) return TRUE;
   SetLastError(error);
   return FALSE;
-}
-
-bool IsNtFamily() {
-  OSVERSIONINFOA version;
-  ZeroMemory(&version, sizeof version);
-  version.dwOSVersionInfoSize = sizeof version;
-  return GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
 }
 
 // A file or folder opened as its deletion would open it, and closed at once. On the NT family
@@ -214,8 +209,11 @@ DWORD MoveError(const char* ownPath, const char* tempDirectory) {
 }
 
 BOOL PreviewMoveUninstaller(const char* ownPath, const char* tempDirectory, char* newPath) {
-  lstrcpynA(newPath, tempDirectory, static_cast<int>(kTempNameBufferSize - 12));
-  lstrcatA(newPath, "uniXXXX.tmp");
+  uint32_t length = 0;
+  for (; tempDirectory[length] && length < kTempNameBufferSize - 13; ++length) {
+    newPath[length] = tempDirectory[length];
+  }
+  memcpy(newPath + length, "uniXXXX.tmp", 12);
   return Answer(MoveError(ownPath, tempDirectory));
 }
 

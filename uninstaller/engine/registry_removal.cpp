@@ -4,6 +4,7 @@
 #include "engine/message_loop.h"
 #include "engine/registry_walk.h"
 #include "engine/run_log.h"
+#include "foundation/file_utils.h"
 #include "foundation/pointer_list.h"
 #include "info/message_table.h"
 #include "info/window_controls.h"
@@ -18,14 +19,6 @@ const int kRootCount = 4;
 
 RegistrySection SectionOf(const RunState& run) {
   return RegistrySection{run.sections.registry.Data(), run.sections.registry.Length()};
-}
-
-// Only the NT family has registry access control; Windows 95, 98 and ME need no check.
-bool IsNtFamily() {
-  OSVERSIONINFOA version;
-  memset(&version, 0, sizeof version);
-  version.dwOSVersionInfoSize = sizeof version;
-  return GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
 }
 
 bool RemovalWouldHaveAccess(const RegistrySection& section) {

@@ -4,6 +4,7 @@
 
 #include "engine/changes.h"
 #include "engine/run_log.h"
+#include "foundation/file_utils.h"
 
 namespace {
 
@@ -30,14 +31,6 @@ bool AppendShortPath(ByteString& text, ByteString& path) {
   shortPath[kPathBufferSize - 1] = 0;
   text.AppendText(shortPath, 0);
   return shortPath[0] != 0;
-}
-
-// Windows 95, 98 and ME carry out wininit.ini at start-up; the NT family never reads it.
-bool IsNtFamily() {
-  OSVERSIONINFOA version;
-  memset(&version, 0, sizeof version);
-  version.dwOSVersionInfoSize = sizeof version;
-  return GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
 }
 
 bool InitFilePath(ByteString& out) {

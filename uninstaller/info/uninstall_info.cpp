@@ -27,7 +27,7 @@ int32_t FindAnyHeader(const ByteString& block, uint32_t start, int& header) {
     for (int h = 0; h < 5; ++h) {
       const char* text = kSectionHeaders[h];
       if (bytes[p] != static_cast<uint8_t>(text[0])) continue;
-      const uint32_t textLength = static_cast<uint32_t>(lstrlenA(text));
+      const uint32_t textLength = static_cast<uint32_t>(strlen(text));
       if (length - p >= textLength && memcmp(bytes + p, text, textLength) == 0) {
         header = h;
         return static_cast<int32_t>(p);
@@ -182,7 +182,7 @@ void SplitUninstallInfo(const ByteString& block, UninstallSections& sections) {
   const int32_t shared =
       block.FindText(kSectionHeaders[0], static_cast<uint32_t>(nameLineEnd) + 2, true);
   if (shared < 0) return;
-  uint32_t start = static_cast<uint32_t>(shared) + lstrlenA(kSectionHeaders[0]);
+  uint32_t start = static_cast<uint32_t>(shared) + strlen(kSectionHeaders[0]);
   // A section runs up to the next header, whichever it is. The headers stand in a fixed order:
   // when the next one is not the one that follows, the block is out of order from there on,
   // and that section and every later one stay empty rather than take another's lines.
@@ -192,7 +192,7 @@ void SplitUninstallInfo(const ByteString& block, UninstallSections& sections) {
     if (found < 0) return;
     contents[index]->AssignBytes(block.Data() + start, static_cast<uint32_t>(found) - start);
     if (header != index + 1) return;
-    start = static_cast<uint32_t>(found) + lstrlenA(kSectionHeaders[header]);
+    start = static_cast<uint32_t>(found) + strlen(kSectionHeaders[header]);
   }
   contents[4]->AssignBytes(block.Data() + start, block.Length() - start);
 }
