@@ -44,7 +44,7 @@ void MessageWithName(int32_t id, const ByteString& applicationName, ByteString& 
 
 // The log's first line: what runs, for which application, with which options.
 void LogHeader(const RunState& run, const ByteString& applicationName, const ByteString& logPath) {
-  LogText("Uninstalling \"");
+  LogText(PREVIEW_WORDS("Uninstalling", "Previewing the uninstallation of") " \"");
   LogBytes(applicationName);
   LogText("\" with ");
   LogBytes(run.ownPath);
@@ -72,11 +72,12 @@ void LogEnd(int exitCode, bool passesDone, bool restartNeeded) {
   LogText("End: ");
   if (passesDone) {
     LogNumber(LineCount(FilesNotRemoved));
-    LogText(" files not removed, ");
+    LogText(" files " PREVIEW_WORDS("not", "would not be") " removed, ");
     LogNumber(LineCount(DirectoriesNotRemoved));
-    LogText(" folders not removed, ");
+    LogText(" folders " PREVIEW_WORDS("not", "would not be") " removed, ");
     LogNumber(LineCount(KeysNotRemoved));
-    LogText(" keys not removed; restart needed: ");
+    LogText(" keys " PREVIEW_WORDS("not removed; restart",
+                                   "would not be removed; restart would be") " needed: ");
     LogText(restartNeeded ? "yes; " : "no; ");
   }
   LogText("exit code ");
@@ -189,7 +190,8 @@ int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone, bool& r
     bool ended = false;
     const int verdict = RunChanges->runAndWait(command.CStr(), &exitCode, &ended);
     if (RunLogActive()) {
-      LogItem("Pre-uninstall command", names.preUninstallCommand);
+      LogItem("Pre-uninstall " PREVIEW_WORDS("command", "command that would run"),
+              names.preUninstallCommand);
       if (run.preview) {
         LogLine("Pre-uninstall command not run: a preview runs no program, and goes on as if "
                 "the command let the uninstallation go on");

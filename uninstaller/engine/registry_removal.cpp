@@ -38,13 +38,15 @@ bool RunRegistryCheck(const RunState& run) {
   if (section.length == 0) {
     LogLine("Registry check: nothing recorded");
   } else if (!RegistrySectionIsSound(section)) {
-    LogLine("Registry check: the Registry section is damaged; the uninstallation ends");
+    LogLine("Registry check: the Registry section is damaged; the uninstallation "
+            PREVIEW_WORDS("ends", "would end"));
     refusal = kCorruptInformation;
     style = MB_ICONERROR;
   } else if (!IsNtFamily()) {
     LogLine("Registry check: not needed on this system");
   } else if (!RemovalWouldHaveAccess(section)) {
-    LogLine("Registry check: access to a recorded key is denied; the uninstallation ends");
+    LogLine("Registry check: access to a recorded key is denied; the uninstallation "
+            PREVIEW_WORDS("ends", "would end"));
     refusal = MessageText(2);
   } else {
     LogLine("Registry check: passed");

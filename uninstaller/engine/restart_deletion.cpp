@@ -46,8 +46,10 @@ bool InitFilePath(ByteString& out) {
 // Logs the outcome of writing wininit.ini; true when it was written whole.
 bool WininitWritten(int written, const ByteString& path) {
   LogItem(written == FileWrittenWhole
-              ? "Deletion at restart scheduled in wininit.ini"
-              : "Deletion at restart could not be scheduled, wininit.ini not written",
+              ? PREVIEW_WORDS("Deletion at restart scheduled in",
+                              "Would be deleted at restart, by") " wininit.ini"
+              : "Deletion at restart could not be scheduled, wininit.ini "
+                PREVIEW_WORDS("not", "could not be") " written",
           path);
   return written == FileWrittenWhole;
 }
@@ -60,11 +62,15 @@ UINT(WINAPI* WindowsDirectorySource)(LPSTR, UINT) = GetWindowsDirectoryA;
 bool ScheduleDeleteAtRestart(const ByteString& path) {
   ByteString file(path);
   if (RunChanges->scheduleAtRestart(file.CStr())) {
-    LogItem("Deletion at restart scheduled by delayed move", path);
+    LogItem(PREVIEW_WORDS("Deletion at restart scheduled",
+                          "Would be deleted at restart,") " by delayed move",
+            path);
     return true;
   }
   if (IsNtFamily()) {
-    LogItem("Deletion at restart could not be scheduled, the delayed move was refused", path);
+    LogItem("Deletion at restart could not be scheduled, the delayed move "
+            PREVIEW_WORDS("was", "would be") " refused",
+            path);
     return false;
   }
 
