@@ -70,6 +70,14 @@ bool PathGone(const ByteString& path) {
 
 bool KeyPathGone(const ByteString& path) { return Find(KeyGone, path, true) != nullptr; }
 
+// The key of the path stack (none: the key is only what the system says) into keyPath; true
+// when the preview removed it.
+bool KeyGoneAt(const PointerList* path, ByteString& keyPath) {
+  if (!path) return false;
+  JoinPath(*path, keyPath);
+  return KeyPathGone(keyPath);
+}
+
 // The system's answer for an error found (0: none). The records and names are released by then,
 // so that nothing changes the last error after it was set.
 BOOL Answer(DWORD error) {
@@ -119,14 +127,9 @@ void PreviewClearReadOnly(const char* path) {
   LogNote("read-only, the attribute would be cleared first", nullptr, true);
 }
 
-DWORD AttributesError(const char* path, DWORD& attributes) {
-  const ByteString name(path);
-  return AttributesNow(name, attributes);
-}
-
 DWORD PreviewFileAttributes(const char* path) {
   DWORD attributes = 0;
-  const DWORD error = AttributesError(path, attributes);
+  const DWORD error = AttributesNow(ByteString(path), attributes);
   if (error) SetLastError(error);
   return attributes;
 }
@@ -182,8 +185,7 @@ DWORD RemoveDirectoryError(const char* path) {
 BOOL PreviewRemoveDirectory(const char* path) { return Answer(RemoveDirectoryError(path)); }
 
 BOOL PreviewCopyFile(const char* from, const char*) {
-  DWORD attributes = 0;
-  return Answer(AttributesError(from, attributes));
+  return PreviewFileAttributes(from) != INVALID_FILE_ATTRIBUTES;
 }
 
 // The length of a path's volume root: "C:\" or "\\server\share\".
@@ -257,20 +259,10 @@ LONG PreviewDeleteCount(HKEY counts, const char* name) {
   return ERROR_SUCCESS;
 }
 
-void JoinPath(const PointerList& path, ByteString& out) {
-  for (int32_t i = 0; i < path.Count(); ++i) {
-    if (i != 0) out.AppendByte('\\');
-    out.AppendText(static_cast<const char*>(path.Get(i)), 0);
-  }
-}
-
 LONG PreviewOpenKey(HKEY parent, const PointerList* path, const char* name, REGSAM access,
                     HKEY* result) {
-  if (path) {
-    ByteString key;
-    JoinPath(*path, key);
-    if (KeyPathGone(key)) return ERROR_FILE_NOT_FOUND;
-  }
+  ByteString key;
+  if (KeyGoneAt(path, key)) return ERROR_FILE_NOT_FOUND;
   return RegistryOpenKey(parent, name, 0, access, result);
 }
 
@@ -302,8 +294,7 @@ LONG PreviewEnumEntry(HKEY key, const PointerList* path, bool values, DWORD inde
 
 LONG PreviewDeleteValue(HKEY key, const PointerList* path, const char* name) {
   ByteString value;
-  if (path) JoinPath(*path, value);
-  const bool keyGone = path && KeyPathGone(value);
+  const bool keyGone = KeyGoneAt(path, value);
   value.AppendByte('\\').AppendText(name, 0);
   if (keyGone || (path && Find(ValueGone, value))) return ERROR_FILE_NOT_FOUND;
   const LONG found = RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr);
@@ -316,8 +307,7 @@ LONG PreviewDeleteValue(HKEY key, const PointerList* path, const char* name) {
 // subkeys, Windows 95, 98 and ME delete it with everything below.
 LONG PreviewDeleteKey(HKEY parent, const PointerList* path, const char* name) {
   ByteString keyPath;
-  if (path) JoinPath(*path, keyPath);
-  if (path && KeyPathGone(keyPath)) return ERROR_FILE_NOT_FOUND;
+  if (KeyGoneAt(path, keyPath)) return ERROR_FILE_NOT_FOUND;
   HKEY key = nullptr;
   const LONG opened = RegistryOpenKey(parent, name, 0, DELETE | KEY_ENUMERATE_SUB_KEYS, &key);
   if (opened != ERROR_SUCCESS) return opened;

@@ -44,13 +44,6 @@ bool ReadName(const RegistrySection& section, uint32_t* cursor, const char** nam
   return false;
 }
 
-void JoinPath(const PointerList& pathStack, ByteString& path) {
-  for (int32_t i = 0; i < pathStack.Count(); ++i) {
-    if (i != 0) path.AppendByte('\\');
-    path.AppendText(static_cast<const char*>(pathStack.Get(i)), 0);
-  }
-}
-
 // A run log line for the key at the top of the path stack, or for one of its values.
 void LogEntry(const char* what, const PointerList* pathStack, const char* valueName) {
   if (!pathStack || !RunLogActive()) return;
@@ -309,6 +302,13 @@ WalkOutcome Walk(HKEY key, const RegistrySection& section, uint32_t* cursor, boo
 }
 
 }  // namespace
+
+void JoinPath(const PointerList& pathStack, ByteString& path) {
+  for (int32_t i = 0; i < pathStack.Count(); ++i) {
+    if (i != 0) path.AppendByte('\\');
+    path.AppendText(static_cast<const char*>(pathStack.Get(i)), 0);
+  }
+}
 
 bool SkipKeyRecord(const RegistrySection& section, uint32_t* cursor) {
   return SkipRecord(section, cursor, 0);

@@ -43,15 +43,22 @@ bool InitFilePath(ByteString& out) {
   return true;
 }
 
+// Logs that the path's deletion could not be scheduled, and why (", no short path"); false.
+bool NotScheduled(const char* why, const ByteString& path) {
+  LogText("Deletion at restart could not be scheduled");
+  LogItem(why, path);
+  return false;
+}
+
 // Logs the outcome of writing wininit.ini; true when it was written whole.
 bool WininitWritten(int written, const ByteString& path) {
-  LogItem(written == FileWrittenWhole
-              ? PREVIEW_WORDS("Deletion at restart scheduled in",
-                              "Would be deleted at restart, by") " wininit.ini"
-              : "Deletion at restart could not be scheduled, wininit.ini "
-                PREVIEW_WORDS("not", "could not be") " written",
+  if (written != FileWrittenWhole) {
+    return NotScheduled(", wininit.ini " PREVIEW_WORDS("not", "could not be") " written", path);
+  }
+  LogItem(PREVIEW_WORDS("Deletion at restart scheduled in", "Would be deleted at restart, by")
+          " wininit.ini",
           path);
-  return written == FileWrittenWhole;
+  return true;
 }
 
 }  // namespace
@@ -68,21 +75,16 @@ bool ScheduleDeleteAtRestart(const ByteString& path) {
     return true;
   }
   if (IsNtFamily()) {
-    LogItem("Deletion at restart could not be scheduled, the delayed move "
-            PREVIEW_WORDS("was", "would be") " refused",
-            path);
-    return false;
+    return NotScheduled(", the delayed move " PREVIEW_WORDS("was", "would be") " refused", path);
   }
 
   ByteString entry("NUL=");
   if (!AppendShortPath(entry, file)) {
-    LogItem("Deletion at restart could not be scheduled, no short path", path);
-    return false;
+    return NotScheduled(", no short path", path);
   }
   ByteString iniPath;
   if (!InitFilePath(iniPath)) {
-    LogItem("Deletion at restart could not be scheduled", path);
-    return false;
+    return NotScheduled("", path);
   }
   ByteString contents;
   const int read = contents.ReadFromFile(iniPath.CStr(), 0, 0);
@@ -98,8 +100,7 @@ bool ScheduleDeleteAtRestart(const ByteString& path) {
   }
   if (read != FileReadWhole) {
     // Written back, a file that was not read whole would lose other programs' entries.
-    LogItem("Deletion at restart could not be scheduled, wininit.ini could not be read", path);
-    return false;
+    return NotScheduled(", wininit.ini could not be read", path);
   }
 
   bool headerFound = false;
