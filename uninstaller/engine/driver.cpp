@@ -171,7 +171,7 @@ int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone, bool& r
   LogLine("Start-up: uninstallation information read");
 
   if (AnotherRunIsActive(names.applicationName)) {
-    LogLine("Start-up ended: another run of this uninstallation is active");
+    LogLine("Start-up ended: ", "another run of this uninstallation is active");
     return 0;
   }
 
@@ -179,7 +179,7 @@ int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone, bool& r
     ByteString question;
     MessageWithName(1, names.applicationName, question);
     if (MessageBoxA(nullptr, question.CStr(), Caption.CStr(), MB_YESNO | MB_ICONQUESTION) == IDNO) {
-      LogLine("Start-up ended: the confirmation was answered No");
+      LogLine("Start-up ended: ", "the confirmation was answered No");
       return 0;
     }
   }
@@ -193,15 +193,17 @@ int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone, bool& r
       LogItem("Pre-uninstall " PREVIEW_WORDS("command", "command that would run"),
               names.preUninstallCommand);
       if (run.preview) {
-        LogLine("Pre-uninstall command not run: a preview runs no program, and goes on as if "
-                "the command let the uninstallation go on");
+        LogLine("Pre-uninstall command ",
+                "not run: a preview runs no program, and goes on as if the command let the "
+                "uninstallation go on");
       } else if (verdict < 0) {
-        LogLine("Pre-uninstall command could not be started; the uninstallation goes on");
+        LogLine("Pre-uninstall command ", "could not be started; the uninstallation goes on");
       } else if (!ended) {
-        LogLine("Pre-uninstall command still running, a quit message ended the wait; "
-                "the uninstallation is vetoed");
+        LogLine("Pre-uninstall command ",
+                "still running, a quit message ended the wait; the uninstallation is vetoed");
       } else {
-        LogText("Pre-uninstall command ended with exit code ");
+        LogText("Pre-uninstall command ");
+        LogText("ended with exit code ");
         LogNumber(exitCode);
         LogLine(verdict == 0 ? "; the uninstallation is vetoed" : "; the uninstallation goes on");
       }

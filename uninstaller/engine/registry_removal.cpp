@@ -36,20 +36,22 @@ bool RunRegistryCheck(const RunState& run) {
   const char* refusal = nullptr;
   UINT style = MB_OK;
   if (section.length == 0) {
-    LogLine("Registry check: nothing recorded");
+    LogLine("Registry check: ", "nothing recorded");
   } else if (!RegistrySectionIsSound(section)) {
-    LogLine("Registry check: the Registry section is damaged; the uninstallation "
+    LogLine("Registry check: ",
+            "the Registry section is damaged; the uninstallation "
             PREVIEW_WORDS("ends", "would end"));
     refusal = kCorruptInformation;
     style = MB_ICONERROR;
   } else if (!IsNtFamily()) {
-    LogLine("Registry check: not needed on this system");
+    LogLine("Registry check: ", "not needed on this system");
   } else if (!RemovalWouldHaveAccess(section)) {
-    LogLine("Registry check: access to a recorded key is denied; the uninstallation "
+    LogLine("Registry check: ",
+            "access to a recorded key is denied; the uninstallation "
             PREVIEW_WORDS("ends", "would end"));
     refusal = MessageText(2);
   } else {
-    LogLine("Registry check: passed");
+    LogLine("Registry check: ", "passed");
   }
   if (refusal) {
     if (!run.silent) MessageBoxA(run.window, refusal, Caption.CStr(), style);
