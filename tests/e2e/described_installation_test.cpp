@@ -89,7 +89,10 @@ TEST(DescribedInstallation, GoesWholeAndLeavesWhatIsBesideIt) {
 
   const std::string description = dir.Path("description.json");
   DWORD exitCode = 99;
-  ASSERT_EQ(RunTool(Quoted(PackerPath()) + " describe --name \"Described App\" --tree " +
+  // A name of this process's own: a run holds a mutex named after its application while it runs,
+  // and the suite's runs for the other systems go on at the same time in the same prefix.
+  const std::string name = "Described App " + std::to_string(GetCurrentProcessId());
+  ASSERT_EQ(RunTool(Quoted(PackerPath()) + " describe --name " + Quoted(name) + " --tree " +
                     Quoted(dir.Path("stage")) + " --to " + Quoted(install) + " --reg " +
                     Quoted(regFile) + " --owned " +
                     Quoted("HKEY_CURRENT_USER\\" + base + "\\Owned") +
