@@ -53,17 +53,21 @@ void RestoreBackup(BackupLine& backup) {
     FilesNotRemoved.Append(backup.backupPath);
     FilesNotRemoved.AppendText("\r\n", 0);
   } else if (!RunChanges->deleteFile(backup.backupPath.CStr())) {
-    LogBackup("Backup copy could not be deleted", backup);
+    LogBackup(LOG_NOTED
+              "Backup copy could not be " PREVIEW_WORDS("deleted", "deleted, it would stay"),
+              backup);
   }
 }
 
 void DiscardBackup(BackupLine& backup) {
   if (!IsFullPath(backup.backupPath)) {
-    LogBackup("Backup line skipped, not a full path", backup);
+    LogBackup("Backup line " PREVIEW_WORDS("", "would be ") "skipped, not a full path", backup);
     return;
   }
-  LogBackup(RunChanges->deleteFile(backup.backupPath.CStr()) ? "Backup discarded"
-                                                   : "Backup copy could not be deleted",
+  LogBackup(RunChanges->deleteFile(backup.backupPath.CStr())
+                ? "Backup " PREVIEW_WORDS("", "would be ") "discarded"
+                : LOG_NOTED "Backup copy could not be " PREVIEW_WORDS("deleted",
+                                                                      "deleted, it would stay"),
             backup);
 }
 

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include <string.h>
+
 #include "engine/message_loop.h"
 #include "foundation/byte_string.h"
 #include "foundation/file_utils.h"
@@ -29,7 +31,7 @@ FunctionType Lookup(const char* library, const char* name) {
 
 bool EndsWithExtension(const ByteString& path, int32_t dot, const char* extension) {
   const uint32_t length = path.Length() - static_cast<uint32_t>(dot);
-  return length == static_cast<uint32_t>(lstrlenA(extension)) &&
+  return length == static_cast<uint32_t>(strlen(extension)) &&
          path.FindText(extension, static_cast<uint32_t>(dot), false) == dot;
 }
 

@@ -44,7 +44,7 @@ void MessageWithName(int32_t id, const ByteString& applicationName, ByteString& 
 
 // The log's first line: what runs, for which application, with which options.
 void LogHeader(const RunState& run, const ByteString& applicationName, const ByteString& logPath) {
-  LogText("Uninstalling \"");
+  LogText(PREVIEW_WORDS("Uninstalling", "Previewing the uninstallation of") " \"");
   LogBytes(applicationName);
   LogText("\" with ");
   LogBytes(run.ownPath);
@@ -72,11 +72,12 @@ void LogEnd(int exitCode, bool passesDone, bool restartNeeded) {
   LogText("End: ");
   if (passesDone) {
     LogNumber(LineCount(FilesNotRemoved));
-    LogText(" files not removed, ");
+    LogText(" files " PREVIEW_WORDS("not", "would not be") " removed, ");
     LogNumber(LineCount(DirectoriesNotRemoved));
-    LogText(" folders not removed, ");
+    LogText(" folders " PREVIEW_WORDS("not", "would not be") " removed, ");
     LogNumber(LineCount(KeysNotRemoved));
-    LogText(" keys not removed; restart needed: ");
+    LogText(" keys " PREVIEW_WORDS("not removed; restart",
+                                   "would not be removed; restart would be") " needed: ");
     LogText(restartNeeded ? "yes; " : "no; ");
   }
   LogText("exit code ");
@@ -170,7 +171,7 @@ int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone, bool& r
   LogLine("Start-up: uninstallation information read");
 
   if (AnotherRunIsActive(names.applicationName)) {
-    LogLine("Start-up ended: another run of this uninstallation is active");
+    LogLine("Start-up ended: ", "another run of this uninstallation is active");
     return 0;
   }
 
@@ -178,7 +179,7 @@ int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone, bool& r
     ByteString question;
     MessageWithName(1, names.applicationName, question);
     if (MessageBoxA(nullptr, question.CStr(), Caption.CStr(), MB_YESNO | MB_ICONQUESTION) == IDNO) {
-      LogLine("Start-up ended: the confirmation was answered No");
+      LogLine("Start-up ended: ", "the confirmation was answered No");
       return 0;
     }
   }
@@ -189,17 +190,20 @@ int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone, bool& r
     bool ended = false;
     const int verdict = RunChanges->runAndWait(command.CStr(), &exitCode, &ended);
     if (RunLogActive()) {
-      LogItem("Pre-uninstall command", names.preUninstallCommand);
+      LogItem("Pre-uninstall " PREVIEW_WORDS("command", "command that would run"),
+              names.preUninstallCommand);
       if (run.preview) {
-        LogLine("Pre-uninstall command not run: a preview runs no program, and goes on as if "
-                "the command let the uninstallation go on");
+        LogLine("Pre-uninstall command ",
+                "not run: a preview runs no program, and goes on as if the command let the "
+                "uninstallation go on");
       } else if (verdict < 0) {
-        LogLine("Pre-uninstall command could not be started; the uninstallation goes on");
+        LogLine("Pre-uninstall command ", "could not be started; the uninstallation goes on");
       } else if (!ended) {
-        LogLine("Pre-uninstall command still running, a quit message ended the wait; "
-                "the uninstallation is vetoed");
+        LogLine("Pre-uninstall command ",
+                "still running, a quit message ended the wait; the uninstallation is vetoed");
       } else {
-        LogText("Pre-uninstall command ended with exit code ");
+        LogText("Pre-uninstall command ");
+        LogText("ended with exit code ");
         LogNumber(exitCode);
         LogLine(verdict == 0 ? "; the uninstallation is vetoed" : "; the uninstallation goes on");
       }

@@ -51,7 +51,7 @@ BOOL WINAPI SystemTempNameMove(LPCSTR existing, LPCSTR newName, DWORD flags) {
   if (!flags) return MoveFileA(existing, newName);
   typedef BOOL(WINAPI * MoveFileExFunction)(LPCSTR, LPCSTR, DWORD);
   const MoveFileExFunction moveFileEx =
-      (GetVersion() & 0x80000000u) ? nullptr
+      !IsNtFamily() ? nullptr
                                    : reinterpret_cast<MoveFileExFunction>(reinterpret_cast<void*>(
                                          GetProcAddress(GetModuleHandleA("KERNEL32.DLL"),
                                                         "MoveFileExA")));
@@ -90,7 +90,7 @@ void RunFilePass(const RunState& run, ByteString& filesInUse) {
   ByteString path;
   while (NextSectionLine(run.sections.files, cursor, path, true)) {
     if (!IsFullPath(path)) {
-      LogItem("File line skipped, not a full path", path);
+      LogItem("File line " PREVIEW_WORDS("", "would be ") "skipped, not a full path", path);
       continue;
     }
     // The running uninstaller cannot be deleted; it moves out of the way next and is deleted
@@ -100,12 +100,14 @@ void RunFilePass(const RunState& run, ByteString& filesInUse) {
       continue;
     }
     if (Listed(backupTargets, path)) {
-      LogItem("File kept, a backup's target that was there before the installation", path);
+      LogItem("File " PREVIEW_WORDS("kept", "would stay")
+              ", a backup's target that was there before the installation",
+              path);
       continue;
     }
     RunChanges->clearReadOnly(path.CStr());
     if (RunChanges->deleteFile(path.CStr())) {
-      LogItem("File removed", path);
+      LogItem(LOG_NOTED "File " PREVIEW_WORDS("", "would be ") "removed", path);
       continue;
     }
     const DWORD error = GetLastError();
@@ -116,9 +118,12 @@ void RunFilePass(const RunState& run, ByteString& filesInUse) {
     AppendLine(FilesNotRemoved, path);
     if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) {
       AppendLine(filesInUse, path);
-      LogItem("File in use, left for deletion at restart", path);
+      LogItem(LOG_NOTED "File " PREVIEW_WORDS("in use,", "would stay, in use;")
+              " left for deletion at restart",
+              path);
     } else {
-      LogItem("File could not be removed", path);
+      LogItem(LOG_NOTED "File could not be " PREVIEW_WORDS("removed", "removed, it would stay"),
+              path);
     }
   }
   ShowStepMarker(kFilesMarker);
@@ -145,7 +150,8 @@ void MoveOutOfTheWay(RunState& run) {
     }
     if (moved) {
       if (RunLogActive()) {
-        LogText("Uninstaller moved out of the application's folder: ");
+        LogText("Uninstaller " PREVIEW_WORDS("", "would be ")
+                "moved out of the application's folder: ");
         LogBytes(run.ownPath);
         LogText(" to ");
         LogText(tempName);
@@ -156,7 +162,9 @@ void MoveOutOfTheWay(RunState& run) {
       LogItem("Uninstaller could not be moved out of the application's folder", run.ownPath);
     }
   } else {
-    LogItem("Uninstaller not moved, it lies in the Windows directory", run.ownPath);
+    LogItem("Uninstaller " PREVIEW_WORDS("not", "would not be")
+            " moved, it lies in the Windows directory",
+            run.ownPath);
   }
   SetCurrentDirectoryA("c:\\");
 }
@@ -166,12 +174,12 @@ void RunDirectoryPass(const RunState& run) {
   ByteString path;
   while (NextSectionLine(run.sections.directories, cursor, path, true)) {
     if (!IsFullPath(path)) {
-      LogItem("Folder line skipped, not a full path", path);
+      LogItem("Folder line " PREVIEW_WORDS("", "would be ") "skipped, not a full path", path);
       continue;
     }
     RunChanges->clearReadOnly(path.CStr());
     if (RunChanges->removeDirectory(path.CStr())) {
-      LogItem("Folder removed", path);
+      LogItem("Folder " PREVIEW_WORDS("", "would be ") "removed", path);
       continue;
     }
     const DWORD error = GetLastError();
@@ -180,8 +188,9 @@ void RunDirectoryPass(const RunState& run) {
       continue;
     }
     AppendLine(DirectoriesNotRemoved, path);
-    LogItem(error == ERROR_DIR_NOT_EMPTY ? "Folder not removed, not empty"
-                                         : "Folder could not be removed",
+    LogItem(error == ERROR_DIR_NOT_EMPTY
+                ? LOG_NOTED "Folder " PREVIEW_WORDS("not removed", "would stay") ", not empty"
+                : LOG_NOTED "Folder could not be " PREVIEW_WORDS("removed", "removed, it would stay"),
             path);
   }
   ShowStepMarker(kDirectoriesMarker);

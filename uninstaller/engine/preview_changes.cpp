@@ -1,5 +1,7 @@
 #include "preview_changes.h"
 
+#include <string.h>
+
 #include <new>
 
 #include "engine/registry_walk.h"
@@ -68,19 +70,20 @@ bool PathGone(const ByteString& path) {
 
 bool KeyPathGone(const ByteString& path) { return Find(KeyGone, path, true) != nullptr; }
 
+// The key of the path stack (none: the key is only what the system says) into keyPath; true
+// when the preview removed it.
+bool KeyGoneAt(const PointerList* path, ByteString& keyPath) {
+  if (!path) return false;
+  JoinPath(*path, keyPath);
+  return KeyPathGone(keyPath);
+}
+
 // The system's answer for an error found (0: none). The records and names are released by then,
 // so that nothing changes the last error after it was set.
 BOOL Answer(DWORD error) {
   if (error == 0) return TRUE;
   SetLastError(error);
   return FALSE;
-}
-
-bool IsNtFamily() {
-  OSVERSIONINFOA version;
-  ZeroMemory(&version, sizeof version);
-  version.dwOSVersionInfoSize = sizeof version;
-  return GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
 }
 
 // A file or folder opened as its deletion would open it, and closed at once. On the NT family
@@ -124,14 +127,9 @@ void PreviewClearReadOnly(const char* path) {
   LogNote("read-only, the attribute would be cleared first", nullptr, true);
 }
 
-DWORD AttributesError(const char* path, DWORD& attributes) {
-  const ByteString name(path);
-  return AttributesNow(name, attributes);
-}
-
 DWORD PreviewFileAttributes(const char* path) {
   DWORD attributes = 0;
-  const DWORD error = AttributesError(path, attributes);
+  const DWORD error = AttributesNow(ByteString(path), attributes);
   if (error) SetLastError(error);
   return attributes;
 }
@@ -187,8 +185,7 @@ DWORD RemoveDirectoryError(const char* path) {
 BOOL PreviewRemoveDirectory(const char* path) { return Answer(RemoveDirectoryError(path)); }
 
 BOOL PreviewCopyFile(const char* from, const char*) {
-  DWORD attributes = 0;
-  return Answer(AttributesError(from, attributes));
+  return PreviewFileAttributes(from) != INVALID_FILE_ATTRIBUTES;
 }
 
 // The length of a path's volume root: "C:\" or "\\server\share\".
@@ -214,8 +211,11 @@ DWORD MoveError(const char* ownPath, const char* tempDirectory) {
 }
 
 BOOL PreviewMoveUninstaller(const char* ownPath, const char* tempDirectory, char* newPath) {
-  lstrcpynA(newPath, tempDirectory, static_cast<int>(kTempNameBufferSize - 12));
-  lstrcatA(newPath, "uniXXXX.tmp");
+  uint32_t length = 0;
+  for (; tempDirectory[length] && length < kTempNameBufferSize - 13; ++length) {
+    newPath[length] = tempDirectory[length];
+  }
+  memcpy(newPath + length, "uniXXXX.tmp", 12);
   return Answer(MoveError(ownPath, tempDirectory));
 }
 
@@ -259,20 +259,10 @@ LONG PreviewDeleteCount(HKEY counts, const char* name) {
   return ERROR_SUCCESS;
 }
 
-void JoinPath(const PointerList& path, ByteString& out) {
-  for (int32_t i = 0; i < path.Count(); ++i) {
-    if (i != 0) out.AppendByte('\\');
-    out.AppendText(static_cast<const char*>(path.Get(i)), 0);
-  }
-}
-
 LONG PreviewOpenKey(HKEY parent, const PointerList* path, const char* name, REGSAM access,
                     HKEY* result) {
-  if (path) {
-    ByteString key;
-    JoinPath(*path, key);
-    if (KeyPathGone(key)) return ERROR_FILE_NOT_FOUND;
-  }
+  ByteString key;
+  if (KeyGoneAt(path, key)) return ERROR_FILE_NOT_FOUND;
   return RegistryOpenKey(parent, name, 0, access, result);
 }
 
@@ -304,8 +294,7 @@ LONG PreviewEnumEntry(HKEY key, const PointerList* path, bool values, DWORD inde
 
 LONG PreviewDeleteValue(HKEY key, const PointerList* path, const char* name) {
   ByteString value;
-  if (path) JoinPath(*path, value);
-  const bool keyGone = path && KeyPathGone(value);
+  const bool keyGone = KeyGoneAt(path, value);
   value.AppendByte('\\').AppendText(name, 0);
   if (keyGone || (path && Find(ValueGone, value))) return ERROR_FILE_NOT_FOUND;
   const LONG found = RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr);
@@ -318,8 +307,7 @@ LONG PreviewDeleteValue(HKEY key, const PointerList* path, const char* name) {
 // subkeys, Windows 95, 98 and ME delete it with everything below.
 LONG PreviewDeleteKey(HKEY parent, const PointerList* path, const char* name) {
   ByteString keyPath;
-  if (path) JoinPath(*path, keyPath);
-  if (path && KeyPathGone(keyPath)) return ERROR_FILE_NOT_FOUND;
+  if (KeyGoneAt(path, keyPath)) return ERROR_FILE_NOT_FOUND;
   HKEY key = nullptr;
   const LONG opened = RegistryOpenKey(parent, name, 0, DELETE | KEY_ENUMERATE_SUB_KEYS, &key);
   if (opened != ERROR_SUCCESS) return opened;

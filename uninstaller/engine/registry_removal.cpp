@@ -4,6 +4,7 @@
 #include "engine/message_loop.h"
 #include "engine/registry_walk.h"
 #include "engine/run_log.h"
+#include "foundation/file_utils.h"
 #include "foundation/pointer_list.h"
 #include "info/message_table.h"
 #include "info/window_controls.h"
@@ -18,14 +19,6 @@ const int kRootCount = 4;
 
 RegistrySection SectionOf(const RunState& run) {
   return RegistrySection{run.sections.registry.Data(), run.sections.registry.Length()};
-}
-
-// Only the NT family has registry access control; Windows 95, 98 and ME need no check.
-bool IsNtFamily() {
-  OSVERSIONINFOA version;
-  memset(&version, 0, sizeof version);
-  version.dwOSVersionInfoSize = sizeof version;
-  return GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
 }
 
 bool RemovalWouldHaveAccess(const RegistrySection& section) {
@@ -43,18 +36,22 @@ bool RunRegistryCheck(const RunState& run) {
   const char* refusal = nullptr;
   UINT style = MB_OK;
   if (section.length == 0) {
-    LogLine("Registry check: nothing recorded");
+    LogLine("Registry check: ", "nothing recorded");
   } else if (!RegistrySectionIsSound(section)) {
-    LogLine("Registry check: the Registry section is damaged; the uninstallation ends");
+    LogLine("Registry check: ",
+            "the Registry section is damaged; the uninstallation "
+            PREVIEW_WORDS("ends", "would end"));
     refusal = kCorruptInformation;
     style = MB_ICONERROR;
   } else if (!IsNtFamily()) {
-    LogLine("Registry check: not needed on this system");
+    LogLine("Registry check: ", "not needed on this system");
   } else if (!RemovalWouldHaveAccess(section)) {
-    LogLine("Registry check: access to a recorded key is denied; the uninstallation ends");
+    LogLine("Registry check: ",
+            "access to a recorded key is denied; the uninstallation "
+            PREVIEW_WORDS("ends", "would end"));
     refusal = MessageText(2);
   } else {
-    LogLine("Registry check: passed");
+    LogLine("Registry check: ", "passed");
   }
   if (refusal) {
     if (!run.silent) MessageBoxA(run.window, refusal, Caption.CStr(), style);

@@ -44,13 +44,6 @@ bool ReadName(const RegistrySection& section, uint32_t* cursor, const char** nam
   return false;
 }
 
-void JoinPath(const PointerList& pathStack, ByteString& path) {
-  for (int32_t i = 0; i < pathStack.Count(); ++i) {
-    if (i != 0) path.AppendByte('\\');
-    path.AppendText(static_cast<const char*>(pathStack.Get(i)), 0);
-  }
-}
-
 // A run log line for the key at the top of the path stack, or for one of its values.
 void LogEntry(const char* what, const PointerList* pathStack, const char* valueName) {
   if (!pathStack || !RunLogActive()) return;
@@ -76,13 +69,16 @@ bool ReadValues(HKEY key, const RegistrySection& section, uint32_t* cursor,
       continue;
     }
     if (action != kDeleteValueAction) {
-      LogEntry("Registry value kept by its action", pathStack, name);
+      LogEntry("Registry value " PREVIEW_WORDS("kept", "would stay") " by its action", pathStack,
+               name);
       continue;
     }
     const LONG deleted = RunChanges->deleteValue(key, pathStack, name);
-    LogEntry(deleted == ERROR_SUCCESS          ? "Registry value removed"
-             : deleted == ERROR_FILE_NOT_FOUND ? "Registry value missing"
-                                               : "Registry value could not be removed",
+    LogEntry(deleted == ERROR_SUCCESS
+                 ? "Registry value " PREVIEW_WORDS("", "would be ") "removed"
+             : deleted == ERROR_FILE_NOT_FOUND
+                 ? "Registry value missing"
+                 : "Registry value could not be " PREVIEW_WORDS("removed", "removed, it would stay"),
              pathStack, name);
   }
   return true;
@@ -194,7 +190,8 @@ void DecideAboutSubkey(HKEY parent, KeyOwner&& subkey, const char* name, uint32_
                        PointerList* pathStack) {
   if (!(flags & kRemoveKeyFlag)) {
     subkey.Close();
-    LogEntry("Registry key kept by its flags", pathStack, nullptr);
+    LogEntry("Registry key " PREVIEW_WORDS("kept", "would stay") " by its flags", pathStack,
+             nullptr);
     return;
   }
   bool hasSubkey = HasEntry(subkey.Get(), pathStack, false);
@@ -211,10 +208,11 @@ void DecideAboutSubkey(HKEY parent, KeyOwner&& subkey, const char* name, uint32_
     mayGo = !hasSubkey && !hasValue;
   }
   if (mayGo && RunChanges->deleteKey(parent, pathStack, name) == ERROR_SUCCESS) {
-    LogEntry("Registry key removed", pathStack, nullptr);
+    LogEntry("Registry key " PREVIEW_WORDS("", "would be ") "removed", pathStack, nullptr);
     return;
   }
-  LogEntry("Registry key not removed", pathStack, nullptr);
+  LogEntry(LOG_NOTED "Registry key " PREVIEW_WORDS("not removed", "would stay"), pathStack,
+           nullptr);
   ListIfStacked(pathStack);
 }
 
@@ -228,7 +226,8 @@ WalkOutcome WalkSubkey(HKEY parent, uint32_t flags, const char* name,
   // An empty name would open the parent itself, and flag 4 would then empty it (under a root,
   // the whole root): such an entry is walked like a key that does not exist.
   if (name[0] == 0) {
-    LogEntry("Registry entry with an empty name skipped below", pathStack, nullptr);
+    LogEntry("Registry entry with an empty name " PREVIEW_WORDS("", "would be ") "skipped below",
+             pathStack, nullptr);
     return SkipRecord(section, cursor, depth) ? WalkComplete : WalkDamaged;
   }
 
@@ -303,6 +302,13 @@ WalkOutcome Walk(HKEY key, const RegistrySection& section, uint32_t* cursor, boo
 }
 
 }  // namespace
+
+void JoinPath(const PointerList& pathStack, ByteString& path) {
+  for (int32_t i = 0; i < pathStack.Count(); ++i) {
+    if (i != 0) path.AppendByte('\\');
+    path.AppendText(static_cast<const char*>(pathStack.Get(i)), 0);
+  }
+}
 
 bool SkipKeyRecord(const RegistrySection& section, uint32_t* cursor) {
   return SkipRecord(section, cursor, 0);

@@ -44,6 +44,11 @@ const REGSAM kFallbackKeyAccess = KEY_READ;
 extern LONG(WINAPI* RegistryOpenKey)(HKEY key, LPCSTR subkey, DWORD options, REGSAM access,
                                      PHKEY result);
 
+class ByteString;
+
+// Appends the names of the path stack, joined by backslashes: the key's full path.
+void JoinPath(const PointerList& pathStack, ByteString& path);
+
 // Moves the cursor over one key record without touching the registry. False when the record
 // does not lie wholly inside the section or nests deeper than kMaxKeyNesting; the cursor then
 // stands at the section's end.

@@ -4,6 +4,7 @@
 
 #include "engine/changes.h"
 #include "engine/run_log.h"
+#include "foundation/file_utils.h"
 
 namespace {
 
@@ -32,14 +33,6 @@ bool AppendShortPath(ByteString& text, ByteString& path) {
   return shortPath[0] != 0;
 }
 
-// Windows 95, 98 and ME carry out wininit.ini at start-up; the NT family never reads it.
-bool IsNtFamily() {
-  OSVERSIONINFOA version;
-  memset(&version, 0, sizeof version);
-  version.dwOSVersionInfoSize = sizeof version;
-  return GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
-}
-
 bool InitFilePath(ByteString& out) {
   char directory[kPathBufferSize + 1];
   const UINT length = WindowsDirectorySource(directory, kPathBufferSize);
@@ -50,13 +43,22 @@ bool InitFilePath(ByteString& out) {
   return true;
 }
 
+// Logs that the path's deletion could not be scheduled, and why (", no short path"); false.
+bool NotScheduled(const char* why, const ByteString& path) {
+  LogText("Deletion at restart could not be scheduled");
+  LogItem(why, path);
+  return false;
+}
+
 // Logs the outcome of writing wininit.ini; true when it was written whole.
 bool WininitWritten(int written, const ByteString& path) {
-  LogItem(written == FileWrittenWhole
-              ? "Deletion at restart scheduled in wininit.ini"
-              : "Deletion at restart could not be scheduled, wininit.ini not written",
+  if (written != FileWrittenWhole) {
+    return NotScheduled(", wininit.ini " PREVIEW_WORDS("not", "could not be") " written", path);
+  }
+  LogItem(PREVIEW_WORDS("Deletion at restart scheduled in", "Would be deleted at restart, by")
+          " wininit.ini",
           path);
-  return written == FileWrittenWhole;
+  return true;
 }
 
 // One run's entries for wininit.ini: the file is read at the first entry that needs it and
@@ -219,11 +221,11 @@ bool WininitEdit::Present(const ByteString& entry) const {
 WininitEdit::AddResult WininitEdit::Add(const ByteString& path, ByteString& entry, bool listed) {
   if (state_ == NotRead) Read();
   if (state_ == NoPath) {
-    LogItem("Deletion at restart could not be scheduled", path);
+    NotScheduled("", path);
     return Refused;
   }
   if (state_ == Unreadable) {
-    LogItem("Deletion at restart could not be scheduled, wininit.ini could not be read", path);
+    NotScheduled(", wininit.ini could not be read", path);
     return Refused;
   }
   if (!Present(entry)) {
@@ -281,17 +283,17 @@ bool Schedule(const ByteString& path, WininitEdit& edit, bool listed, bool& wait
   waiting = false;
   ByteString file(path);
   if (RunChanges->scheduleAtRestart(file.CStr())) {
-    LogItem("Deletion at restart scheduled by delayed move", path);
+    LogItem(PREVIEW_WORDS("Deletion at restart scheduled",
+                          "Would be deleted at restart,") " by delayed move",
+            path);
     return true;
   }
   if (IsNtFamily()) {
-    LogItem("Deletion at restart could not be scheduled, the delayed move was refused", path);
-    return false;
+    return NotScheduled(", the delayed move " PREVIEW_WORDS("was", "would be") " refused", path);
   }
   ByteString entry("NUL=");
   if (!AppendShortPath(entry, file)) {
-    LogItem("Deletion at restart could not be scheduled, no short path", path);
-    return false;
+    return NotScheduled(", no short path", path);
   }
   waiting = edit.Add(path, entry, listed) == WininitEdit::Waiting;
   return false;

@@ -14,53 +14,6 @@ char Buffer[kBufferSize];
 uint32_t Buffered = 0;
 HandleOwner File;  // closed when a write fails: the log ends there
 
-// How a preview words the texts of a real run's lines that tell of a change, each ended by a
-// NUL; an empty text ends the table. In an entry, "\1old\2new\3" stands for old in the real text
-// and for new in the preview's. An entry that starts with '+' takes the line's note.
-const char kPreviewTexts[] =
-    "\1Uninstalling\2Previewing the uninstallation of\3 \"\0"
-    "Pre-uninstall \1command\2command that would run\3\0"
-    "Registry check: the Registry section is damaged; the uninstallation \1ends\2would end\3\0"
-    "Registry check: access to a recorded key is denied; the uninstallation \1ends\2would end\3\0"
-    "Shared files \1not\2would not be\3 released: the reference counts cannot be opened\0"
-    "Shared file line \1\2would be \3skipped, not a full path\0"
-    "Shared file \1\2would be \3left alone, its count is no 4-byte number\0"
-    "+Shared file \1kept\2would stay\3\0"
-    ", count \1now\2would become\3 \0"
-    "Shared file missing, its count \1\2would be \3removed\0"
-    "Shared COM server \1\2would be \3unregistered\0"
-    "+Shared COM server could not be unregistered, its file and count \1kept\2would stay\3\0"
-    "+Shared file could not be removed, \1its count kept\2it and its count would stay\3\0"
-    "+Shared file \1\2would be \3removed\0"
-    "Backup line \1\2would be \3skipped, not a full path\0"
-    "Backup \1\2would be \3discarded\0"
-    "+Backup copy could not be \1deleted\2deleted, it would stay\3\0"
-    "File line \1\2would be \3skipped, not a full path\0"
-    "File \1kept\2would stay\3, a backup's target that was there before the installation\0"
-    "+File \1\2would be \3removed\0"
-    "+File \1in use,\2would stay, in use;\3 left for deletion at restart\0"
-    "+File could not be \1removed\2removed, it would stay\3\0"
-    "Uninstaller \1\2would be \3moved out of the application's folder: \0"
-    "Uninstaller \1not\2would not be\3 moved, it lies in the Windows directory\0"
-    "Folder line \1\2would be \3skipped, not a full path\0"
-    "Folder \1\2would be \3removed\0"
-    "+Folder \1not removed\2would stay\3, not empty\0"
-    "+Folder could not be \1removed\2removed, it would stay\3\0"
-    "Registry value \1kept\2would stay\3 by its action\0"
-    "Registry value \1\2would be \3removed\0"
-    "Registry value could not be \1removed\2removed, it would stay\3\0"
-    "Registry entry with an empty name \1\2would be \3skipped below\0"
-    "Registry key \1kept\2would stay\3 by its flags\0"
-    "Registry key \1\2would be \3removed\0"
-    "+Registry key \1not removed\2would stay\3\0"
-    "\1Deletion at restart scheduled\2Would be deleted at restart,\3 by delayed move\0"
-    "\1Deletion at restart scheduled in\2Would be deleted at restart, by\3 wininit.ini\0"
-    "Deletion at restart could not be scheduled, the delayed move \1was\2would be\3 refused\0"
-    "Deletion at restart could not be scheduled, wininit.ini \1not\2could not be\3 written\0"
-    " files \1not\2would not be\3 removed, \0"
-    " folders \1not\2would not be\3 removed, \0"
-    " keys \1not removed; restart\2would not be removed; restart would be\3 needed: \0";
-
 bool Preview = false;
 bool NoteWanted = false;  // the line written takes the note
 ByteString Note;
@@ -87,47 +40,8 @@ void Put(const char* bytes, uint32_t count) {
   }
 }
 
-const char kOld = '\1', kNew = '\2', kEnd = '\3';
-
-// Whether the text is the entry's real text.
-bool IsRealText(const char* entry, const char* text) {
-  bool inNew = false;
-  for (; *entry; ++entry) {
-    if (*entry == kOld || *entry == kEnd) {
-      inNew = false;
-    } else if (*entry == kNew) {
-      inNew = true;
-    } else if (!inNew && *entry != *text++) {
-      return false;
-    }
-  }
-  return *text == 0;
-}
-
-// The entry of the text, past its '+'; null when the text has none.
-const char* PreviewEntry(const char* text) {
-  for (const char* entry = kPreviewTexts; *entry; entry += strlen(entry) + 1) {
-    const bool note = *entry == '+';
-    if (IsRealText(entry + note, text)) {
-      NoteWanted = NoteWanted || note;
-      return entry + note;
-    }
-  }
-  return nullptr;
-}
-
-void PutPreviewText(const char* entry) {
-  bool inOld = false;
-  for (; *entry; ++entry) {
-    if (*entry == kOld) {
-      inOld = true;
-    } else if (*entry == kNew) {
-      inOld = false;
-    } else if (*entry != kEnd && !inOld) {
-      Put(entry, 1);
-    }
-  }
-}
+// The marks of PREVIEW_WORDS and LOG_NOTED.
+const char kRealWords = '\1', kPreviewWords = '\2', kWordsEnd = '\3', kNoted = '\4';
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -178,11 +92,19 @@ bool RunLogActive() { return File.IsOpen(); }
 
 void LogText(const char* text) {
   if (!File.IsOpen() || !text) return;
-  const char* entry = Preview ? PreviewEntry(text) : nullptr;
-  if (entry) {
-    PutPreviewText(entry);
-  } else {
-    Put(text, static_cast<uint32_t>(strlen(text)));
+  if (*text == kNoted) {
+    NoteWanted = NoteWanted || Preview;
+    ++text;
+  }
+  // The runs of the text between the marks of its wordings, each written or passed over.
+  bool shown = true;
+  for (const char* run = text;; ++text) {
+    const char mark = *text;
+    if (mark != 0 && mark != kRealWords && mark != kPreviewWords && mark != kWordsEnd) continue;
+    if (shown) Put(run, static_cast<uint32_t>(text - run));
+    if (mark == 0) return;
+    shown = mark == kWordsEnd || (mark == kRealWords) != Preview;
+    run = text + 1;
   }
 }
 

@@ -28,8 +28,12 @@ void LogNumber(uint32_t value);
 void LogEndLine();
 
 // A preview's log: every text of a real run's line that tells of a change is written in its
-// "would" form. Lines that say why something would stay end with the note that the preview's
-// record gave for it, if any: " (holds notes.txt)".
+// "would" form. Such a text carries both wordings of the words that differ,
+// PREVIEW_WORDS("kept", "would stay"), and LogText writes the one of the run. A text that starts
+// with LOG_NOTED says why something would stay: in a preview, its line ends with the note that
+// the preview's record gave for it, if any: " (holds notes.txt)".
+#define PREVIEW_WORDS(real, preview) "\1" real "\2" preview "\3"
+#define LOG_NOTED "\4"
 void SetPreviewWording(bool preview);
 // The note for the line being written, text then detail (either may be null); replace says
 // whether it takes the place of a note given earlier for the same line. Every line's end

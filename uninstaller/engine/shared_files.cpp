@@ -33,9 +33,9 @@ struct SharedFilePass {
   void WriteCount(ByteString& path, DWORD count, const char* why) {
     RunChanges->writeCount(counts.Get(), path.CStr(), count);
     if (!RunLogActive()) return;
-    LogText("Shared file kept");
+    LogText(LOG_NOTED "Shared file " PREVIEW_WORDS("kept", "would stay"));
     LogText(why);
-    LogText(", count now ");
+    LogText(", count " PREVIEW_WORDS("now", "would become") " ");
     LogNumber(count);
     LogText(": ");
     LogBytes(path);
@@ -53,23 +53,25 @@ struct SharedFilePass {
     if (RunChanges->fileAttributes(path.CStr()) == INVALID_FILE_ATTRIBUTES &&
         IsGoneError(GetLastError())) {
       RunChanges->deleteCount(counts.Get(), path.CStr());
-      LogItem("Shared file missing, its count removed", path);
+      LogItem("Shared file missing, its count " PREVIEW_WORDS("", "would be ") "removed", path);
       return;
     }
     if (comServer) {
       if (!RunChanges->unregisterComServer(path.CStr())) {
-        Keep(path, "Shared COM server could not be unregistered, its file and count kept");
+        Keep(path, LOG_NOTED "Shared COM server could not be unregistered, its file and count "
+                       PREVIEW_WORDS("kept", "would stay"));
         return;
       }
-      LogItem("Shared COM server unregistered", path);
+      LogItem("Shared COM server " PREVIEW_WORDS("", "would be ") "unregistered", path);
     }
     RunChanges->clearReadOnly(path.CStr());
     if (!RunChanges->deleteFile(path.CStr())) {
-      Keep(path, "Shared file could not be removed, its count kept");
+      Keep(path, LOG_NOTED "Shared file could not be removed, "
+                     PREVIEW_WORDS("its count kept", "it and its count would stay"));
       return;
     }
     RunChanges->deleteCount(counts.Get(), path.CStr());
-    LogItem("Shared file removed", path);
+    LogItem(LOG_NOTED "Shared file " PREVIEW_WORDS("", "would be ") "removed", path);
   }
 
   void Record(const ByteString& path, char answer) {
@@ -128,14 +130,16 @@ struct SharedFilePass {
     // An empty line or one that is no full path names no file of the installation: its value
     // would be the key's default value, its file one in the current directory.
     if (!IsFullPath(current)) {
-      LogItem("Shared file line skipped, not a full path", line);
+      LogItem("Shared file line " PREVIEW_WORDS("", "would be ") "skipped, not a full path", line);
       return;
     }
     DWORD count = 0;
     const char* why = nullptr;
     if (!ReadCount(current, count)) {
       // Not a count this pass wrote or can lower: the file and the value stay as they are.
-      LogItem("Shared file left alone, its count is no 4-byte number", current);
+      LogItem("Shared file " PREVIEW_WORDS("", "would be ")
+              "left alone, its count is no 4-byte number",
+              current);
     } else if (count >= 2) {
       WriteCount(current, count - 1, " for its other users");
     } else if (DecideUncounted(current, why)) {
@@ -158,7 +162,8 @@ void RunSharedFilePass(const RunState& run) {
     ByteString line;
     while (NextSectionLine(section, cursor, line, false)) pass.Release(line);
   } else if (section.Length() != 0) {
-    LogLine("Shared files not released: the reference counts cannot be opened");
+    LogLine("Shared files " PREVIEW_WORDS("not", "would not be")
+            " released: the reference counts cannot be opened");
   }
   ShowStepMarker(kSharedFilesMarker);
 }

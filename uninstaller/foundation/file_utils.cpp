@@ -62,9 +62,18 @@ HMODULE LoadSystemLibrary(const char* name) {
   char path[MAX_PATH + 16];
   const UINT length = GetSystemDirectoryA(path, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return nullptr;
-  if (path[length - 1] != '\\') lstrcatA(path, "\\");
-  lstrcatA(path, name);
+  char* end = path + length;
+  if (end[-1] != '\\') *end++ = '\\';
+  while ((*end++ = *name++) != 0) {
+  }
   return LoadLibraryA(path);
+}
+
+bool IsNtFamily() {
+  OSVERSIONINFOA version;
+  memset(&version, 0, sizeof version);
+  version.dwOSVersionInfoSize = sizeof version;
+  return GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
 }
 
 bool IsFullPath(const ByteString& path) {

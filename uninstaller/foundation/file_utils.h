@@ -30,5 +30,8 @@ class ByteString;
 // be resolved against the current directory.
 bool IsFullPath(const ByteString& path);
 
+// True on Windows NT, 2000 and later; false on Windows 95, 98 and ME.
+bool IsNtFamily();
+
 // Clears FILE_ATTRIBUTE_READONLY of a file or directory, keeping its other attributes.
 void ClearReadOnly(const char* path);

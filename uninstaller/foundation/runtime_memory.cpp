@@ -1,5 +1,5 @@
-// The uninstaller's operator new and delete: straight onto the process heap, so that the
-// executable carries none of the C++ runtime's allocation and exception machinery.
+// The uninstaller's operator new and delete: onto the global heap, whose functions the
+// block and list buffers use too, so that the executable carries none of the C++ runtime's allocation and exception machinery.
 //
 // Only the non-throwing forms exist. They return null when the heap is exhausted, and say so,
 // so the compiler keeps the null checks after them and runs no constructor on a null pointer.
@@ -15,20 +15,20 @@ const nothrow_t nothrow{};
 }
 
 void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  return HeapAlloc(GetProcessHeap(), 0, size ? size : 1);
+  return GlobalAlloc(GMEM_FIXED, size ? size : 1);
 }
 void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-  return HeapAlloc(GetProcessHeap(), 0, size ? size : 1);
+  return GlobalAlloc(GMEM_FIXED, size ? size : 1);
 }
 void operator delete(void* p) noexcept {
-  if (p) HeapFree(GetProcessHeap(), 0, p);
+  if (p) GlobalFree(p);
 }
 void operator delete[](void* p) noexcept {
-  if (p) HeapFree(GetProcessHeap(), 0, p);
+  if (p) GlobalFree(p);
 }
 void operator delete(void* p, size_t) noexcept {
-  if (p) HeapFree(GetProcessHeap(), 0, p);
+  if (p) GlobalFree(p);
 }
 void operator delete[](void* p, size_t) noexcept {
-  if (p) HeapFree(GetProcessHeap(), 0, p);
+  if (p) GlobalFree(p);
 }

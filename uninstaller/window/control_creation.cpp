@@ -2,6 +2,8 @@
 // and picture.
 #include "window/dialog_template.h"
 
+#include <string.h>
+
 #include "foundation/file_utils.h"
 #include "window/images.h"
 
@@ -39,7 +41,7 @@ const char* RichEditClass() {
 bool TakeQuotedValue(ByteString& rest, const char* keyword, ByteString& value) {
   int32_t at = rest.FindText(keyword, 0, false);
   if (at < 0) return false;
-  rest.Erase(0, static_cast<uint32_t>(at) + static_cast<uint32_t>(lstrlenA(keyword)));
+  rest.Erase(0, static_cast<uint32_t>(at) + static_cast<uint32_t>(strlen(keyword)));
   int32_t quote = rest.FindByte('"', 0);
   if (quote < 0) return false;
   value.Assign(rest.Substring(0, static_cast<uint32_t>(quote)));
