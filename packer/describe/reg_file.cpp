@@ -15,24 +15,6 @@ struct Failure {
   std::string what;
 };
 
-void AppendUtf8(uint32_t codePoint, std::string& out) {
-  if (codePoint < 0x80) {
-    out += static_cast<char>(codePoint);
-  } else if (codePoint < 0x800) {
-    out += static_cast<char>(0xC0 | codePoint >> 6);
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    out += static_cast<char>(0xE0 | codePoint >> 12);
-    out += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | codePoint >> 18);
-    out += static_cast<char>(0x80 | (codePoint >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  }
-}
-
 int LineAt(const std::string& text, size_t end, char newline = '\n') {
   int line = 1;
   for (size_t i = 0; i < end && i < text.size(); ++i) line += text[i] == newline;
@@ -65,7 +47,7 @@ bool Utf16ToUtf8(const std::string& bytes, std::string& out, Failure& failure) {
       failure = {line, "holds a NUL character"};
       return false;
     }
-    AppendUtf8(unit, out);
+    AppendUtf8(out, unit);
   }
   return true;
 }

@@ -38,5 +38,7 @@ std::string DecodeText(const std::string& bytes, const CodePage& codePage);
 // The first place where `text` is not well-formed UTF-8 (overlong forms, surrogates and code
 // points above U+10FFFF included), or std::string::npos.
 size_t FindInvalidUtf8(const std::string& text);
+// Appends the code point as UTF-8.
+void AppendUtf8(std::string& out, uint32_t codePoint);
 // U+20AC, written as "U+20AC".
 std::string CodePointName(uint32_t codePoint);

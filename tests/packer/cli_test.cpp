@@ -10,24 +10,11 @@
 #include "block/stored_block.h"
 #include "description/description_json.h"
 #include "test_support.h"
+#include "tool_run.h"
 
 using namespace std::string_literals;
 
 namespace {
-
-struct ToolRun {
-  int exitCode;
-  std::string out, err;
-};
-
-ToolRun RunPacker(const std::string& arguments) {
-  ScratchFolder capture;
-  const std::string command = "'" VELMAR_PACK_PATH "' " + arguments + " >'" +
-                              capture.Path("stdout") + "' 2>'" + capture.Path("stderr") + "'";
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, capture.Read("stdout"),
-          capture.Read("stderr")};
-}
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 

@@ -14,6 +14,7 @@
 #include "describe/staged_tree.h"
 #include "description/description_json.h"
 #include "test_support.h"
+#include "tool_run.h"
 
 using namespace std::string_literals;
 
@@ -194,21 +195,6 @@ TEST(HostFile, VersionResourceAndLastWriteTime) {
   EXPECT_EQ(FileTimeText(timeHigh, timeLow), "2024-01-31T12:00:00.005Z");
 }
 
-// The tool, run as a separate process.
-struct ToolRun {
-  int exitCode;
-  std::string out, err;
-};
-
-ToolRun RunPacker(const std::string& arguments) {
-  ScratchFolder capture;
-  const std::string command = "'" VELMAR_PACK_PATH "' " + arguments + " >'" +
-                              capture.Path("stdout") + "' 2>'" + capture.Path("stderr") + "'";
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, capture.Read("stdout"),
-          capture.Read("stderr")};
-}
-
 std::string Q(const std::string& text) { return "'" + text + "'"; }
 
 TEST(Describe, WritesWhatPackTakesAsItIs) {
@@ -322,7 +308,9 @@ TEST(Describe, SaysWhatPackRefusesAndWhereItCameFrom) {
     const ToolRun run = RunPacker("describe " + each.arguments);
     EXPECT_EQ(run.exitCode, each.exitCode) << each.arguments << "\n" << run.err;
     EXPECT_NE(run.err.find(each.err), std::string::npos) << each.arguments << "\n" << run.err;
-    if (each.exitCode) EXPECT_EQ(run.out, "") << each.arguments;
+    if (each.exitCode) {
+      EXPECT_EQ(run.out, "") << each.arguments;
+    }
   }
 }
 
