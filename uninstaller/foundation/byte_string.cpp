@@ -26,8 +26,6 @@ uint8_t FoldByte(uint8_t value) {
   return value;
 }
 
-ByteString::ByteString() : length_(0), block_(nullptr), data_(nullptr), capacity_(0) {}
-
 ByteString::ByteString(const char* text) : ByteString() { Assign(text); }
 
 ByteString::ByteString(const ByteString& other) : ByteString() { Assign(other); }
