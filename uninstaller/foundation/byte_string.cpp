@@ -277,8 +277,12 @@ ByteString& ByteString::ReadLine(int32_t* cursor, ByteString& output, bool binar
   return output;
 }
 
+namespace {
+ByteString SubstringResult;  // Substring's one result object
+}  // namespace
+
 ByteString& ByteString::Substring(uint32_t start, uint32_t count) const {
-  static ByteString result;
+  ByteString& result = SubstringResult;
   if (static_cast<uint64_t>(start) + count > length_) return result.Assign(*this);
   return result.AssignBytes(data_ ? data_ + start : data_, count);
 }
