@@ -141,6 +141,14 @@ bool UnregisterLibrary(const char* path) {
 
 }  // namespace
 
+ComServerKind ComServerKindOf(const ByteString& path) {
+  const int32_t dot = path.FindTextBackward(".", 0, true);
+  if (dot < 0) return NoComServer;
+  if (EndsWithExtension(path, dot, ".tlb")) return ComTypeLibrary;
+  if (EndsWithExtension(path, dot, ".exe")) return ComServerProgram;
+  return ComServerLibrary;
+}
+
 bool UnregisterComServer(const char* path) {
   char savedDirectory[kPathBufferSize];
   const DWORD savedLength = GetCurrentDirectoryA(kPathBufferSize, savedDirectory);
@@ -152,21 +160,22 @@ bool UnregisterComServer(const char* path) {
   if (backslash >= 0) folder.Erase(static_cast<uint32_t>(backslash), folder.Length() - backslash);
   SetCurrentDirectoryA(folder.CStr());
 
-  const int32_t dot = server.FindTextBackward(".", 0, true);
   bool unregistered = false;
-  if (dot >= 0) {
-    if (EndsWithExtension(server, dot, ".tlb")) {
+  switch (ComServerKindOf(server)) {
+    case ComTypeLibrary:
       unregistered = UnregisterTypeLibrary(path);
-    } else if (EndsWithExtension(server, dot, ".exe")) {
+      break;
+    case ComServerProgram:
       unregistered = StartServerProgram(server);
-    } else if (dot > backslash) {
-      unregistered = UnregisterLibrary(path);
-    } else {
-      // The last "." lies in a folder's name. The system would load "<name>.dll" for a file
-      // name without an extension; a final "." makes it load this very file.
-      server.AppendByte('.');
+      break;
+    case ComServerLibrary:
+      // When the last "." lies in a folder's name, the system would load "<name>.dll" for the
+      // file name without an extension; a final "." makes it load this very file.
+      if (server.FindTextBackward(".", 0, true) < backslash) server.AppendByte('.');
       unregistered = UnregisterLibrary(server.CStr());
-    }
+      break;
+    case NoComServer:
+      break;
   }
   if (saved) SetCurrentDirectoryA(savedDirectory);
   return unregistered;

@@ -136,26 +136,23 @@ int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone, bool& r
   GetModuleFileNameA(nullptr, ownPath, MAX_PATH);
   run.ownPath.Assign(ownPath);
 
-  const ByteString unknownApplication("(unknown application)");
-  switch (ReadUninstallInfo(ownPath, run.block)) {
-    case ReadCannotOpen:
-      LogHeader(run, unknownApplication, logPath);
-      return EndWithError(run, kCannotRead);
-    case ReadCannotAllocate:
-      LogHeader(run, unknownApplication, logPath);
-      return EndWithError(run, kOutOfMemory);
-    case ReadOk: break;
-  }
-  if (!UnwrapLayer(run.block) || !UnwrapLayer(run.block) || run.block.Length() < 2) {
-    LogHeader(run, unknownApplication, logPath);
-    return EndWithError(run, kCorruptInformation);
-  }
-
+  // Why the information cannot be used, if it cannot; the log then names no application.
+  const char* unusable = nullptr;
+  const int read = ReadUninstallInfo(ownPath, run.block);
   bool bundleOverruns = false;
-  if (!TakeInterfaceBundle(run.block, run.bundle, bundleOverruns)) run.silent = true;
-  if (bundleOverruns) {
-    LogHeader(run, unknownApplication, logPath);
-    return EndWithError(run, kCorruptInformation);
+  if (read == ReadCannotOpen) {
+    unusable = kCannotRead;
+  } else if (read == ReadCannotAllocate) {
+    unusable = kOutOfMemory;
+  } else if (!UnwrapLayer(run.block) || !UnwrapLayer(run.block) || run.block.Length() < 2) {
+    unusable = kCorruptInformation;
+  } else {
+    if (!TakeInterfaceBundle(run.block, run.bundle, bundleOverruns)) run.silent = true;
+    if (bundleOverruns) unusable = kCorruptInformation;
+  }
+  if (unusable) {
+    LogHeader(run, ByteString("(unknown application)"), logPath);
+    return EndWithError(run, unusable);
   }
   if (run.bundle.Length() != 0) {
     ByteString languageBlock;

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "engine/com_server.h"
 #include "engine/registry_walk.h"
 #include "engine/run_log.h"
 #include "foundation/file_utils.h"
@@ -349,17 +350,15 @@ int PreviewWriteWininit(const ByteString&, const char* path) {
 // a type library also a stand-alone one. Nothing of it is loaded or run.
 bool PreviewUnregisterComServer(const char* path) {
   const ByteString server(path);
-  const int32_t dot = server.FindTextBackward(".", 0, true);
-  if (dot < 0) return false;
-  const bool program = server.FindText(".exe", static_cast<uint32_t>(dot), false) == dot &&
-                       server.Length() == static_cast<uint32_t>(dot) + 4;
+  const ComServerKind serverKind = ComServerKindOf(server);
+  if (serverKind == NoComServer) return false;
   // The "/unregserver" command line must fit the system's 260-character buffer.
-  if (program && server.Length() + 15 >= 260) return false;
+  if (serverKind == ComServerProgram && server.Length() + 15 >= 260) return false;
   ByteString head;
   if (head.ReadFromFile(path, 0, 64) != FileReadWhole) return false;
   const ByteString& kind = head.Substring(0, 4);
   if (kind.Equals("MSFT", true) || kind.Equals("SLTG", true)) {
-    return server.FindText(".tlb", static_cast<uint32_t>(dot), false) == dot;
+    return serverKind == ComTypeLibrary;
   }
   if (head.ByteAt(0) != 'M' || head.ByteAt(1) != 'Z') return false;
   const int32_t at = head.ByteAt(0x3C) | head.ByteAt(0x3D) << 8 | head.ByteAt(0x3E) << 16 |

@@ -1,8 +1,7 @@
 // Where the process starts and ends. The executable links no C run-time, so this does the
 // little of its start-up work that the uninstaller needs: run the constructors of the
 // process-wide objects, find the arguments after the program's name and the show state the
-// starting program asked for, call WinMain, run the registered exit handlers (the destructors of
-// the process-wide objects) and end the process with WinMain's result.
+// starting program asked for, call WinMain and end the process with WinMain's result.
 #include <windows.h>
 
 // The linker collects the constructor of every file with process-wide objects into this list:
@@ -11,23 +10,11 @@ extern "C" void (*__CTOR_LIST__[])();
 
 namespace {
 
-typedef void (*ExitHandler)();
-
-// The uninstaller has a handful of process-wide objects. Should more register than fit, the
-// extra ones are not destroyed at exit; the system frees their memory with the process.
-const int kMaxExitHandlers = 64;
-ExitHandler ExitHandlers[kMaxExitHandlers];
-int ExitHandlerCount = 0;
-
 void RunConstructors() {
   int count = 0;
   while (__CTOR_LIST__[count + 1]) ++count;
   // Constructors run last to first, as the linker placed them in reverse.
   for (int i = count; i >= 1; --i) __CTOR_LIST__[i]();
-}
-
-void RunExitHandlers() {
-  while (ExitHandlerCount > 0) ExitHandlers[--ExitHandlerCount]();
 }
 
 // The text after the program's name, which may be quoted, and the blanks after it.
@@ -47,11 +34,9 @@ LPSTR ArgumentsOf(LPSTR commandLine) {
 }  // namespace
 
 // The compiler registers each process-wide object's destructor here as its constructor runs.
-extern "C" int atexit(ExitHandler handler) {
-  if (ExitHandlerCount == kMaxExitHandlers) return -1;
-  ExitHandlers[ExitHandlerCount++] = handler;
-  return 0;
-}
+// None is kept: those objects hold only memory and handles, which the system releases with the
+// process, and the run's log is closed before WinMain returns.
+extern "C" int atexit(void (*)()) { return 0; }
 
 // Called when a pure virtual function is called through an object under construction or
 // destruction: a fault of the program, which cannot go on.
@@ -66,6 +51,5 @@ extern "C" void WINAPI UninstallerStart() {
   GetStartupInfoA(&startup);
   const int show = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWDEFAULT;
   const int result = WinMain(GetModuleHandleA(nullptr), nullptr, ArgumentsOf(GetCommandLineA()), show);
-  RunExitHandlers();
   ExitProcess(static_cast<UINT>(result));
 }

@@ -62,97 +62,84 @@ bool WininitWritten(int written, const ByteString& path) {
 }
 
 // One run's entries for wininit.ini: the file is read at the first entry that needs it and
-// written once, after the last, with every new entry right after its [Rename] header, the latest
-// first, as one entry after another would leave it.
+// written once, after the last, with every new entry right after its last [Rename] header, the
+// latest first, as one entry after another would leave it. Until then the new entries wait at
+// the end of the file's text, each followed by CR LF.
 class WininitEdit {
 public:
-  // The entry's outcome when it is decided now; else the entry waits for Write. listed tells
-  // whether a scheduled entry counts for the result of Write.
-  enum AddResult { Refused, Waiting };
-  AddResult Add(const ByteString& path, ByteString& entry, bool listed);
+  // True when the entry waits for Write; false when its outcome is logged now. listed tells
+  // whether the entry counts for the result of Write.
+  bool Add(const ByteString& path, ByteString& entry, bool listed);
   // Writes the file when an entry waits; true when a listed entry was scheduled.
   bool Write();
 
 private:
   enum State { NotRead, NoPath, Unreadable, Ready };
   void Read();
-  bool Present(const ByteString& entry) const;
-  // The lines that count for Present, in a hash table: each slot holds the line's offset + 1
-  // (the top bit set for a line of added_) and its length.
-  void RememberLines(const ByteString& text, uint32_t from, uint32_t addedBit);
-  void Remember(uint32_t offsetAndSource, uint32_t length);
-  const uint8_t* LineAt(uint32_t offsetAndSource) const;
+  // The lines that count for the duplicate check (those after the file's first [Rename] header,
+  // and the new entries) are in a hash table: each slot holds the line's offset in contents_
+  // + 1 and its length. Remember enters the line, false when an equal one is there already.
+  bool Remember(uint32_t offset, uint32_t length);
+  // The slot of table that holds a line equal to the bytes, or the empty one where it would go.
+  uint32_t* Slot(uint32_t* table, uint32_t slots, const uint8_t* bytes, uint32_t length) const;
 
   State state_ = NotRead;
   ByteString iniPath_;
-  ByteString contents_;
-  uint32_t insertAt_ = 0;
-  uint32_t searchFrom_ = 0;  // entries already in the file count from the first header on
-  bool needsLineEnd_ = false;  // the header is the file's last line, without CR LF
-  bool fresh_ = false;         // a new file, whose last entry has no CR LF
-  ByteString added_;           // new entries in their order, each followed by CR LF
-  ByteString starts_;          // where each entry starts in added_, 4 bytes each
-  ByteString waiting_;         // the paths whose entries wait for Write, each followed by CR LF
-  ByteString listed_;          // per waiting path: '1' when it counts for Write's result
-  ByteString table_;           // 8 bytes a slot
+  ByteString contents_;  // the file's text as it will be written, then the new entries
+  ByteString waiting_;   // the paths whose entries wait for Write, each followed by CR LF
+  ByteString table_;     // 8 bytes a slot
   uint32_t slots_ = 0;
   uint32_t used_ = 0;
+  uint32_t fileEnd_ = 0;   // where the new entries start in contents_
+  uint32_t insertAt_ = 0;  // where Write puts them: after the last header
+  bool needsLineEnd_ = false;  // the header is the file's last line, without CR LF
+  bool fresh_ = false;         // a new file, whose last entry has no CR LF
+  bool listed_ = false;        // a listed entry waits
 };
 
-const uint32_t kAddedBit = 0x80000000u;
-
-uint32_t HashBytes(const uint8_t* bytes, uint32_t count) {
+uint32_t* WininitEdit::Slot(uint32_t* table, uint32_t slots, const uint8_t* bytes,
+                            uint32_t length) const {
   uint32_t hash = 2166136261u;
-  for (uint32_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * 16777619u;
-  return hash;
+  for (uint32_t i = 0; i < length; ++i) hash = (hash ^ bytes[i]) * 16777619u;
+  for (;; ++hash) {
+    uint32_t* pair = table + 2 * (hash & (slots - 1));
+    if (pair[0] == 0 ||
+        (pair[1] == length && memcmp(contents_.Data() + pair[0] - 1, bytes, length) == 0)) {
+      return pair;
+    }
+  }
 }
 
-const uint8_t* WininitEdit::LineAt(uint32_t offsetAndSource) const {
-  const ByteString& text = offsetAndSource & kAddedBit ? added_ : contents_;
-  return text.Data() + ((offsetAndSource & ~kAddedBit) - 1);
-}
-
-void WininitEdit::Remember(uint32_t offsetAndSource, uint32_t length) {
+bool WininitEdit::Remember(uint32_t offset, uint32_t length) {
   if ((used_ + 1) * 2 > slots_) {
-    // Twice the slots, the lines so far entered again.
-    const ByteString old(table_);
-    const uint32_t oldSlots = slots_;
-    slots_ = slots_ ? slots_ * 2 : 64;
-    table_.Assign(static_cast<const char*>(nullptr));
-    if (!table_.SetLength(slots_ * 8)) {
-      table_.Assign(old);
-      slots_ = oldSlots;
-      return;
+    // Twice the slots, the lines so far entered again. Without memory for them the table stays
+    // as it is and takes no more lines.
+    const uint32_t slots = slots_ ? slots_ * 2 : 64;
+    ByteString grown;
+    if (grown.SetLength(slots * 8)) {
+      uint32_t* to = reinterpret_cast<uint32_t*>(grown.MutableData());
+      const uint32_t* from = reinterpret_cast<const uint32_t*>(table_.Data());
+      for (uint32_t i = 0; i < 2 * slots_; i += 2) {
+        if (from[i]) {
+          uint32_t* pair = Slot(to, slots, contents_.Data() + from[i] - 1, from[i + 1]);
+          pair[0] = from[i];
+          pair[1] = from[i + 1];
+        }
+      }
+      table_.Assign(grown);
+      slots_ = slots;
     }
-    used_ = 0;
-    for (uint32_t slot = 0; slot < oldSlots; ++slot) {
-      uint32_t pair[2];
-      memcpy(pair, old.Data() + slot * 8, 8);
-      if (pair[0]) Remember(pair[0], pair[1]);
-    }
   }
-  uint32_t slot = HashBytes(LineAt(offsetAndSource), length) & (slots_ - 1);
-  uint8_t* table = table_.MutableData();
-  for (;;) {
-    uint32_t pair[2];
-    memcpy(pair, table + slot * 8, 8);
-    if (pair[0] == 0) break;
-    slot = (slot + 1) & (slots_ - 1);
+  if (slots_ == 0) return true;
+  uint32_t* pair = Slot(reinterpret_cast<uint32_t*>(table_.MutableData()), slots_,
+                        contents_.Data() + offset, length);
+  if (pair[0]) return false;
+  if ((used_ + 1) * 2 <= slots_) {
+    pair[0] = offset + 1;
+    pair[1] = length;
+    ++used_;
   }
-  const uint32_t pair[2] = {offsetAndSource, length};
-  memcpy(table + slot * 8, pair, 8);
-  ++used_;
-}
-
-// The lines of text from the offset on, as ReadLine gives them in text mode.
-void WininitEdit::RememberLines(const ByteString& text, uint32_t from, uint32_t addedBit) {
-  int32_t cursor = static_cast<int32_t>(from);
-  ByteString line;
-  while (text.IsValidIndex(cursor)) {
-    const uint32_t start = static_cast<uint32_t>(cursor);
-    text.ReadLine(&cursor, line, false);
-    Remember((start + 1) | addedBit, line.Length());
-  }
+  return true;
 }
 
 void WininitEdit::Read() {
@@ -162,15 +149,15 @@ void WininitEdit::Read() {
   }
   const int read = contents_.ReadFromFile(iniPath_.CStr(), 0, 0);
   const DWORD error = GetLastError();
+  state_ = Ready;
   if (read == FileReadNothing ||
       (read == FileReadCannotOpen &&
        (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND))) {
     // No file yet, or an empty one: it holds nothing to keep.
     contents_.Assign(kRenameHeader);
     contents_.AppendText("\r\n", 0);
-    insertAt_ = searchFrom_ = contents_.Length();
+    insertAt_ = fileEnd_ = contents_.Length();
     fresh_ = true;
-    state_ = Ready;
     return;
   }
   if (read != FileReadWhole) {
@@ -178,109 +165,78 @@ void WininitEdit::Read() {
     state_ = Unreadable;
     return;
   }
+  // Every entry starts with "NUL=", so only the lines after the first header can equal one.
   bool headerFound = false;
   int32_t cursor = 0;
   ByteString line;
   while (contents_.IsValidIndex(cursor)) {
+    const uint32_t start = static_cast<uint32_t>(cursor);
     contents_.ReadLine(&cursor, line, false);
+    if (headerFound) Remember(start, line.Length());
     if (line.Equals(kRenameHeader, false)) {
-      if (!headerFound) searchFrom_ = static_cast<uint32_t>(cursor);
       headerFound = true;
       insertAt_ = static_cast<uint32_t>(cursor);
     }
   }
   if (!headerFound) {
-    searchFrom_ = contents_.Length();
     contents_.AppendText("\r\n[Rename]\r\n", 0);
     insertAt_ = contents_.Length();
   } else if (insertAt_ == contents_.Length() &&
              !(contents_.ByteAt(insertAt_ - 2) == '\r' && contents_.ByteAt(insertAt_ - 1) == '\n')) {
     needsLineEnd_ = true;
   }
-  RememberLines(contents_, searchFrom_, 0);
-  state_ = Ready;
+  fileEnd_ = contents_.Length();
 }
 
-// True when a line after the file's first [Rename] header, or a line of the new entries,
-// equals the entry.
-bool WininitEdit::Present(const ByteString& entry) const {
-  if (slots_ == 0) return false;
-  uint32_t slot = HashBytes(entry.Data(), entry.Length()) & (slots_ - 1);
-  for (;;) {
-    uint32_t pair[2];
-    memcpy(pair, table_.Data() + slot * 8, 8);
-    if (pair[0] == 0) return false;
-    if (pair[1] == entry.Length() &&
-        (pair[1] == 0 || memcmp(LineAt(pair[0]), entry.Data(), pair[1]) == 0)) {
-      return true;
-    }
-    slot = (slot + 1) & (slots_ - 1);
-  }
-}
-
-WininitEdit::AddResult WininitEdit::Add(const ByteString& path, ByteString& entry, bool listed) {
+bool WininitEdit::Add(const ByteString& path, ByteString& entry, bool listed) {
   if (state_ == NotRead) Read();
-  if (state_ == NoPath) {
-    NotScheduled("", path);
-    return Refused;
+  if (state_ != Ready) {
+    NotScheduled(state_ == NoPath ? "" : ", wininit.ini could not be read", path);
+    return false;
   }
-  if (state_ == Unreadable) {
-    NotScheduled(", wininit.ini could not be read", path);
-    return Refused;
-  }
-  if (!Present(entry)) {
-    const uint32_t start = added_.Length();
-    starts_.AppendText(reinterpret_cast<const char*>(&start), 4);
-    added_.Append(entry).AppendText("\r\n", 2);
-    RememberLines(added_, start, kAddedBit);
-  }
+  const uint32_t offset = contents_.Length();
+  contents_.Append(entry).AppendText("\r\n", 2);
+  // An entry that the file or this run has already is not written twice.
+  if (!Remember(offset, entry.Length())) contents_.SetLength(offset);
   waiting_.Append(path).AppendText("\r\n", 2);
-  listed_.AppendByte(listed ? '1' : '0');
-  return Waiting;
+  if (listed) listed_ = true;
+  return true;
 }
 
 bool WininitEdit::Write() {
   if (waiting_.Length() == 0) return false;
-  if (added_.Length() != 0) {
-    if (needsLineEnd_) {
-      contents_.AppendText("\r\n", 0);
-      insertAt_ = contents_.Length();
-    }
+  if (contents_.Length() != fileEnd_) {
     // The latest entry first, each just after the header: one pass from the end of the list.
     ByteString entries;
-    entries.SetLength(added_.Length());
-    uint8_t* out = entries.MutableData();
-    const uint8_t* in = added_.Data();
-    uint32_t end = added_.Length();
-    uint32_t written = 0;
-    for (uint32_t index = starts_.Length() / 4; index-- > 0;) {
-      uint32_t begin = 0;
-      memcpy(&begin, starts_.Data() + 4 * index, 4);
-      memcpy(out + written, in + begin, end - begin);
-      written += end - begin;
+    const uint8_t* text = contents_.Data();
+    for (uint32_t end = contents_.Length(); end > fileEnd_;) {
+      uint32_t begin = end - 2;
+      while (begin > fileEnd_ && text[begin - 1] != '\n') --begin;
+      entries.AppendText(reinterpret_cast<const char*>(text + begin), end - begin);
       end = begin;
+    }
+    contents_.SetLength(fileEnd_);
+    if (needsLineEnd_) {
+      contents_.AppendText("\r\n", 2);
+      insertAt_ = contents_.Length();
     }
     contents_.InsertText(reinterpret_cast<const char*>(entries.Data()), insertAt_,
                          entries.Length());
     if (fresh_) contents_.Erase(contents_.Length() - 2, 2);
   }
   const int written = RunChanges->writeWininit(contents_, iniPath_.CStr());
-  bool scheduled = false;
   int32_t cursor = 0;
-  uint32_t index = 0;
   ByteString path;
   while (waiting_.IsValidIndex(cursor)) {
     waiting_.ReadLine(&cursor, path, true);
-    if (WininitWritten(written, path) && listed_.ByteAt(index) == '1') scheduled = true;
-    ++index;
+    WininitWritten(written, path);
   }
-  return scheduled;
+  return written == FileWrittenWhole && listed_;
 }
 
 // Schedules one path: true when the delayed move took it. An entry for wininit.ini goes to
-// edit; waiting is set then.
-bool Schedule(const ByteString& path, WininitEdit& edit, bool listed, bool& waiting) {
-  waiting = false;
+// edit.
+bool Schedule(const ByteString& path, WininitEdit& edit, bool listed) {
   ByteString file(path);
   if (RunChanges->scheduleAtRestart(file.CStr())) {
     LogItem(PREVIEW_WORDS("Deletion at restart scheduled",
@@ -295,7 +251,7 @@ bool Schedule(const ByteString& path, WininitEdit& edit, bool listed, bool& wait
   if (!AppendShortPath(entry, file)) {
     return NotScheduled(", no short path", path);
   }
-  waiting = edit.Add(path, entry, listed) == WininitEdit::Waiting;
+  edit.Add(path, entry, listed);
   return false;
 }
 
@@ -306,21 +262,18 @@ UINT(WINAPI* WindowsDirectorySource)(LPSTR, UINT) = GetWindowsDirectoryA;
 
 bool ScheduleDeleteAtRestart(const ByteString& path) {
   WininitEdit edit;
-  bool waiting = false;
-  if (Schedule(path, edit, true, waiting)) return true;
-  return waiting && edit.Write();
+  return Schedule(path, edit, true) || edit.Write();
 }
 
 bool ScheduleDeletesAtRestart(const ByteString* ownPath, const ByteString& paths) {
   WininitEdit edit;
   bool scheduled = false;
-  bool waiting = false;
-  if (ownPath) Schedule(*ownPath, edit, false, waiting);
+  if (ownPath) Schedule(*ownPath, edit, false);
   int32_t cursor = 0;
   ByteString path;
   while (paths.IsValidIndex(cursor)) {
     paths.ReadLine(&cursor, path, false);
-    if (path.Length() > 3 && Schedule(path, edit, true, waiting)) scheduled = true;
+    if (path.Length() > 3 && Schedule(path, edit, true)) scheduled = true;
   }
   if (edit.Write()) scheduled = true;
   return scheduled;

@@ -26,8 +26,6 @@ uint8_t FoldByte(uint8_t value) {
   return value;
 }
 
-ByteString::ByteString() : length_(0), block_(nullptr), data_(nullptr), capacity_(0) {}
-
 ByteString::ByteString(const char* text) : ByteString() { Assign(text); }
 
 ByteString::ByteString(const ByteString& other) : ByteString() { Assign(other); }
@@ -279,8 +277,12 @@ ByteString& ByteString::ReadLine(int32_t* cursor, ByteString& output, bool binar
   return output;
 }
 
+namespace {
+ByteString SubstringResult;  // Substring's one result object
+}  // namespace
+
 ByteString& ByteString::Substring(uint32_t start, uint32_t count) const {
-  static ByteString result;
+  ByteString& result = SubstringResult;
   if (static_cast<uint64_t>(start) + count > length_) return result.Assign(*this);
   return result.AssignBytes(data_ ? data_ + start : data_, count);
 }

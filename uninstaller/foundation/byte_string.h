@@ -21,7 +21,8 @@
 
 class ByteString {
 public:
-  ByteString();
+  // Constant: a string defined at namespace scope needs no code at the start of the program.
+  constexpr ByteString() : length_(0), block_(nullptr), data_(nullptr), capacity_(0) {}
   explicit ByteString(const char* text);
   ByteString(const ByteString& other);
   ~ByteString();

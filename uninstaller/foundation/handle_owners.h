@@ -15,7 +15,7 @@ class SystemOwner {
 public:
   typedef typename Traits::Value Value;
 
-  SystemOwner() : value_(nullptr) {}
+  constexpr SystemOwner() : value_(nullptr) {}
   explicit SystemOwner(Value value) : value_(value) {}
   ~SystemOwner() { Close(); }
   SystemOwner(SystemOwner&& other) : value_(other.value_) { other.value_ = nullptr; }

@@ -4,9 +4,6 @@
 
 #include <string.h>
 
-PointerList::PointerList()
-    : modified_(0), block_(nullptr), items_(nullptr), count_(0), capacity_(0) {}
-
 PointerList::~PointerList() {
   if (block_) {
     GlobalUnlock(block_);

@@ -11,7 +11,9 @@
 
 class PointerList {
 public:
-  PointerList();
+  // Constant, as ByteString's.
+  constexpr PointerList()
+      : modified_(0), block_(nullptr), items_(nullptr), count_(0), capacity_(0) {}
   ~PointerList();
   PointerList(const PointerList&) = delete;
   PointerList& operator=(const PointerList&) = delete;
