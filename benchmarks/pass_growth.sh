@@ -14,10 +14,7 @@ cd "$root"
 BUILD_DIR=${VELMAR_BENCH_DIR:-$root/build/benchmark}
 source scripts/wine-env.sh
 trap wine_prefix_stop EXIT
-wine_prefix_start
-wineserver -k
-wineserver -w
-wineserver -p </dev/null >/dev/null 2>&1
+wine_prefix_start_bare
 # VELMAR_PASS_GROWTH: the program built from another tree, such as an earlier one.
 program=${VELMAR_PASS_GROWTH:-$root/build/win/benchmarks/pass_growth.exe}
 scales=("$@")

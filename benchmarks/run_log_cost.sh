@@ -9,12 +9,7 @@ count=${FILES:-5000}
 BUILD_DIR="$root/build/benchmark"
 source scripts/wine-env.sh
 trap wine_prefix_stop EXIT
-wine_prefix_start
-# Wine's background services (started with the prefix) slow every file deletion several times
-# over; a bare server measures the uninstaller and the file system, not them.
-wineserver -k
-wineserver -w
-wineserver -p
+wine_prefix_start_bare
 
 app_unix="$WINEPREFIX/drive_c/Bench App"
 description="$BUILD_DIR/large.json"

@@ -24,12 +24,7 @@ fi
 BUILD_DIR=${VELMAR_BENCH_DIR:-$root/build/benchmark}
 source scripts/wine-env.sh
 trap wine_prefix_stop EXIT
-wine_prefix_start
-# Wine's background services (started with the prefix) slow every file deletion several times
-# over; a bare server measures the programs and the file system, not them.
-wineserver -k
-wineserver -w
-wineserver -p </dev/null >/dev/null 2>&1
+wine_prefix_start_bare
 work="$BUILD_DIR/uninstall_cost"
 rm -rf "$work"
 mkdir -p "$work"

@@ -24,6 +24,16 @@ wine_prefix_start() {
   wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
+# A fresh prefix with a bare persistent wineserver, for the benchmarks: Wine's background services
+# (started with the prefix) slow every file deletion several times over, and a bare server
+# measures the programs and the file system, not them.
+wine_prefix_start_bare() {
+  wine_prefix_start
+  wineserver -k
+  wineserver -w
+  wineserver -p </dev/null >/dev/null 2>&1
+}
+
 wine_prefix_stop() {
   wineserver -k >/dev/null 2>&1 || true
 }
