@@ -4,14 +4,16 @@
    Windows 95 on loads them.
 
    .text   code and read-only data (the constants, the constructor list): both read-only, and
-           data in an executable section is what the linkers of that era wrote too.
-   .rsrc   the resources, in a section of their own under the name by which the system's
-           resource functions find them.
+           data in an executable section is what the linkers of that era wrote too. The shipped
+           file stores this section compressed (cmake/pack_pe.py).
    .idata  everything that is written to: the import tables, whose address table the loader
            fills, the initialised data, and last the zero-initialised data, which the file
            leaves out (the section's size in memory covers it; the loader fills it with zeros).
            The linker takes the import directory from the start of the section named .idata,
            so the import tables stay at its start.
+   .rsrc   the resources, in a section of their own under the name by which the system's
+           resource functions find them. It comes last, so that the packing can put the start
+           routine and the compressed code behind the resources without moving any section.
 
    Nothing else is kept: an input section of another kind fails the link (orphan handling). */
 SECTIONS
@@ -32,11 +34,6 @@ SECTIONS
     *(.rdata)
     *(SORT(.rdata$*))
   }
-  .rsrc BLOCK(__section_alignment__) : SUBALIGN(4)
-  {
-    KEEP (*(.rsrc))
-    KEEP (*(.rsrc$*))
-  }
   .idata BLOCK(__section_alignment__) :
   {
     KEEP (SORT(*)(.idata$2))
@@ -51,10 +48,15 @@ SECTIONS
     *(.data)
     *(SORT(.data$*))
     /* The import lookup tables, which tighten_pe.py clears, and the zero-initialised data:
-       the zeros that end the last section are left out of the file. */
+       the zeros that end a section are left out of the file. */
     KEEP (SORT(*)(.idata$4))
     *(.bss)
     *(COMMON)
+  }
+  .rsrc BLOCK(__section_alignment__) : SUBALIGN(4)
+  {
+    KEEP (*(.rsrc))
+    KEEP (*(.rsrc$*))
   }
   /DISCARD/ :
   {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks that Windows binaries load and run on the oldest systems they ship to (Windows 95 on a
 # 486): system version 4.0 in the header, imports only from DLLs that every such system has and
-# no function that Windows 95 lacks, and no instruction newer than the 486.
+# no function that Windows 95 lacks, and no instruction newer than the 486 in the code section.
+# An object file (.o) is checked for its instructions alone: the packed uninstaller's start
+# routine is one, and the packed file's code is read from the file as linked.
 # Usage: check_oldest_targets.sh OBJDUMP FILE...  Prints one line per problem; exit 1 if any.
 set -u
 objdump=$1
@@ -27,11 +29,12 @@ later_instructions='\b(cmov[a-z]*|fcmov[a-z]*|fcomip?|fucomip?|rdtsc|rdpmc|sysen
 status=0
 problem() { echo "$1: $2"; status=1; }
 
-for file in "$@"; do
-  name=$(basename "$file")
+# The header's system version and the imports of an executable or DLL.
+check_headers() {
+  local file=$1 name=$2 headers major minor dll upper imported function
   if ! headers=$("$objdump" -p "$file" 2>&1); then
     problem "$name" "cannot be read: $headers"
-    continue
+    return
   fi
   major=$(awk '$1 == "MajorSubsystemVersion" {print $2}' <<<"$headers")
   minor=$(awk '$1 == "MinorSubsystemVersion" {print $2}' <<<"$headers")
@@ -47,10 +50,15 @@ for file in "$@"; do
   for function in $later_functions; do
     grep -qx -- "$function" <<<"$imported" && problem "$name" "imports $function, which Windows 95 lacks"
   done
+}
 
-  found=$("$objdump" -d --no-show-raw-insn "$file" | grep -E "$later_instructions" | head -n 5)
+for file in "$@"; do
+  name=$(basename "$file")
+  [[ "$file" == *.o ]] || check_headers "$file" "$name"
+
+  found=$("$objdump" -d -j .text --no-show-raw-insn "$file" | grep -E "$later_instructions" | head -n 5)
   if [ -n "$found" ]; then
-    count=$("$objdump" -d --no-show-raw-insn "$file" | grep -cE "$later_instructions")
+    count=$("$objdump" -d -j .text --no-show-raw-insn "$file" | grep -cE "$later_instructions")
     problem "$name" "$count instructions newer than the 486, first:"
     sed 's/^/    /' <<<"$found"
   fi

@@ -1,0 +1,153 @@
+#!/usr/bin/env python3
+"""Packs a tightened 32-bit Windows executable, in place: its code section is stored compressed
+(cmake/bit_lz.py) and written out at start-up by a small start routine (an assembled object of
+uninstaller/unpack_stub.S) before the program's own entry point runs.
+
+The packed file:
+- the code section keeps its place and size in memory but has no data in the file: the loader
+  gives it zeroed pages, writable and executable, which the start routine fills;
+- every other section (import tables, data, resources) is loaded as before, at the same
+  addresses, so that the loader still resolves the imports and finds the resources (the icon,
+  the manifest) itself;
+- the last section (the resources, which uninstaller.ld puts last) carries, after its own data,
+  the start routine and the stream; the entry point is the routine. The headers keep their
+  number of sections, for which they have room.
+
+Refuses (exit status 1, file unchanged) anything it does not expect: a file that is no 32-bit
+executable or carries relocations, an entry point outside the first section's data, any table
+that the loader reads (imports, resources, thread-local data, ...) inside that section, sections
+out of order or data past the last one, or a start routine that is not one piece of code without
+relocations holding each placeholder once. The stream is decoded again before the file is
+written, and must give the code back.
+
+Usage: pack_pe.py STUB_OBJECT FILE
+"""
+import struct
+import sys
+
+import bit_lz
+from tighten_pe import Refused, checksum, put32, read_headers, u16, u32
+
+# The placeholders in the start routine, each a 32-bit address that the packing fills in.
+STREAM, CODE, CODE_END, ENTRY = 0xC0DE5001, 0xC0DE5002, 0xC0DE5003, 0xC0DE5004
+
+EXECUTE = 0x20000000
+WRITE = 0x80000000
+INITIALISED_DATA = 0x40
+
+
+def align(value, alignment):
+    return (value + alignment - 1) // alignment * alignment
+
+
+def stub_code(path):
+    """The code of the start routine: the .text section of a COFF object without relocations."""
+    with open(path, "rb") as f:
+        obj = f.read()
+    if len(obj) < 20 or u16(obj, 0) != 0x14C:
+        raise Refused("%s is no i386 object" % path)
+    for i in range(u16(obj, 2)):
+        at = 20 + u16(obj, 16) + 40 * i
+        if obj[at:at + 8].rstrip(b"\0") == b".text":
+            if u16(obj, at + 32):
+                raise Refused("the start routine has relocations")
+            return bytearray(obj[u32(obj, at + 20):u32(obj, at + 20) + u32(obj, at + 16)])
+    raise Refused("%s has no code" % path)
+
+
+def fill(code, placeholder, value):
+    pattern = struct.pack("<I", placeholder)
+    at = code.find(pattern)
+    if at < 0 or code.find(pattern, at + 1) >= 0:
+        raise Refused("the start routine does not hold 0x%X once" % placeholder)
+    put32(code, at, value)
+
+
+def pack(original, stub):
+    data = bytearray(original)
+    pe, optional, sections = read_headers(data)
+    if u16(data, pe + 22) & 0x0001 == 0 or u32(data, optional + 96 + 8 * 5):
+        raise Refused("the file carries relocations")
+    base = u32(data, optional + 28)
+    section_alignment, file_alignment = u32(data, optional + 32), u32(data, optional + 36)
+    if len(sections) < 2 or sorted(sections, key=lambda s: s["rva"]) != sections:
+        raise Refused("the sections are not two or more in the order of their addresses")
+    code, last = sections[0], sections[-1]
+    code_start, code_end = code["rva"], code["rva"] + code["virtual_size"]
+    entry = u32(data, optional + 16)
+    if not code_start <= entry < code_end or not code["raw_size"]:
+        raise Refused("the entry point is not in the data of the first section")
+    for index in range(u32(data, optional + 92)):
+        rva, size = struct.unpack_from("<II", data, optional + 96 + 8 * index)
+        if index == 4 and rva:
+            raise Refused("the file is signed")
+        if index == 9 and rva:
+            raise Refused("the file has thread-local data, whose routines run before the entry")
+        if size and rva < code_end and rva + size > code_start:
+            raise Refused("table %d of the loader lies in the code section" % index)
+    placed = [s for s in sections if s["raw_size"]]
+    if sorted(placed, key=lambda s: s["raw_offset"]) != placed:
+        raise Refused("the sections' data are not in the order of their addresses")
+    if placed[-1]["raw_offset"] + placed[-1]["raw_size"] != len(data):
+        raise Refused("data after the last section")
+
+    plain = bytes(data[code["raw_offset"]:code["raw_offset"] +
+                       min(code["raw_size"], code["virtual_size"])]).rstrip(b"\0")
+    stream = bit_lz.compress(plain)
+    if bit_lz.decompress(stream, len(plain)) != plain:
+        raise Refused("the compressed code does not decode to the code")
+
+    # The start routine and the stream follow the last section's own data, in that section.
+    at = align(last["virtual_size"], 16)
+    routine = bytearray(stub)
+    fill(routine, STREAM, base + last["rva"] + at + len(routine))
+    fill(routine, CODE, base + code_start)
+    fill(routine, CODE_END, base + code_start + len(plain))
+    fill(routine, ENTRY, base + entry)
+    own = bytes(data[last["raw_offset"]:last["raw_offset"] + last["raw_size"]])
+    body = own[:at] + bytes(at - min(at, len(own))) + bytes(routine) + stream
+    body += bytes(align(len(body), file_alignment) - len(body))
+
+    # The file: the headers, then the data of every section but the code, moved up in turn.
+    out = bytearray(data[:u32(data, optional + 60)])
+    for s in sections[1:]:
+        raw = body if s is last else data[s["raw_offset"]:s["raw_offset"] + s["raw_size"]]
+        put32(out, s["header"] + 16, len(raw))
+        put32(out, s["header"] + 20, len(out) if raw else 0)
+        out += raw
+    put32(out, last["header"] + 8, len(body))
+    put32(out, last["header"] + 36, u32(out, last["header"] + 36) | EXECUTE)
+    put32(out, code["header"] + 16, 0)
+    put32(out, code["header"] + 20, 0)
+    put32(out, code["header"] + 36, u32(out, code["header"] + 36) | WRITE)
+
+    put32(out, optional + 8, sum(u32(out, s["header"] + 16) for s in sections
+                                 if u32(out, s["header"] + 36) & INITIALISED_DATA))
+    put32(out, optional + 16, last["rva"] + at)    # the entry point: the start routine
+    put32(out, optional + 56, align(last["rva"] + len(body), section_alignment))
+    put32(out, optional + 64, 0)
+    put32(out, optional + 64, checksum(bytes(out)))
+    return bytes(out), len(plain), len(stream)
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+        return 2
+    stub_path, path = sys.argv[1:]
+    with open(path, "rb") as f:
+        original = f.read()
+    try:
+        packed, plain, stream = pack(original, stub_code(stub_path))
+    except Refused as problem:
+        print("pack_pe: %s: %s" % (path, problem), file=sys.stderr)
+        return 1
+    with open(path, "wb") as f:
+        f.write(packed)
+    print("pack_pe: code %d bytes, stored in %d; file %d bytes to %d" %
+          (plain, stream, len(original), len(packed)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
