@@ -16,6 +16,8 @@ import installation  # noqa: E402
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # VELMAR_STUB: another build of the uninstaller to measure, such as an earlier one.
 STUB = os.environ.get("VELMAR_STUB") or os.path.join(ROOT, "build/win/uninstaller/VelmarUninstaller.exe")
+# The same build as linked, before its code was packed: what the packed file's start costs.
+UNPACKED = os.path.join(os.path.dirname(STUB), "VelmarUninstaller.unpacked.exe")
 PACKER = os.path.join(ROOT, "build/native/velmar-pack")
 PLAIN = os.path.join(ROOT, "build/win/benchmarks/plain_loop.exe")
 PREFIX = os.environ["WINEPREFIX"]
@@ -90,15 +92,15 @@ class Bench:
         return (wall, usage.ru_utime + usage.ru_stime, cpu_seconds(self.server) - server_before,
                 peak, process.returncode)
 
-    def prepare(self, counts, name):
+    def prepare(self, counts, name, stub=STUB):
         folder = os.path.join(self.work, name)
         os.makedirs(folder, exist_ok=True)
         files = installation.build(counts, DRIVE_C, folder)
         copy = os.path.join(folder, "uninstall.exe")
-        subprocess.run([PACKER, "pack", os.path.join(folder, "description.json"), STUB, copy],
+        subprocess.run([PACKER, "pack", os.path.join(folder, "description.json"), stub, copy],
                        check=True, stdout=subprocess.DEVNULL)
         return {"folder": folder, "files": files, "copy": copy,
-                "block": os.path.getsize(copy) - os.path.getsize(STUB) - 4}
+                "block": os.path.getsize(copy) - os.path.getsize(stub) - 4}
 
     def recreate(self, case, with_copy):
         for top in ("Bench App", "Bench Shared"):
@@ -186,6 +188,26 @@ def command_time(bench, args):
               f"({extra / case['block']:.2f} bytes per byte)")
 
 
+def command_start(bench, args):
+    """The packed file against the same build as linked, on a one-file block: what writing out
+    the compressed code at start-up costs, beside the rest of a short run."""
+    one_file = {"files": 1, "folders": 1, "shared": 0, "keys": 0, "values": 0}
+    packed = bench.prepare(one_file, "start-packed")
+    unpacked = bench.prepare(one_file, "start-unpacked", UNPACKED)
+    print(f"files: packed {os.path.getsize(STUB)} bytes, as linked {os.path.getsize(UNPACKED)} bytes")
+    a, b = [], []
+    for _ in range(args.pairs):
+        a.append(bench.uninstaller(packed))
+        b.append(bench.uninstaller(unpacked))
+    for label, rows in (("packed", a), ("as linked", b)):
+        print(f"start and one-file run, {label}: wall {median([r[0] for r in rows]) * 1000:.1f} ms, "
+              f"process {median([r[1] for r in rows]) * 1000:.1f} ms, peak memory "
+              f"{median([r[3] for r in rows]):.0f} KiB")
+    ratios = [x[0] / y[0] for x, y in zip(a, b)]
+    print(f"wall ratio packed / as linked: median {median(ratios):.3f} "
+          f"(pairs {min(ratios):.3f} to {max(ratios):.3f})")
+
+
 CALL = re.compile(r"^([0-9a-f]+):Call ([\w]+)\.(\w+)\(.*\) ret=([0-9a-f]{8})")
 
 
@@ -238,7 +260,7 @@ def command_calls(bench, args):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("command", choices=["time", "calls"])
+    parser.add_argument("command", choices=["time", "calls", "start"])
     parser.add_argument("--scales", type=float, nargs="+", default=[1.0])
     parser.add_argument("--pairs", type=int, default=5)
     parser.add_argument("--items", type=int, default=100)
@@ -248,6 +270,8 @@ def main():
     bench = Bench(args.work, args.cpu)
     if args.command == "time":
         command_time(bench, args)
+    elif args.command == "start":
+        command_start(bench, args)
     else:
         command_calls(bench, args)
 

@@ -9,15 +9,18 @@
 #
 #   bash benchmarks/uninstall_cost.sh [--scales 1 2 4] [--pairs 5] [--cpu N]
 #   bash benchmarks/uninstall_cost.sh calls [--items 100]
+#   bash benchmarks/uninstall_cost.sh start [--pairs 20]
 #
 # "calls" counts, from Wine's relay trace, the system calls made from the program's own module
-# per file, folder, shared file, key and value, for both programs. Nothing here fails on a figure.
+# per file, folder, shared file, key and value, for both programs. "start" times, alternately, the
+# shipped file, whose code is stored compressed, and the same build as linked on a one-file
+# block: what unpacking the code at start-up costs. Nothing here fails on a figure.
 # Uses the build in build/ (run scripts/build.sh first).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 command=time
-if [ "${1:-}" = calls ] || [ "${1:-}" = time ]; then
+if [ "${1:-}" = calls ] || [ "${1:-}" = time ] || [ "${1:-}" = start ]; then
   command=$1
   shift
 fi

@@ -5,7 +5,9 @@ uninstaller/unpack_stub.S) before the program's own entry point runs.
 
 The packed file:
 - the code section keeps its place and size in memory but has no data in the file: the loader
-  gives it zeroed pages, writable and executable, which the start routine fills;
+  gives it zeroed pages, writable and executable, which the start routine fills and then makes
+  read-only again (through VirtualProtect, which it looks up with the program's own imports of
+  GetModuleHandleA and GetProcAddress);
 - every other section (import tables, data, resources) is loaded as before, at the same
   addresses, so that the loader still resolves the imports and finds the resources (the icon,
   the manifest) itself;
@@ -16,20 +18,22 @@ The packed file:
 Refuses (exit status 1, file unchanged) anything it does not expect: a file that is no 32-bit
 executable or carries relocations, an entry point outside the first section's data, any table
 that the loader reads (imports, resources, thread-local data, ...) inside that section, sections
-out of order or data past the last one, or a start routine that is not one piece of code without
-relocations holding each placeholder once. The stream is decoded again before the file is
+out of order or data past the last one, no import of GetModuleHandleA and GetProcAddress, or a
+start routine that is not one piece of code without relocations holding each placeholder. The stream is decoded again before the file is
 written, and must give the code back.
 
 Usage: pack_pe.py STUB_OBJECT FILE
 """
+import itertools
 import struct
 import sys
 
 import bit_lz
-from tighten_pe import Refused, checksum, put32, read_headers, u16, u32
+from tighten_pe import Refused, checksum, file_offset, put32, read_headers, u16, u32
 
-# The placeholders in the start routine, each a 32-bit address that the packing fills in.
-STREAM, CODE, CODE_END, ENTRY = 0xC0DE5001, 0xC0DE5002, 0xC0DE5003, 0xC0DE5004
+# The placeholders in the start routine, each a 32-bit address or size that the packing fills in.
+STREAM, CODE, CODE_END, ENTRY, NAMES = 0xC0DE5001, 0xC0DE5002, 0xC0DE5003, 0xC0DE5004, 0xC0DE5005
+GET_MODULE_HANDLE, GET_PROC_ADDRESS, CODE_SIZE = 0xC0DE5006, 0xC0DE5007, 0xC0DE5008
 
 EXECUTE = 0x20000000
 WRITE = 0x80000000
@@ -57,10 +61,32 @@ def stub_code(path):
 
 def fill(code, placeholder, value):
     pattern = struct.pack("<I", placeholder)
-    at = code.find(pattern)
-    if at < 0 or code.find(pattern, at + 1) >= 0:
-        raise Refused("the start routine does not hold 0x%X once" % placeholder)
-    put32(code, at, value)
+    if pattern not in code:
+        raise Refused("the start routine does not hold 0x%X" % placeholder)
+    while pattern in code:
+        put32(code, code.find(pattern), value)
+
+
+def import_slot(data, optional, sections, library, function):
+    """The address of the import address table's entry that the loader fills with a function of
+    a library: the table still holds the address of the function's name, as in the file."""
+    descriptor = file_offset(sections, u32(data, optional + 96 + 8))
+    while u32(data, descriptor + 12):
+        if read_name(data, sections, u32(data, descriptor + 12)).upper() == library:
+            table = u32(data, descriptor + 16)
+            for index in itertools.count():
+                entry = u32(data, file_offset(sections, table + 4 * index))
+                if entry == 0:
+                    break
+                if entry & 0x80000000 == 0 and read_name(data, sections, entry + 2) == function:
+                    return u32(data, optional + 28) + table + 4 * index
+        descriptor += 20
+    raise Refused("the file does not import %s from %s" % (function, library))
+
+
+def read_name(data, sections, rva):
+    at = file_offset(sections, rva)
+    return bytes(data[at:data.index(b"\0", at)]).decode("ascii")
 
 
 def pack(original, stub):
@@ -104,6 +130,14 @@ def pack(original, stub):
     fill(routine, CODE, base + code_start)
     fill(routine, CODE_END, base + code_start + len(plain))
     fill(routine, ENTRY, base + entry)
+    fill(routine, CODE_SIZE, code["virtual_size"])
+    if b"KERNEL32\0" not in routine:
+        raise Refused("the start routine does not hold the library's name")
+    fill(routine, NAMES, base + last["rva"] + at + routine.find(b"KERNEL32\0"))
+    fill(routine, GET_MODULE_HANDLE,
+         import_slot(data, optional, sections, "KERNEL32.DLL", "GetModuleHandleA"))
+    fill(routine, GET_PROC_ADDRESS,
+         import_slot(data, optional, sections, "KERNEL32.DLL", "GetProcAddress"))
     own = bytes(data[last["raw_offset"]:last["raw_offset"] + last["raw_size"]])
     body = own[:at] + bytes(at - min(at, len(own))) + bytes(routine) + stream
     body += bytes(align(len(body), file_alignment) - len(body))

@@ -2,10 +2,10 @@
    compressed form (the stream of cmake/bit_lz.py), then jumps to the program's own entry point
    with the registers and the stack as the system left them.
 
-   The code section is loaded as zeros, writable and executable; this code and the stream lie in
-   a section of their own behind the others. The four addresses below are placeholders that
-   cmake/pack_pe.py fills in: the image is always loaded at its fixed base, as it carries no
-   relocations. Only instructions of the 386 are used.
+   The code section is loaded as zeros, writable and executable; this code and the stream lie
+   behind the resources, in the last section. The 0xC0DE50xx numbers are placeholders for
+   addresses that cmake/pack_pe.py fills in: the image is always loaded at its fixed base, as it
+   carries no relocations. Only instructions of the 386 are used.
 
    Registers: esi the stream, edi the output, dl the control bits (a marker bit above those left),
    ebp the offset of the last copy, ecx a count. */
@@ -44,7 +44,26 @@ copy:
         pop     esi
         jmp     next
 done:
-        popad
+        /* The code section is read-only again, as the linker made it: VirtualProtect, looked
+           up through the program's own imports of GetModuleHandleA and GetProcAddress. A
+           system that cannot protect the pages leaves them as they are. */
+        mov     ebx, 0xC0DE5005         /* the names below */
+        push    ebx
+        call    [0xC0DE5006]            /* GetModuleHandleA("KERNEL32") */
+        lea     ecx, [ebx + virtual_protect - kernel32]
+        push    ecx
+        push    eax
+        call    [0xC0DE5007]            /* GetProcAddress(module, "VirtualProtect") */
+        test    eax, eax
+        jz      1f
+        push    eax                     /* room for the old protection */
+        push    esp
+        push    0x20                    /* PAGE_EXECUTE_READ */
+        push    0xC0DE5008              /* the size of the code section */
+        push    0xC0DE5002
+        call    eax
+        pop     eax
+1:      popad
         push    0xC0DE5004              /* the program's entry point */
         ret
 
@@ -66,3 +85,8 @@ take_gamma:
         call    take_bit
         jc      1b
         ret
+
+kernel32:
+        .asciz  "KERNEL32"
+virtual_protect:
+        .asciz  "VirtualProtect"

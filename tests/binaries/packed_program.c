@@ -1,6 +1,7 @@
 /* A program packed as the uninstaller is: its code and its data (packed_data.h, which
    packed_data.py writes) are stored compressed and written out by the start routine. It ends
-   with 0 when its data hash to what they were built with, 1 otherwise. */
+   with 0 when its data hash to what they were built with and its code is read-only again, as
+   linked; 1 for other data, 2 for code left writable. */
 #include <windows.h>
 
 #include "packed_data.h"
@@ -10,5 +11,15 @@ void WINAPI ProgramStart(void) {
   const unsigned char* volatile data = kPackedData;
   unsigned int hash = 2166136261u;
   for (unsigned int i = 0; i < sizeof kPackedData; ++i) hash = (hash ^ data[i]) * 16777619u;
-  ExitProcess(hash == PACKED_DATA_HASH ? 0 : 1);
+  if (hash != PACKED_DATA_HASH) ExitProcess(1);
+
+  /* The start routine finds VirtualProtect through these two imports, which the uninstaller has
+     too. */
+  MEMORY_BASIC_INFORMATION code;
+  if (!GetProcAddress(GetModuleHandleA("KERNEL32"), "VirtualQuery") ||
+      !VirtualQuery((const void*)ProgramStart, &code, sizeof code) ||
+      code.Protect != PAGE_EXECUTE_READ) {
+    ExitProcess(2);
+  }
+  ExitProcess(0);
 }
