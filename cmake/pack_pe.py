@@ -25,6 +25,7 @@ written, and must give the code back.
 Usage: pack_pe.py STUB_OBJECT FILE
 """
 import itertools
+import os
 import struct
 import sys
 
@@ -169,15 +170,18 @@ def main():
         print(__doc__.strip().splitlines()[-1], file=sys.stderr)
         return 2
     stub_path, path = sys.argv[1:]
-    with open(path, "rb") as f:
-        original = f.read()
     try:
+        with open(path, "rb") as f:
+            original = f.read()
         packed, plain, stream = pack(original, stub_code(stub_path))
-    except Refused as problem:
+    except (OSError, Refused) as problem:
         print("pack_pe: %s: %s" % (path, problem), file=sys.stderr)
         return 1
-    with open(path, "wb") as f:
+    # Written beside the file and then put in its place, so that a failed write leaves it whole.
+    with open(path + ".packing", "wb") as f:
         f.write(packed)
+    os.chmod(path + ".packing", os.stat(path).st_mode)
+    os.replace(path + ".packing", path)
     print("pack_pe: code %d bytes, stored in %d; file %d bytes to %d" %
           (plain, stream, len(original), len(packed)))
     return 0
