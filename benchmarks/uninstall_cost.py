@@ -195,6 +195,9 @@ def command_start(bench, args):
     packed = bench.prepare(one_file, "start-packed")
     unpacked = bench.prepare(one_file, "start-unpacked", UNPACKED)
     print(f"files: packed {os.path.getsize(STUB)} bytes, as linked {os.path.getsize(UNPACKED)} bytes")
+    # One untimed run of each first, so that neither pays for the first start of the prefix.
+    bench.uninstaller(packed)
+    bench.uninstaller(unpacked)
     a, b = [], []
     for _ in range(args.pairs):
         a.append(bench.uninstaller(packed))
