@@ -49,6 +49,7 @@ uninstaller_sources=(
   info/uninstall_info.cpp info/section_lines.cpp info/message_table.cpp
   engine/registry_walk.cpp engine/registry_removal.cpp engine/removal_state.cpp
   engine/run_log.cpp engine/restart_deletion.cpp engine/command_line.cpp
+  engine/system_changes.cpp
   window/template_reader.cpp window/dialog_template.cpp window/control_creation.cpp
   window/images.cpp)
 support_sources=(win32_stand_in.cpp uninstaller/program_stand_in.cpp uninstaller/fuzz_support.cpp)

@@ -3,8 +3,7 @@
 #include "engine/com_server.h"
 #include "engine/file_removal.h"
 #include "engine/program_runner.h"
-#include "engine/registry_walk.h"
-#include "engine/restart_deletion.h"
+#include "engine/system_changes.h"
 #include "foundation/file_utils.h"
 
 namespace {
@@ -28,33 +27,6 @@ LONG SystemReadCount(HKEY counts, const char* name, DWORD* type, DWORD* count, D
 LONG SystemWriteCount(HKEY counts, const char* name, DWORD count) {
   return RegSetValueExA(counts, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count),
                         sizeof count);
-}
-
-LONG SystemOpenKey(HKEY parent, const PointerList*, const char* name, REGSAM access,
-                   HKEY* result) {
-  return RegistryOpenKey(parent, name, 0, access, result);
-}
-
-LONG SystemEnumEntry(HKEY key, const PointerList*, bool values, DWORD index, char* name,
-                     DWORD* size) {
-  return values ? RegEnumValueA(key, index, name, size, nullptr, nullptr, nullptr, nullptr)
-                : RegEnumKeyExA(key, index, name, size, nullptr, nullptr, nullptr, nullptr);
-}
-
-LONG SystemDeleteValue(HKEY key, const PointerList*, const char* name) {
-  return RegDeleteValueA(key, name);
-}
-
-LONG SystemDeleteKey(HKEY parent, const PointerList*, const char* name) {
-  return RegDeleteKeyA(parent, name);
-}
-
-BOOL SystemScheduleAtRestart(const char* path) {
-  return DelayedMove(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-}
-
-int SystemWriteWininit(const ByteString& contents, const char* path) {
-  return contents.WriteToFile(path);
 }
 
 int SystemRunAndWait(char* commandLine, unsigned long* exitCode, bool* ended) {

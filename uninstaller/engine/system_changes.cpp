@@ -1,0 +1,31 @@
+#include "system_changes.h"
+
+#include "engine/registry_walk.h"
+#include "engine/restart_deletion.h"
+
+LONG SystemOpenKey(HKEY parent, const PointerList*, const char* name, REGSAM access,
+                   HKEY* result) {
+  return RegistryOpenKey(parent, name, 0, access, result);
+}
+
+LONG SystemEnumEntry(HKEY key, const PointerList*, bool values, DWORD index, char* name,
+                     DWORD* size) {
+  return values ? RegEnumValueA(key, index, name, size, nullptr, nullptr, nullptr, nullptr)
+                : RegEnumKeyExA(key, index, name, size, nullptr, nullptr, nullptr, nullptr);
+}
+
+LONG SystemDeleteValue(HKEY key, const PointerList*, const char* name) {
+  return RegDeleteValueA(key, name);
+}
+
+LONG SystemDeleteKey(HKEY parent, const PointerList*, const char* name) {
+  return RegDeleteKeyA(parent, name);
+}
+
+BOOL SystemScheduleAtRestart(const char* path) {
+  return DelayedMove(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
+
+int SystemWriteWininit(const ByteString& contents, const char* path) {
+  return contents.WriteToFile(path);
+}
