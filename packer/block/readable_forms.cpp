@@ -6,6 +6,30 @@
 
 const char* const kRegistryRootShortNames[kRegistryRootCount] = {"HKCR", "HKCU", "HKLM", "HKU"};
 
+bool RootFromName(const std::string& name, RegistryRoot& root) {
+  for (int index = 0; index < kRegistryRootCount; ++index) {
+    if (name == kRegistryRootNames[index] || name == kRegistryRootShortNames[index]) {
+      root = static_cast<RegistryRoot>(index);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<std::string> SplitKeyPath(const std::string& text) {
+  std::vector<std::string> names;
+  size_t start = 0;
+  while (true) {
+    const size_t backslash = text.find('\\', start);
+    names.push_back(
+        text.substr(start, backslash == std::string::npos ? backslash : backslash - start));
+    if (backslash == std::string::npos) break;
+    start = backslash + 1;
+  }
+  if (names.size() > 1 && names.back().empty()) names.pop_back();
+  return names;
+}
+
 using namespace block_format;
 
 namespace {

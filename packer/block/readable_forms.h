@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "block/installation.h"
 
@@ -21,6 +22,12 @@ bool ActionFromName(const std::string& name, uint32_t& action);
 
 // HKCR, HKCU, HKLM, HKU, in the order of kRegistryRootNames.
 extern const char* const kRegistryRootShortNames[kRegistryRootCount];
+// The root that a full or short name names ("HKEY_LOCAL_MACHINE", "HKLM").
+bool RootFromName(const std::string& name, RegistryRoot& root);
+// A key path ("HKEY_LOCAL_MACHINE\Software\Maker") split at its backslashes, the root's name
+// first. One backslash at the end adds no empty name; other empty names stay, for the caller to
+// refuse.
+std::vector<std::string> SplitKeyPath(const std::string& text);
 
 // "major.minor.build.revision", each 0 to 65535, for versionMS (major << 16 | minor) and
 // versionLS (build << 16 | revision).

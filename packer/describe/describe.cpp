@@ -1,11 +1,11 @@
 #include "describe/describe.h"
 
-#include <cctype>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "block/installation.h"
 #include "block/readable_forms.h"
+#include "describe/ascii_case.h"
 #include "describe/host_file.h"
 #include "describe/reg_file.h"
 #include "describe/staged_tree.h"
@@ -17,14 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Windows compares paths and registry names without regard to letter case; describe folds
-// ASCII letters, as the uninstaller does.
-std::string Folded(const std::string& text) {
-  std::string folded = text;
-  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return folded;
+bool SamePath(const std::string& a, const std::string& b) {
+  return AsciiLowercase(a) == AsciiLowercase(b);
 }
-bool SamePath(const std::string& a, const std::string& b) { return Folded(a) == Folded(b); }
 
 struct KeyNode {
   std::string name;
@@ -52,24 +47,8 @@ KeyNode& Descend(KeyNode& root, const std::vector<std::string>& path) {
 // "HKEY_LOCAL_MACHINE\Software\Maker\App" into its root and names.
 bool ParseKeyOption(const std::string& text, RegistryRoot& root, std::vector<std::string>& path,
                     std::string& error) {
-  std::vector<std::string> names;
-  size_t start = 0;
-  while (true) {
-    const size_t backslash = text.find('\\', start);
-    names.push_back(
-        text.substr(start, backslash == std::string::npos ? backslash : backslash - start));
-    if (backslash == std::string::npos) break;
-    start = backslash + 1;
-  }
-  if (names.size() > 1 && names.back().empty()) names.pop_back();
-  bool found = false;
-  for (int index = 0; index < kRegistryRootCount && !found; ++index) {
-    if (names[0] == kRegistryRootNames[index] || names[0] == kRegistryRootShortNames[index]) {
-      root = static_cast<RegistryRoot>(index);
-      found = true;
-    }
-  }
-  if (!found) {
+  const std::vector<std::string> names = SplitKeyPath(text);
+  if (!RootFromName(names[0], root)) {
     error = "\"" + text +
             "\" does not start with HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, "
             "HKEY_LOCAL_MACHINE or HKEY_USERS";

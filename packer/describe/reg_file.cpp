@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "block/readable_forms.h"
+#include "describe/ascii_case.h"
 
 namespace {
 
@@ -135,11 +136,7 @@ std::string CheckData(const std::string& data) {
     if (at != data.size()) return "text follows the string's closing quote";
     return "";
   }
-  const std::string lower = [&] {
-    std::string each = data;
-    for (char& c : each) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return each;
-  }();
+  const std::string lower = AsciiLowercase(data);
   if (lower.compare(0, 6, "dword:") == 0) {
     const std::string digits = data.substr(6);
     if (digits.empty() || digits.size() > 8) return "dword: takes 1 to 8 hex digits";
@@ -184,29 +181,9 @@ std::string CheckData(const std::string& data) {
   return "";
 }
 
-bool RootOf(const std::string& name, RegistryRoot& root) {
-  for (int index = 0; index < kRegistryRootCount; ++index) {
-    // The editor writes the full names; the short forms read the same way.
-    if (name == kRegistryRootNames[index] || name == kRegistryRootShortNames[index]) {
-      root = static_cast<RegistryRoot>(index);
-      return true;
-    }
-  }
-  return false;
-}
-
 std::string ReadKeyPath(const std::string& inside, RegEntry& entry) {
-  std::vector<std::string> names;
-  size_t start = 0;
-  while (true) {
-    const size_t backslash = inside.find('\\', start);
-    names.push_back(
-        inside.substr(start, backslash == std::string::npos ? backslash : backslash - start));
-    if (backslash == std::string::npos) break;
-    start = backslash + 1;
-  }
-  if (names.size() > 1 && names.back().empty()) names.pop_back();  // [HKEY_...\Key\]
-  if (!RootOf(names[0], entry.root)) {
+  const std::vector<std::string> names = SplitKeyPath(inside);  // [HKEY_...\Key\] too
+  if (!RootFromName(names[0], entry.root)) {
     return "\"" + names[0] +
            "\" is not a root that an uninstallation removes from (HKEY_CLASSES_ROOT, "
            "HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS)";

@@ -1,22 +1,16 @@
 #include "describe/staged_tree.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <set>
 #include <system_error>
 
+#include "describe/ascii_case.h"
 #include "description/code_page.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Folded(const std::string& name) {
-  std::string folded = name;
-  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return folded;
-}
 
 std::string NameProblem(const std::string& name) {
   if (FindInvalidUtf8(name) != std::string::npos) return "its name is not UTF-8";
@@ -53,7 +47,7 @@ bool Walk(const fs::path& host, const std::string& path, StagedTree& out, std::s
       error = entryPath.u8string() + ": " + problem;
       return false;
     }
-    if (!seen.insert(Folded(name)).second) {
+    if (!seen.insert(AsciiLowercase(name)).second) {
       error = entryPath.u8string() +
               ": another name in its folder differs from it only in letter case, and Windows "
               "takes both for one";
