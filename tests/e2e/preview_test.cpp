@@ -8,6 +8,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -159,7 +161,8 @@ std::string InPreviewWords(std::string line) {
 std::string WithoutNote(const std::string& line) {
   for (const char* note : {" (holds ", " (a subkey is left: ", " (a value is left: ", " (it is ",
                            " (read-only, the attribute would be cleared first)",
-                           " (held open by another program)", " (access denied)"}) {
+                           " (held open by another program)", " (access denied)",
+                           " (in use as a program's image)"}) {
     const size_t at = line.rfind(note);
     if (at != std::string::npos && line.back() == ')') return line.substr(0, at);
   }
@@ -254,8 +257,8 @@ protected:
   void TearDown() override {
     for (const std::string& name : counts_) DeleteRegistryValue(HKEY_LOCAL_MACHINE, kSharedDllsKey, name);
   }
-  std::string Pack(const Installation& installation) {
-    return PackUninstaller(dir_, VersionedName("app\\uninstall" + std::to_string(++copies_) + ".exe"),
+  std::string Pack(const Installation& installation, const std::string& folder = "app") {
+    return PackUninstaller(dir_, VersionedName(folder + "\\uninstall" + std::to_string(++copies_) + ".exe"),
                            installation);
   }
   void Count(const std::string& path, DWORD count) {
@@ -371,6 +374,222 @@ TEST_F(PreviewRun, LogSaysWhatWouldBeDoneAndWhy) {
   EXPECT_EQ(ReadWholeFile(WininitPath()), wininit);
   EXPECT_EQ(PendingDeletions(), pending);
   SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// The temporary directory that the programs started meanwhile see (TMP before TEMP, as
+// GetTempPathA reads them); the test's own comes back at the end.
+class TemporaryDirectory {
+public:
+  explicit TemporaryDirectory(const std::string& path) {
+    for (int i = 0; i < 2; ++i) {
+      char value[MAX_PATH] = {0};
+      had_[i] = GetEnvironmentVariableA(kNames[i], value, MAX_PATH) != 0;
+      old_[i] = value;
+      if (!path.empty()) SetEnvironmentVariableA(kNames[i], path.c_str());
+    }
+  }
+  ~TemporaryDirectory() {
+    for (int i = 0; i < 2; ++i) {
+      SetEnvironmentVariableA(kNames[i], had_[i] ? old_[i].c_str() : nullptr);
+    }
+  }
+
+private:
+  static constexpr const char* kNames[2] = {"TMP", "TEMP"};
+  bool had_[2];
+  std::string old_[2];
+};
+
+// Cases where a preview and the silent run after it used to part. Each row lays out its case,
+// previews it, checks that nothing changed, runs it, and asserts that the preview said, line by
+// line, what the run did, and that the preview's log holds the row's lines.
+TEST_F(PreviewRun, AgreesWithTheRunAfterIt) {
+  struct Row {
+    std::string name;
+    Installation installation;
+    std::string temp;  // the runs' temporary directory; empty: the test's own
+    std::vector<std::string> previewed;  // lines the preview's log holds, notes and all
+    bool bothFamilies;  // else, on Windows 95 and 98, only the preview's lines are asserted
+    std::string folder = "app";  // where the uninstaller lies
+  };
+  const std::string pid = std::to_string(GetCurrentProcessId());
+  std::vector<Row> rows;
+
+  // Files held in each way, a running program's image and a read-only file. The NT family's
+  // deletion opens for delete access with full sharing: it removes a file held with deletion
+  // shared, and no program's image in use. Windows 95 and 98 delete no file held open, as the
+  // preview says there; Wine deletes them all the same.
+  std::vector<Program> holders(3);
+  Program running;
+  {
+    Row row{"held files", TestInstallation(VersionedName("Preview Held")), "", {}, false};
+    const std::string readDelete = dir_.Write("held\\read-delete.dll", "x");
+    const std::string all = dir_.Write("held\\all.dll", "x");
+    const std::string read = dir_.Write("held\\read.dll", "x");
+    const std::string image = dir_.Path("held\\running.exe");
+    ASSERT_TRUE(CopyFileA(ProbePath().c_str(), image.c_str(), FALSE));
+    const std::string readOnly = dir_.Write("held\\read-only.txt", "x");
+    ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+    const std::pair<std::string, const char*> held[] = {
+        {readDelete, "read-delete"}, {all, "all"}, {read, "read"}};
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(holders[i].Start(Quoted(FileHolderPath()) + " " + Quoted(held[i].first) +
+                                   " 60000 " + held[i].second));
+      for (int wait = 0; wait < 400 && !PathExists(held[i].first + ".held"); ++wait) Sleep(10);
+      ASSERT_TRUE(PathExists(held[i].first + ".held"));
+      DeleteFileA((held[i].first + ".held").c_str());
+    }
+    ASSERT_TRUE(running.Start(Quoted(image) + " 0 60000"));
+    // Its image is mapped once the program has started: then it no longer opens for writing.
+    for (int wait = 0; wait < 400; ++wait, Sleep(10)) {
+      HANDLE probe =
+          CreateFileA(image.c_str(), GENERIC_WRITE,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, 0, nullptr);
+      if (probe == INVALID_HANDLE_VALUE) break;
+      CloseHandle(probe);
+    }
+    row.installation.files = {readDelete, all, read, image, readOnly};
+    if (SeesNtFamily()) {
+      row.previewed = {
+          "File would be removed: " + readDelete,
+          "File would be removed: " + all,
+          "File would stay, in use; left for deletion at restart: " + read +
+              " (held open by another program)",
+          "File would stay, in use; left for deletion at restart: " + image +
+              " (in use as a program's image)",
+          "File would be removed: " + readOnly +
+              " (read-only, the attribute would be cleared first)",
+      };
+    } else {
+      for (const std::string& path : {readDelete, all, read}) {
+        row.previewed.push_back("File would stay, in use; left for deletion at restart: " + path +
+                                " (held open by another program)");
+      }
+    }
+    rows.push_back(row);
+  }
+
+  // The uninstaller's move: it makes a file in the temporary directory and moves its own file
+  // onto it, copying where that directory lies on another drive. The application's folder
+  // goes only when the uninstaller left it.
+  const std::string otherDrive = "Z:\\tmp\\velmar-preview-" + pid;
+  CreateDirectoryA(otherDrive.c_str(), nullptr);
+  const std::string notAFolder = dir_.Write("not-a-folder", "x");
+  const struct {
+    const char* name;
+    std::string temp;
+    bool moves;
+  } moves[] = {
+      {"temporary folder missing", dir_.Path("missing\\"), false},
+      {"temporary folder a file", notAFolder + "\\", false},
+      {"temporary folder on another drive", otherDrive + "\\", true},
+  };
+  int moveRow = 0;  // each row's own folder
+  for (const auto& move : moves) {
+    Row row{move.name, TestInstallation(VersionedName("Preview Move")), move.temp, {}, true};
+    row.folder = "move" + std::to_string(++moveRow);
+    const std::string folder = dir_.Path(row.folder);
+    row.installation.files = {dir_.Write(row.folder + "\\program.exe", "x")};
+    row.installation.directories = {folder};
+    const std::string copy =
+        folder + "\\" + VersionedName("uninstall" + std::to_string(rows.size() + 1) + ".exe");
+    if (move.moves) {
+      row.previewed = {"Uninstaller would be moved out of the application's folder: " + copy +
+                           " to (temporary name)",
+                       "Folder would be removed: " + folder};
+    } else {
+      row.previewed = {"Uninstaller could not be moved out of the application's folder: " + copy,
+                       "Folder would stay, not empty: " + folder + " (holds " +
+                           copy.substr(copy.rfind('\\') + 1) + ")"};
+    }
+    rows.push_back(row);
+  }
+
+  // A recorded value whose name holds a backslash is that value of its key, not a value of a
+  // subkey: Sub keeps its own value X, and so both keys stay.
+  const ScratchKey scratch(HKEY_CURRENT_USER, "Software\\VelmarPreviewNames" + pid);
+  const std::string key = scratch.Path("K");
+  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, key, "Sub\\X", "x"));
+  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, key + "\\Sub", "X", "y"));
+  {
+    Row row{"value name with a backslash", TestInstallation(VersionedName("Preview Names")), "",
+            {}, true};
+    row.installation.registry[CurrentUser].subkeys = {
+        {1, key, {{{"Sub\\X", 1}}, {{3, "Sub", {}}}}}};
+    const std::string full = "HKEY_CURRENT_USER\\" + key;
+    row.previewed = {
+        "Registry value would be removed: " + full + "\\Sub\\X",
+        "Registry key would stay: " + full + "\\Sub (a value is left: X)",
+        "Registry key would stay: " + full + " (a subkey is left: Sub)",
+    };
+    rows.push_back(row);
+  }
+
+  for (Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string copy = Pack(row.installation, row.folder);
+    const std::string logs = dir_.Path("logs\\");
+    CreateDirectoryA(logs.c_str(), nullptr);
+    const std::string previewLog = logs + "preview" + std::to_string(copies_) + ".log";
+    const std::string runLog = logs + "run" + std::to_string(copies_) + ".log";
+    const TemporaryDirectory temp(row.temp);
+    const SystemState before = ReadSystemState(dir_.Path(""));
+    std::map<std::string, Entry> otherBefore;
+    ReadEntries(otherDrive, otherBefore);
+    DWORD exitCode = 99;
+    ASSERT_TRUE(RunToEnd(Quoted(copy) + " /PREVIEW /NOREMOVE /LOG=" + Quoted(previewLog),
+                         exitCode, 30000));
+    EXPECT_EQ(exitCode, 1u);
+    const std::vector<std::string> changed = Changed(before, ReadSystemState(dir_.Path("")));
+    EXPECT_TRUE(changed.empty()) << Lines(changed);
+    std::map<std::string, Entry> otherAfter;
+    ReadEntries(otherDrive, otherAfter);
+    EXPECT_EQ(otherAfter.size(), otherBefore.size())
+        << "the preview made a file in the temporary folder";
+    EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, key, "Sub\\X"));
+
+    std::vector<std::string> previewed = ReadLines(previewLog);
+    HideMovedName(previewed);
+    for (const std::string& line : row.previewed) {
+      EXPECT_TRUE(std::find(previewed.begin(), previewed.end(), line) != previewed.end())
+          << line << "\nis not in the preview's log:\n" << Lines(previewed);
+    }
+    if (!row.bothFamilies && !SeesNtFamily()) continue;
+
+    ASSERT_TRUE(RunToEnd(Quoted(copy) + " /SILENT /NOREMOVE /LOG=" + Quoted(runLog), exitCode,
+                         30000));
+    std::vector<std::string> ran = ReadLines(runLog);
+    const std::string moved = HideMovedName(ran);
+    if (!moved.empty()) DeleteFileA(moved.c_str());
+    ASSERT_FALSE(ran.empty());
+    ASSERT_FALSE(previewed.empty());
+    ran.erase(ran.begin());
+    previewed.erase(previewed.begin());
+    std::vector<std::string> expected;
+    for (const std::string& line : ran) expected.push_back(InPreviewWords(line));
+    for (std::string& line : previewed) line = WithoutNote(line);
+    EXPECT_EQ(previewed, expected) << "the run's log:\n" << Lines(ran);
+  }
+  for (Program& holder : holders) holder.Kill();
+  running.Kill();
+  ForgetPendingDeletions(dir_.Path(""));
+  RemoveTree(otherDrive);
+}
+
+// A preview's only outcome is its report: one that cannot be written, in its default place or
+// where /LOG= says, ends the preview at once with exit code 0, without a word on the screen.
+TEST_F(PreviewRun, WithoutItsReportItDoesNothing) {
+  const std::string copy = Pack(TestInstallation(VersionedName("Preview Without Report")));
+  const TemporaryDirectory temp(dir_.Path("missing\\"));
+  for (const std::string& log : {std::string(), " /LOG=" + Quoted(dir_.Path("missing\\x.log"))}) {
+    SCOPED_TRACE(log);
+    DWORD exitCode = 99;
+    ASSERT_TRUE(RunToEnd(Quoted(copy) + " /PREVIEW" + log, exitCode, 10000))
+        << "the preview showed something";
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_FALSE(PathExists(dir_.Path("missing")));
+  }
 }
 
 TEST_F(PreviewRun, StartUpErrorsEndItAsTheyEndARun) {

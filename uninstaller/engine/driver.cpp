@@ -254,7 +254,9 @@ int RunUninstallation(HINSTANCE instance) {
     SetPreviewWording(true);
     if (logPath.Length() == 0) DefaultPreviewLog(logPath);
   }
-  if (logPath.Length() != 0) OpenRunLog(logPath.CStr());
+  // A preview's only outcome is its report: one that cannot be written ends it at once. A
+  // run's log that cannot be written changes nothing in the run.
+  if (logPath.Length() != 0 && !OpenRunLog(logPath.CStr()) && run.preview) return 0;
 
   bool passesDone = false;
   bool restartNeeded = false;

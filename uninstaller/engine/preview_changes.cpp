@@ -14,7 +14,8 @@ namespace {
 const DWORD kNameBufferSize = 260;
 
 // What the preview would have changed; names are full paths, for registry values the key's
-// path, a backslash and the value's name.
+// path, a NUL and the value's name: a value's name may hold backslashes, and no name holds a
+// NUL.
 enum RecordKind {
   FileGone = 'F',
   FolderGone = 'D',
@@ -87,25 +88,38 @@ BOOL Answer(DWORD error) {
   return FALSE;
 }
 
-// A file or folder opened as its deletion would open it, and closed at once. On the NT family
-// a deletion opens for delete access and is refused while another program holds the file
-// without sharing deletion; a file written to (and so a running program's image) is refused
-// write access as well. Windows 95, 98 and ME delete no file that any program holds open.
-bool OpensForDeletion(const char* path, DWORD attributes) {
+const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// What a deletion of the file or folder would meet (0: nothing), found by opening it as the
+// deletion would and closing it at once. On the NT family a deletion opens for delete access
+// with full sharing, and is refused while another program holds the file without sharing
+// deletion. A program's image in use (a running program, a loaded library) opens so too, but
+// its deletion is refused (ERROR_USER_MAPPED_FILE here): it is the file that refuses writing
+// while no program holds it open. Windows 95, 98 and ME delete no file that any program holds
+// open.
+DWORD DeletionRefusal(const char* path, DWORD attributes) {
   const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  HANDLE probe;
-  if (IsNtFamily()) {
-    const DWORD access =
-        DELETE | (folder || (attributes & FILE_ATTRIBUTE_READONLY) ? 0 : FILE_WRITE_DATA);
-    probe = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                        nullptr, OPEN_EXISTING, folder ? FILE_FLAG_BACKUP_SEMANTICS : 0, nullptr);
-  } else {
-    if (folder) return true;
-    probe = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  }
-  if (probe == INVALID_HANDLE_VALUE) return false;
+  if (folder && !IsNtFamily()) return 0;
+  HANDLE probe =
+      IsNtFamily() ? CreateFileA(path, DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                                 folder ? FILE_FLAG_BACKUP_SEMANTICS : 0, nullptr)
+                   : CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return GetLastError();
   CloseHandle(probe);
-  return true;
+  if (folder || !IsNtFamily()) return 0;
+  // Writing refused for sharing, and then an open that shares nothing granted: no program
+  // holds the file, so its image refused. A read-only file, or one without the right to write,
+  // refuses writing otherwise; its deletion needs neither.
+  probe = CreateFileA(path, FILE_WRITE_DATA, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    return 0;
+  }
+  if (GetLastError() != ERROR_SHARING_VIOLATION) return 0;
+  probe = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return 0;
+  CloseHandle(probe);
+  return ERROR_USER_MAPPED_FILE;
 }
 
 // Attributes as they would be: a path the preview removed is gone; a read-only attribute that
@@ -142,11 +156,13 @@ DWORD DeleteFileError(const char* path) {
   if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
     return ERROR_ACCESS_DENIED;
   }
-  if (!OpensForDeletion(path, attributes)) {
-    const DWORD error = GetLastError();
-    LogNote(error == ERROR_SHARING_VIOLATION ? "held open by another program" : "access denied",
+  if (const DWORD error = DeletionRefusal(path, attributes)) {
+    LogNote(error == ERROR_SHARING_VIOLATION  ? "held open by another program"
+            : error == ERROR_USER_MAPPED_FILE ? "in use as a program's image"
+                                              : "access denied",
             nullptr, true);
-    return error;
+    // The system refuses to delete an image in use as access denied.
+    return error == ERROR_USER_MAPPED_FILE ? ERROR_ACCESS_DENIED : error;
   }
   Add(FileGone, name);
   return 0;
@@ -178,7 +194,7 @@ DWORD RemoveDirectoryError(const char* path) {
     FindClose(search);
   }
   if (holds) return ERROR_DIR_NOT_EMPTY;
-  if (!OpensForDeletion(path, attributes)) return GetLastError();
+  if (const DWORD error = DeletionRefusal(path, attributes)) return error;
   Add(FolderGone, name);
   return 0;
 }
@@ -189,25 +205,29 @@ BOOL PreviewCopyFile(const char* from, const char*) {
   return PreviewFileAttributes(from) != INVALID_FILE_ATTRIBUTES;
 }
 
-// The length of a path's volume root: "C:\" or "\\server\share\".
-uint32_t RootLength(const ByteString& path) {
-  if (path.ByteAt(1) == ':') return 3;
-  const int32_t server = path.FindByte('\\', 2);
-  const int32_t share = server < 0 ? -1 : path.FindByte('\\', static_cast<uint32_t>(server) + 1);
-  return share < 0 ? path.Length() : static_cast<uint32_t>(share) + 1;
-}
-
-// The running program's file can only be renamed, and a rename stays on its volume. The name
-// that the system would pick is not known before it is made.
+// What the move would meet: a new file made in the temporary directory, which must be a folder
+// (on the NT family one that grants adding a file), and the uninstaller's own file moved onto
+// it, which on the NT family opens it for delete access. A running program's file can be
+// moved; on another drive the move copies it. The name that the system would pick is not
+// known before it is made.
 DWORD MoveError(const char* ownPath, const char* tempDirectory) {
-  const ByteString own(ownPath);
-  const ByteString temp(tempDirectory);
-  const uint32_t root = RootLength(own);
-  const ByteString ownRoot(own.Substring(0, root));
-  if (root != RootLength(temp) || !Covers(ownRoot, temp.Substring(0, root), false)) {
-    return ERROR_NOT_SAME_DEVICE;
+  ByteString folder(tempDirectory);
+  if (folder.Length() > 3 && folder.ByteAt(folder.Length() - 1) == '\\') {
+    folder.SetLength(folder.Length() - 1);
   }
-  Add(FileGone, own);
+  DWORD attributes = 0;
+  if (const DWORD error = AttributesNow(folder, attributes)) return error;
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_DIRECTORY;
+  if (IsNtFamily()) {
+    HANDLE probe = CreateFileA(folder.CStr(), FILE_ADD_FILE, kShareAll, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) return GetLastError();
+    CloseHandle(probe);
+    probe = CreateFileA(ownPath, DELETE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) return GetLastError();
+    CloseHandle(probe);
+  }
+  Add(FileGone, ByteString(ownPath));
   return 0;
 }
 
@@ -282,7 +302,7 @@ LONG PreviewEnumEntry(HKEY key, const PointerList* path, bool values, DWORD inde
     if (result != ERROR_SUCCESS && result != ERROR_MORE_DATA) return result;
     if (result == ERROR_SUCCESS) {
       ByteString entry(keyPath);
-      entry.AppendByte('\\').AppendText(name, 0);
+      entry.AppendByte(values ? 0 : '\\').AppendText(name, 0);
       if (values ? Find(ValueGone, entry) != nullptr : KeyPathGone(entry)) continue;
     }
     if (left++ != index) continue;
@@ -296,7 +316,7 @@ LONG PreviewEnumEntry(HKEY key, const PointerList* path, bool values, DWORD inde
 LONG PreviewDeleteValue(HKEY key, const PointerList* path, const char* name) {
   ByteString value;
   const bool keyGone = KeyGoneAt(path, value);
-  value.AppendByte('\\').AppendText(name, 0);
+  value.AppendByte(0).AppendText(name, 0);
   if (keyGone || (path && Find(ValueGone, value))) return ERROR_FILE_NOT_FOUND;
   const LONG found = RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr);
   if (found != ERROR_SUCCESS) return found;
