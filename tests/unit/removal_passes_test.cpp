@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/backup_pass.h"
+#include "engine/file_holders.h"
 #include "engine/file_removal.h"
 #include "engine/removal_sequence.h"
 #include "engine/removal_state.h"
@@ -61,6 +62,7 @@ protected:
     run_.instance = GetModuleHandleA(nullptr);
     run_.silent = true;
     run_.noRemoveSelf = false;
+    run_.preview = false;
     run_.window = nullptr;
     FilesNotRemoved.Assign(static_cast<const char*>(nullptr));
     DirectoriesNotRemoved.Assign(static_cast<const char*>(nullptr));
@@ -111,6 +113,44 @@ TEST_F(Passes, FilePassListsWhatStaysAndWhatIsInUse) {
   EXPECT_EQ(Bytes(FilesNotRemoved), Lines({held, folder}));
   EXPECT_EQ(Bytes(inUse), Lines({held, folder}))
       << "Wine answers access denied for a folder, as Windows does";
+}
+
+bool NamedHolder(const char*, ByteString& text) {
+  text.AppendText(" (held by Notepad, process 1234)", 0);
+  return true;
+}
+
+// A file in use is named with the programs that hold it where the system can tell (its Restart
+// Manager); Wine's names nobody, and the lines then stay as they were.
+TEST_F(Passes, FilePassNamesTheProgramsThatHoldAFile) {
+  const std::string held = dir_.Write("app\\held.txt", "x");
+  Program holder;
+  ASSERT_TRUE(holder.Start("\"" + FileHolderPath() + "\" \"" + held + "\" 20000"));
+  for (int i = 0; i < 200 && !PathExists(held + ".held"); ++i) Sleep(25);
+  ASSERT_TRUE(PathExists(held + ".held"));
+  const auto savedHolders = AppendFileHolders;
+  const struct {
+    bool (*holders)(const char*, ByteString&);
+    std::string named;
+  } cases[] = {{savedHolders, held}, {NamedHolder, held + " (held by Notepad, process 1234)"}};
+  for (const auto& c : cases) {
+    FilesNotRemoved.Assign(static_cast<const char*>(nullptr));
+    AppendFileHolders = c.holders;
+    Section(run_.sections.files, Lines({held}));
+    const std::string log = dir_.Path("holders.log");
+    ASSERT_TRUE(OpenRunLog(log.c_str()));
+    ByteString inUse;
+    RunFilePass(run_, inUse);
+    CloseRunLog();
+    AppendFileHolders = savedHolders;
+    EXPECT_EQ(Bytes(FilesNotRemoved), Lines({c.named}));
+    EXPECT_EQ(Bytes(inUse), Lines({held})) << "the deletion at restart takes the path alone";
+    EXPECT_NE(ReadWholeFile(log).find("File in use, left for deletion at restart: " + c.named +
+                                      "\r\n"),
+              std::string::npos)
+        << ReadWholeFile(log);
+  }
+  holder.Kill();
 }
 
 // The targets of backups were there before the installation, and the uninstaller's own file

@@ -1,6 +1,7 @@
 #include "file_removal.h"
 
 #include "engine/changes.h"
+#include "engine/file_holders.h"
 #include "engine/message_loop.h"
 #include "engine/removal_state.h"
 #include "engine/run_log.h"
@@ -115,12 +116,16 @@ void RunFilePass(const RunState& run, ByteString& filesInUse) {
       LogItem("File missing", path);
       continue;
     }
-    AppendLine(FilesNotRemoved, path);
-    if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) {
+    const bool inUse = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+    // The list and the log name the programs that hold the file, where the system can tell.
+    ByteString named(path);
+    if (inUse && !run.preview) AppendFileHolders(path.CStr(), named);
+    AppendLine(FilesNotRemoved, named);
+    if (inUse) {
       AppendLine(filesInUse, path);
       LogItem(LOG_NOTED "File " PREVIEW_WORDS("in use,", "would stay, in use;")
               " left for deletion at restart",
-              path);
+              named);
     } else {
       LogItem(LOG_NOTED "File could not be " PREVIEW_WORDS("removed", "removed, it would stay"),
               path);
