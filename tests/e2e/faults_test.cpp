@@ -19,8 +19,9 @@
 
 namespace {
 
-// A run that hangs on a fault fails here instead of holding up the suite.
-const DWORD kBoundedRun = 15000;
+// A run that hangs on a fault fails here instead of holding up the suite. It is well above the
+// ten seconds that a run waits for a COM server program.
+const DWORD kBoundedRun = 30000;
 
 std::string Joined(const std::vector<std::string>& lines) {
   std::string text;
@@ -377,6 +378,24 @@ TEST_F(Faults, EachFaultIsNamedAndNothingBesideItChanges) {
                    },
                    false, none});
 
+  // A COM server program that still runs when the wait for it ends may still be unregistering,
+  // or hang: its file and its count stay, and it is counted as not removed.
+  const std::string server =
+      dir_.Write("common\\hanging server.exe", ReadWholeFile(ComServerPath()));
+  const std::string serverHold = dir_.Write("common\\hanging server.exe.hold", "60000");
+  sentinels.File(dir_.Path("common\\hanging server.ex"));
+  Count(server, 1);
+  cases.push_back({"a COM server program that runs past the wait",
+                   [=](Installation& i) { i.shared = {{server, true}}; },
+                   "COM server did not end in time: " + server,
+                   [=] {
+                     return PathExists(server) &&
+                            RegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, server) == 1;
+                   },
+                   true,
+                   "1 files not removed, 0 folders not removed, 0 keys not removed; "
+                   "restart needed: no"});
+
   int number = 0;
   for (const ItemFault& c : cases) {
     SCOPED_TRACE(c.what);
@@ -392,6 +411,8 @@ TEST_F(Faults, EachFaultIsNamedAndNothingBesideItChanges) {
   }
   holder.Kill();
   cwdHolder.Kill();
+  DeleteFileA(serverHold.c_str());  // lets the server program end
+  for (int i = 0; i < 200 && !PathExists(server + ".log"); ++i) Sleep(25);
   sentinels.ExpectUntouched();
   EXPECT_TRUE(GetFileAttributesA(readOnlyBeside.c_str()) & FILE_ATTRIBUTE_READONLY);
 }

@@ -244,6 +244,8 @@ void Reset() {
 
 void PutFile(const std::string& path, const std::string& bytes) { Files()[Folded(path)] = bytes; }
 
+int FileCount() { return static_cast<int>(Files().size()); }
+
 bool GetFile(const std::string& path, std::string& bytes) {
   auto found = Files().find(Folded(path));
   if (found == Files().end()) return false;
@@ -386,6 +388,8 @@ DWORD WINAPI SetFilePointer(HANDLE handle, LONG distance, LONG* high, DWORD meth
   return file->position;
 }
 
+BOOL WINAPI FlushFileBuffers(HANDLE handle) { return FileOf(handle) != nullptr; }
+
 BOOL WINAPI CloseHandle(HANDLE handle) {
   OpenFile* file = FileOf(handle);
   if (!file) return FALSE;
@@ -436,6 +440,23 @@ UINT WINAPI GetSystemDirectoryA(LPSTR buffer, UINT size) {
   if (sizeof path > size) return sizeof path;
   memcpy(buffer, path, sizeof path);
   return sizeof path - 1;
+}
+
+// A rename, as the system makes it: never onto a file that exists.
+BOOL WINAPI MoveFileA(LPCSTR existing, LPCSTR newName) {
+  const std::string from = Folded(existing), to = Folded(newName);
+  if (!Files().count(from)) {
+    LastError = ERROR_FILE_NOT_FOUND;
+    return FALSE;
+  }
+  if (Files().count(to)) {
+    LastError = ERROR_ALREADY_EXISTS;
+    return FALSE;
+  }
+  std::string bytes = Files()[from];
+  Files().erase(from);
+  Files()[to] = bytes;
+  return TRUE;
 }
 
 BOOL WINAPI MoveFileExA(LPCSTR, LPCSTR, DWORD) { return FALSE; }

@@ -28,6 +28,8 @@ extern bool shortReads;
 
 void PutFile(const std::string& path, const std::string& bytes);
 bool GetFile(const std::string& path, std::string& bytes);
+// How many files there are.
+int FileCount();
 
 // The registry: a key below a root exists, is refused for writing or for any access, and has
 // values and subkeys of its own, as a hash of this seed and its path decides when it is first

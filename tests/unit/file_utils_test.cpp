@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "foundation/byte_string.h"
 #include "support/scratch_dir.h"
@@ -157,6 +159,153 @@ TEST(TempFileName, DirectoryFallbacks) {
         name.substr(strlen(c.expectedDirectory), name.size() - strlen(c.expectedDirectory) - 4);
     EXPECT_EQ(number.find_first_not_of("-0123456789"), std::string::npos) << number;
   }
+}
+
+// The names and contents of the files in a folder.
+std::map<std::string, std::string> FilesIn(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((folder + "*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return files;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      files[found.cFileName] = ReadWholeFile(folder + found.cFileName);
+    }
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+  return files;
+}
+
+// ReplaceFileContents in a folder of its own, with the renames and the new file's write
+// recorded, and made to fail where a case says.
+class Replacement : public testing::Test {
+protected:
+  static Replacement*& Current() {
+    static Replacement* current = nullptr;
+    return current;
+  }
+  // "new" for a name of the call's own, "target" for the file being replaced.
+  std::string Role(const std::string& path) {
+    const std::string name = path.substr(path.rfind('\\') + 1);
+    return name == "target.ini" ? "target" : name.rfind("vlt", 0) == 0 ? "vlt" : name;
+  }
+  static BOOL WINAPI Rename(LPCSTR existing, LPCSTR newName) {
+    Replacement& test = *Current();
+    const size_t step = test.renames_.size();
+    test.renames_.push_back(test.Role(existing) + ">" + test.Role(newName));
+    // Before the old file moves aside, the new contents are whole in a file of their own.
+    if (test.Role(existing) == "target") {
+      bool whole = false;
+      for (const auto& file : FilesIn(test.dir_.Path(""))) {
+        if (file.first != "target.ini" && file.second == test.contents_) whole = true;
+      }
+      EXPECT_TRUE(whole) << "the old file moved before the new one was complete";
+    }
+    if (step < test.failAt_.size() && test.failAt_[step]) {
+      SetLastError(ERROR_SHARING_VIOLATION);
+      return FALSE;
+    }
+    return MoveFileA(existing, newName);
+  }
+  // Writes the first shortBy_ bytes fewer than asked, as a full disk does.
+  static int ShortWrite(const ByteString& contents, const char* path) {
+    std::string bytes(reinterpret_cast<const char*>(contents.Data()), contents.Length());
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return FileWriteCannotCreate;
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size() / 2), &written, nullptr);
+    CloseHandle(file);
+    return FileWrittenShort;
+  }
+  // Another program takes the first free name right after it was found free.
+  static DWORD WINAPI ProbeThenTake(LPCSTR path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES && Current()->taken_.empty()) {
+      Current()->taken_ = path;
+      WriteWholeFile(path, "another program's");
+    }
+    return attributes;
+  }
+
+  void SetUp() override { Current() = this; }
+  void TearDown() override {
+    ReplacementRename = MoveFileA;
+    NewFileWrite = savedWrite_;
+    TempNameProbe = GetFileAttributesA;
+  }
+  int Replace(const std::string& contents) {
+    contents_ = contents;
+    renames_.clear();
+    ByteString text;
+    text.AssignBytes(contents.data(), static_cast<uint32_t>(contents.size()));
+    return ReplaceFileContents(text, dir_.Path("target.ini").c_str());
+  }
+
+  ScratchDir dir_{"replacement"};
+  std::string contents_, taken_;
+  std::vector<std::string> renames_;
+  std::vector<bool> failAt_;  // the renames that fail, by their order
+  decltype(NewFileWrite) savedWrite_ = NewFileWrite;
+};
+
+TEST_F(Replacement, NewContentsTakeThePlaceOnlyWhenWrittenWhole) {
+  ReplacementRename = Rename;
+  const std::string old = "[Rename]\r\nNUL=C:\\OTHER.TMP\r\n", fresh = old + "NUL=C:\\NEW.TMP\r\n";
+  struct Case {
+    const char* what;
+    bool hadFile;
+    std::vector<bool> failAt;
+    bool shortWrite;
+    int result;
+    std::vector<std::string> renames;
+    std::map<std::string, std::string> after;  // the folder's files afterwards
+  };
+  const Case cases[] = {
+      {"replaced", true, {}, false, FileWrittenWhole, {"vlt>target", "target>vlt", "vlt>target"},
+       {{"target.ini", fresh}}},
+      {"no file before: the new one takes the name", false, {}, false, FileWrittenWhole,
+       {"vlt>target"}, {{"target.ini", fresh}}},
+      {"short write", true, {}, true, FileWrittenShort, {}, {{"target.ini", old}}},
+      {"short write, no file before", false, {}, true, FileWrittenShort, {}, {}},
+      {"the old file cannot move aside", true, {false, true}, false, FileWrittenShort,
+       {"vlt>target", "target>vlt"}, {{"target.ini", old}}},
+      {"the new file cannot take the name: the old one goes back", true, {false, false, true},
+       false, FileWrittenShort, {"vlt>target", "target>vlt", "vlt>target", "vlt>target"},
+       {{"target.ini", old}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeleteFileA(dir_.Path("target.ini").c_str());
+    if (c.hadFile) dir_.Write("target.ini", old);
+    failAt_ = c.failAt;
+    NewFileWrite = c.shortWrite ? ShortWrite : savedWrite_;
+    EXPECT_EQ(Replace(fresh), c.result);
+    EXPECT_EQ(renames_, c.renames);
+    EXPECT_EQ(FilesIn(dir_.Path("")), c.after) << "a stray file, or the old contents lost";
+  }
+
+  // Neither the new file nor the old one can take the name: the old contents stay beside it,
+  // the only copy of them.
+  dir_.Write("target.ini", old);
+  failAt_ = {false, false, true, true};
+  NewFileWrite = savedWrite_;
+  EXPECT_EQ(Replace(fresh), FileWrittenShort);
+  const auto files = FilesIn(dir_.Path(""));
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files.begin()->second, old);
+}
+
+// The new file's name is one that no other program holds: one that another program takes
+// between the test of the name and the file's creation is left to it, and so is the old file.
+TEST_F(Replacement, NameTakenByAnotherProgramIsLeftToIt) {
+  dir_.Write("target.ini", "old");
+  TempNameProbe = ProbeThenTake;
+  EXPECT_EQ(Replace("new"), FileWriteNameTaken);
+  ASSERT_FALSE(taken_.empty());
+  const std::string takenName = taken_.substr(taken_.rfind('\\') + 1);
+  EXPECT_EQ(FilesIn(dir_.Path("")),
+            (std::map<std::string, std::string>{{"target.ini", "old"},
+                                                {takenName, "another program's"}}));
 }
 
 }  // namespace

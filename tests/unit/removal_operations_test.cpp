@@ -25,6 +25,21 @@
 
 namespace {
 
+// The names and contents of the files in a folder (a final backslash).
+std::map<std::string, std::string> FilesIn(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((folder + "*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return files;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      files[found.cFileName] = ReadWholeFile(folder + found.cFileName);
+    }
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+  return files;
+}
+
 TEST(CompareVersions, PartsCompareInOrderAsUnsignedNumbers) {
   struct Case {
     const char* why;
@@ -136,6 +151,7 @@ protected:
   void TearDown() override {
     DelayedMove = savedMove_;
     WindowsDirectorySource = savedWindows_;
+    NewFileWrite = savedWrite_;
   }
 
   // A file to schedule, and its short path as the system gives it.
@@ -164,6 +180,7 @@ protected:
   std::map<std::string, std::string> shortPaths_;
   decltype(DelayedMove) savedMove_ = DelayedMove;
   decltype(WindowsDirectorySource) savedWindows_ = WindowsDirectorySource;
+  decltype(NewFileWrite) savedWrite_ = NewFileWrite;
 };
 
 // This test program runs as an NT-family system: there a refused delayed move is final.
@@ -337,6 +354,56 @@ TEST_F(RestartDeletionOnWindows98, UnreadableWininitIsLeftAlone) {
             static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
 }
 
+// The new wininit.ini that a full disk leaves short, whose first bytes or none are written.
+int HalfWritten(const ByteString& contents, const char* path) {
+  ByteString half(contents);
+  half.SetLength(contents.Length() / 2);
+  half.WriteToFile(path, CREATE_NEW);
+  return FileWrittenShort;
+}
+int NothingWritten(const ByteString&, const char* path) {
+  ByteString().WriteToFile(path, CREATE_NEW);
+  return FileWrittenShort;
+}
+
+// A new wininit.ini that is not written whole does not take the old one's place: the entries
+// of other programs stay byte for byte, no other file is left in the Windows directory, and
+// the run's entries are not scheduled, so that no restart is needed for them.
+TEST_F(RestartDeletionOnWindows98, ShortWriteLeavesWininitAsItWas) {
+  const std::string a = File("a.dll"), b = File("b.dll");
+  const std::string before = "[Rename]\r\nNUL=C:\\OTHER.TMP\r\nNUL=C:\\OTHER2.TMP\r\n";
+  const std::string notWritten = "Deletion at restart could not be scheduled, wininit.ini not written: ";
+  const struct {
+    const char* what;
+    int (*write)(const ByteString&, const char*);
+  } writes[] = {{"a write that stops after some bytes", HalfWritten},
+                {"a full disk", NothingWritten}};
+  for (const auto& w : writes) {
+    for (bool hadFile : {true, false}) {
+      SCOPED_TRACE(std::string(w.what) + (hadFile ? "" : ", no wininit.ini before"));
+      DeleteFileA(IniPath().c_str());
+      if (hadFile) WriteIni(before);
+      NewFileWrite = w.write;
+      const std::string log = dir_.Path("restart.log");
+      ASSERT_TRUE(OpenRunLog(log.c_str()));
+      EXPECT_FALSE(ScheduleDeletesAtRestart(nullptr, Make(a + "\r\n" + b + "\r\n")))
+          << "a restart would be offered";
+      CloseRunLog();
+      NewFileWrite = savedWrite_;
+      EXPECT_EQ(ReadWholeFile(log), notWritten + a + "\r\n" + notWritten + b + "\r\n");
+      EXPECT_EQ(FilesIn(dir_.Path("windows\\")),
+                hadFile ? (std::map<std::string, std::string>{{"wininit.ini", before}})
+                        : (std::map<std::string, std::string>{}));
+    }
+  }
+  // Written whole, it takes the place, and it is the only file there.
+  WriteIni(before);
+  EXPECT_TRUE(ScheduleDeletesAtRestart(nullptr, Make(a + "\r\n")));
+  EXPECT_EQ(FilesIn(dir_.Path("windows\\")),
+            (std::map<std::string, std::string>{
+                {"wininit.ini", "[Rename]\r\n" + Entry(a) + "\r\nNUL=C:\\OTHER.TMP\r\nNUL=C:\\OTHER2.TMP\r\n"}}));
+}
+
 // Each COM test works on copies in a scratch folder, where the servers leave their logs.
 class ComServers : public testing::Test {
 protected:
@@ -397,12 +464,20 @@ TEST_F(ComServers, ServerProgramsGetUnregserverInTheirFolderAndAreWaitedFor) {
       << "the server had not ended when the call returned";
 }
 
-// The wait has a limit: a server that goes on running is left to itself.
+// The wait has a limit: a server that goes on running is left to itself, and as its outcome is
+// not known, the call is false for it and the log says that it did not end.
 TEST_F(ComServers, ServerProgramThatDoesNotEndIsNotWaitedForLonger) {
   const std::string server = Copy(ComServerPath(), "hanging.exe");
   const std::string hold = dir_.Write("servers\\hanging.exe.hold", "120000");
-  EXPECT_TRUE(UnregisterComServer(server.c_str()));
+  const unsigned long savedWait = ServerProgramWait;
+  ServerProgramWait = 300;
+  const std::string log = dir_.Path("com.log");
+  ASSERT_TRUE(OpenRunLog(log.c_str()));
+  EXPECT_FALSE(UnregisterComServer(server.c_str()));
+  CloseRunLog();
+  ServerProgramWait = savedWait;
   EXPECT_FALSE(PathExists(server + ".log")) << "the server ended before the call returned";
+  EXPECT_EQ(ReadWholeFile(log), "COM server did not end in time: " + server + "\r\n");
   DeleteFileA(hold.c_str());  // lets it end
   EXPECT_NE(WaitForLog(server), "");
 }

@@ -40,8 +40,8 @@ struct ChangeOperations {
   LONG (*deleteValue)(HKEY key, const PointerList* path, const char* name);
   LONG (*deleteKey)(HKEY parent, const PointerList* path, const char* name);
 
-  // Deletion at the next start of Windows: the delayed move of a file, and wininit.ini written
-  // whole (a FileWriteResult).
+  // Deletion at the next start of Windows: the delayed move of a file, and wininit.ini replaced
+  // by the new contents whole, or else left as it was (a FileWriteResult).
   BOOL (*scheduleAtRestart)(const char* path);
   int (*writeWininit)(const ByteString& contents, const char* path);
 

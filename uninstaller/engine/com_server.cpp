@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "engine/message_loop.h"
+#include "engine/run_log.h"
 #include "foundation/byte_string.h"
 #include "foundation/file_utils.h"
 #include "foundation/handle_owners.h"
@@ -76,21 +77,24 @@ bool UnregisterTypeLibrary(const char* path) {
   return unregistered;
 }
 
-// Waits until the server program has ended, at most kServerProgramWait milliseconds, keeping
-// the window's messages flowing meanwhile. Its file cannot be deleted while it runs.
-void WaitForServerProgram(HANDLE process) {
+// Waits until the server program has ended, at most ServerProgramWait milliseconds, keeping
+// the window's messages flowing meanwhile; true when it ended. Its file cannot be deleted while
+// it runs.
+bool WaitForServerProgram(HANDLE process) {
   const DWORD start = GetTickCount();
   for (;;) {
     const DWORD waited = GetTickCount() - start;
-    if (waited >= kServerProgramWait) return;
+    if (waited >= ServerProgramWait) return false;
     const DWORD woken =
-        MsgWaitForMultipleObjects(1, &process, FALSE, kServerProgramWait - waited, kWakeMask);
-    if (woken != WAIT_OBJECT_0 + 1) return;  // ended, out of time, or the wait failed
+        MsgWaitForMultipleObjects(1, &process, FALSE, ServerProgramWait - waited, kWakeMask);
+    // Ended, or out of time; a wait that failed tells nothing of the program, which may run on.
+    if (woken != WAIT_OBJECT_0 + 1) return woken == WAIT_OBJECT_0;
     PumpMessages();
   }
 }
 
-bool StartServerProgram(const ByteString& path) {
+// True when the program was started with "/unregserver" and ended within the wait.
+bool RunServerProgram(const ByteString& path) {
   ByteString commandLine("\"");
   commandLine.Append(path);
   commandLine.AppendText("\" /unregserver", 0);
@@ -100,15 +104,17 @@ bool StartServerProgram(const ByteString& path) {
   for (uint32_t i = 0; i < sizeof startup; ++i) reinterpret_cast<char*>(&startup)[i] = 0;
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process;
-  const bool started = CreateProcessA(nullptr, commandLine.CStr(), nullptr, nullptr, FALSE, 0,
-                                      nullptr, nullptr, &startup, &process) != 0;
-  if (started) {
-    ProcessOwner server(process);
-    server.thread.Close();  // only the process is waited for
-    WaitForServerProgram(process.hProcess);
+  if (!CreateProcessA(nullptr, commandLine.CStr(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return false;
   }
+  ProcessOwner server(process);
+  server.thread.Close();  // only the process is waited for
+  const bool ended = WaitForServerProgram(process.hProcess);
   Sleep(50);
-  return started;
+  // A program that runs on may still be unregistering, or hang: nobody knows its outcome.
+  if (!ended) LogItem("COM server did not end in time", path);
+  return ended;
 }
 
 // Loads the server library, calls its DllUnregisterServer and frees it again.
@@ -141,6 +147,8 @@ bool UnregisterLibrary(const char* path) {
 
 }  // namespace
 
+unsigned long ServerProgramWait = 10000;
+
 ComServerKind ComServerKindOf(const ByteString& path) {
   const int32_t dot = path.FindTextBackward(".", 0, true);
   if (dot < 0) return NoComServer;
@@ -166,7 +174,7 @@ bool UnregisterComServer(const char* path) {
       unregistered = UnregisterTypeLibrary(path);
       break;
     case ComServerProgram:
-      unregistered = StartServerProgram(server);
+      unregistered = RunServerProgram(server);
       break;
     case ComServerLibrary:
       // When the last "." lies in a folder's name, the system would load "<name>.dll" for the

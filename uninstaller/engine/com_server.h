@@ -8,13 +8,15 @@
 // its DllUnregisterServer called; a path without any "." is left alone. The current directory
 // is the server's folder meanwhile and is restored on every path. True when the server's
 // unregistration ran: the type library's UnRegisterTypeLib or the library's DllUnregisterServer
-// was called, or the server program was started (its outcome is not known). A server program
-// is waited for until it ends, at most kServerProgramWait milliseconds, with the thread's
-// window messages handled meanwhile.
+// was called, or the server program was started and ended (its exit code tells nothing). A
+// server program is waited for until it ends, at most ServerProgramWait milliseconds, with the
+// thread's window messages handled meanwhile; one that runs on is logged as not ended in time,
+// and the call is false for it.
 bool UnregisterComServer(const char* path);
 
 // How UnregisterComServer takes the file, by its path.
 enum ComServerKind { NoComServer, ComTypeLibrary, ComServerProgram, ComServerLibrary };
 ComServerKind ComServerKindOf(const ByteString& path);
 
-const unsigned long kServerProgramWait = 10000;
+// 10 seconds, unless a test waits less.
+extern unsigned long ServerProgramWait;

@@ -10,7 +10,9 @@
 
 // path: the full long path of an existing file. True when the deletion is scheduled. An
 // existing wininit.ini that cannot be read whole is never replaced: the entry is then not
-// written, and neither is one for a file that has no short path.
+// written, and neither is one for a file that has no short path. The new text takes the place
+// of wininit.ini only once it is written whole beside it (ReplaceFileContents); otherwise
+// wininit.ini stays as it was and the entries are not scheduled.
 bool ScheduleDeleteAtRestart(const ByteString& path);
 
 // The same for ownPath (when given) and then each path of the list (lines followed by CR LF;

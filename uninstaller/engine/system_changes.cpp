@@ -2,6 +2,7 @@
 
 #include "engine/registry_walk.h"
 #include "engine/restart_deletion.h"
+#include "foundation/file_utils.h"
 
 LONG SystemOpenKey(HKEY parent, const PointerList*, const char* name, REGSAM access,
                    HKEY* result) {
@@ -27,5 +28,5 @@ BOOL SystemScheduleAtRestart(const char* path) {
 }
 
 int SystemWriteWininit(const ByteString& contents, const char* path) {
-  return contents.WriteToFile(path);
+  return ReplaceFileContents(contents, path);
 }

@@ -320,17 +320,19 @@ int ByteString::ReadFromFile(const char* path, uint32_t offset, uint32_t maxByte
 }
 
 int ByteString::WriteToFile(const char* path, DWORD creation) const {
-  const HandleOwner file(CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, creation,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.IsOpen()) {
+  const HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, creation,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? FileWriteNameTaken
                                                                         : FileWriteCannotCreate;
   }
   static const uint8_t nothing = 0;
   DWORD written = 0;
-  if (!WriteFile(file.Get(), length_ ? data_ : &nothing, length_, &written, nullptr)) written = 0;
-  return written == length_ ? FileWrittenWhole : FileWrittenShort;
+  // The bytes are in the file only once it is flushed and closed without an error.
+  const bool whole = WriteFile(file, length_ ? data_ : &nothing, length_, &written, nullptr) &&
+                     written == length_ && FlushFileBuffers(file);
+  return CloseHandle(file) && whole ? FileWrittenWhole : FileWrittenShort;
 }
 
 bool FillPlaceholder(ByteString& target, const char* text) {

@@ -85,7 +85,8 @@ public:
   // Replaces the contents by the file's bytes from offset on, at most maxBytes of them (0: all):
   // a FileReadResult. Nothing to read leaves the string empty.
   int ReadFromFile(const char* path, uint32_t offset, uint32_t maxBytes);
-  // Creates or replaces the file with the string's bytes: a FileWriteResult. With CREATE_NEW
+  // Creates or replaces the file with the string's bytes: a FileWriteResult, FileWrittenWhole
+  // when every byte was written, flushed and the file closed without an error. With CREATE_NEW
   // as the creation, a file that exists already is left as it is (FileWriteNameTaken).
   int WriteToFile(const char* path, DWORD creation = CREATE_ALWAYS) const;
 

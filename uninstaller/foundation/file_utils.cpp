@@ -25,11 +25,50 @@ int FormatSigned(int32_t value, char* out) {
   return written;
 }
 
+// Completes the directory in buffer (directoryLength characters, a backslash last) with "vlt",
+// a number counted up from the tick count and the suffix, until the path does not exist.
+char* FreeName(char* buffer, DWORD directoryLength, const char* suffix, size_t suffixLength) {
+  uint32_t number = GetTickCount();
+  for (;;) {
+    char* end = buffer + directoryLength;
+    memcpy(end, "vlt", 3);
+    end += 3;
+    end += FormatSigned(static_cast<int32_t>(number), end);
+    if (suffixLength) memcpy(end, suffix, suffixLength);
+    end[suffixLength] = 0;
+    ++number;
+    if (TempNameProbe(buffer) == INVALID_FILE_ATTRIBUTES) return buffer;
+  }
+}
+
+// "vlt", up to eleven characters of number, and the terminator.
+const size_t kNameRoom = 3 + 11 + 1;
+
+// Steps 2 to 4 of ReplaceFileContents (file_utils.h): true when the new file has taken the name.
+bool PutInPlace(const char* newPath, const char* path) {
+  // A rename never replaces a file: where there is none, the new one simply takes the name.
+  if (ReplacementRename(newPath, path)) return true;
+  char oldPath[kTempNameBufferSize];
+  MakeNameBeside(oldPath, path);
+  if (!ReplacementRename(path, oldPath)) return false;
+  if (!ReplacementRename(newPath, path)) {
+    ReplacementRename(oldPath, path);
+    return false;
+  }
+  DeleteFileA(oldPath);
+  return true;
+}
+
+int SystemNewFileWrite(const ByteString& contents, const char* path) {
+  return contents.WriteToFile(path, CREATE_NEW);
+}
+
 }  // namespace
 
+int (*NewFileWrite)(const ByteString&, const char*) = SystemNewFileWrite;
+BOOL(WINAPI* ReplacementRename)(LPCSTR, LPCSTR) = MoveFileA;
+
 char* MakeTempFileName(char* buffer, const char* suffix) {
-  // "vlt", up to eleven characters of number, and the terminator.
-  const size_t kNameRoom = 3 + 11 + 1;
   memset(buffer, 0, kTempNameBufferSize);
   size_t suffixLength = suffix ? strlen(suffix) : 0;
   if (suffixLength > kTempNameBufferSize - 3 - kNameRoom) {
@@ -45,17 +84,31 @@ char* MakeTempFileName(char* buffer, const char* suffix) {
     memcpy(buffer, "C:\\", 4);
     directoryLength = 3;
   }
-  uint32_t number = GetTickCount();
-  for (;;) {
-    char* end = buffer + directoryLength;
-    memcpy(end, "vlt", 3);
-    end += 3;
-    end += FormatSigned(static_cast<int32_t>(number), end);
-    if (suffixLength) memcpy(end, suffix, suffixLength);
-    end[suffixLength] = 0;
-    ++number;
-    if (TempNameProbe(buffer) == INVALID_FILE_ATTRIBUTES) return buffer;
+  return FreeName(buffer, directoryLength, suffix, suffixLength);
+}
+
+bool MakeNameBeside(char* buffer, const char* path) {
+  DWORD directoryLength = 0;
+  for (DWORD i = 0; path[i]; ++i) {
+    if (path[i] == '\\') directoryLength = i + 1;
   }
+  // No backslash (a length of 0 wraps round), or no room for a name after the folder.
+  if (directoryLength - 1 >= kTempNameBufferSize - kNameRoom) return false;
+  memcpy(buffer, path, directoryLength);
+  FreeName(buffer, directoryLength, nullptr, 0);
+  return true;
+}
+
+int ReplaceFileContents(const ByteString& contents, const char* path) {
+  char newPath[kTempNameBufferSize];
+  if (!MakeNameBeside(newPath, path)) return FileWriteCannotCreate;
+  const int written = NewFileWrite(contents, newPath);
+  // A name that another program took first, or a file that could not be created, is no file
+  // of this call's.
+  if (written < FileWrittenShort) return written;
+  if (written == FileWrittenWhole && PutInPlace(newPath, path)) return written;
+  DeleteFileA(newPath);
+  return FileWrittenShort;
 }
 
 HMODULE LoadSystemLibrary(const char* name) {

@@ -60,9 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   ByteString file;
   file.AssignBytes(path.data(), static_cast<uint32_t>(path.size()));
+  const int filesBefore = stand_in::FileCount();
   const bool scheduled = ScheduleDeleteAtRestart(file);
   Require(stand_in::OpenFileHandles() == 0);
   const bool written = stand_in::GetFile(iniPath, after);
+  // The new text is written beside wininit.ini and takes its place: no other file is left.
+  Require(stand_in::FileCount() == filesBefore + (written && !iniExists ? 1 : 0));
   if (iniExists && !contents.empty()) {
     Require(written);
     if (stand_in::shortReads && contents.size() > 1) Require(!scheduled && after == contents);
