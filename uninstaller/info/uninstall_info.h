@@ -1,10 +1,12 @@
 // The uninstallation information appended to the uninstaller's own file.
 //
 // File layout: executable image, stored block, 4-byte little-endian trailer holding the offset
-// of the stored block. The stored block is the plain block wrapped twice in a layer (scrambled
-// payload, step byte, base byte, eight lane sums). The plain block is an optional interface
-// bundle (marker '\', format byte, big-endian bundle length, bundle), then the name line and
-// the five sections "Shared:", "Backups:", "Files:", "Directories:" and "Registry:".
+// of the stored block; in a signed copy, then 0 to 7 zero bytes and the certificate table that
+// the PE headers' security directory names. The stored block is the plain block wrapped twice
+// in a layer (scrambled payload, step byte, base byte, eight lane sums). The plain block is an
+// optional interface bundle (marker '\', format byte, big-endian bundle length, bundle), then
+// the name line and the five sections "Shared:", "Backups:", "Files:", "Directories:" and
+// "Registry:".
 //
 // The block is outside input: no length or offset in it makes a reader touch a byte outside
 // the block it describes.
