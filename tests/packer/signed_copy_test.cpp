@@ -82,6 +82,10 @@ TEST(SignedCopy, PackTakesTheSignatureOffAStubAndRefusesAPackedCopy) {
   EXPECT_EQ(copy.substr(kSecurityDirectoryAt, 8), std::string(8, '\0'));
   EXPECT_EQ(copy.compare(0, 1024, SmallProgram()), 0) << "the program stays as it was unsigned";
   EXPECT_EQ(RunPacker("dump " + Quoted(work.Path("copy.exe"))).exitCode, 0);
+  const ToolRun plainDump = RunPacker("dump " + Quoted(work.Path("signed-stub.exe")));
+  EXPECT_EQ(plainDump.exitCode, 1);
+  EXPECT_NE(plainDump.err.find("no uninstallation information is appended"), std::string::npos)
+      << plainDump.err;
 
   // A packed copy, signed or not, as the stub: the second block would stack onto the first.
   work.Write("signed-copy.exe", Signed(copy));
