@@ -163,6 +163,9 @@ TEST_F(Removal, SignedCopyRemovesTheInstallation) {
   EXPECT_TRUE(ReadUninstallerCopy(signedBytes, plain, inner, outer, error)) << error;
   copyBytes_ = signedBytes;
   ASSERT_TRUE(WriteWholeFile(copy, signedBytes));
+  DWORD dumpExit = 99;
+  ASSERT_TRUE(RunToEnd(Quoted(PackerPath()) + " dump " + Quoted(copy), dumpExit));
+  EXPECT_EQ(dumpExit, 0u) << "velmar-pack dump reads the signed copy";
 
   EXPECT_EQ(RunSilently(copy), 1u);
   EXPECT_FALSE(PathExists(exe));

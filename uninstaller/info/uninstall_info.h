@@ -25,7 +25,8 @@ const uint32_t kTrailerSize = 4;  // little-endian offset of the stored block
 constexpr const char* kSectionHeaders[] = {"Shared:\r\n", "Backups:\r\n", "Files:\r\n",
                                            "Directories:\r\n", "Registry:\r\n"};
 
-// Reads the stored block of the file at ownPath into block.
+// Reads the stored block of the file at ownPath into block; in a signed file the trailer is
+// the last 4 bytes before the padding and the certificate table.
 ReadOutcome ReadUninstallInfo(const char* ownPath, ByteString& block);
 
 // Removes one layer in place: whenever the string has 10 bytes or more, the last 10 bytes are
