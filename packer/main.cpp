@@ -8,6 +8,7 @@
 
 #include "block/block_reader.h"
 #include "block/block_writer.h"
+#include "block/signed_file.h"
 #include "block/stored_block.h"
 #include "describe/describe.h"
 #include "description/description_json.h"
@@ -24,7 +25,8 @@ const char* const kUsageText =
     "usage:\n"
     "  velmar-pack pack [--strict] <description.json> <stub.exe> <output.exe>\n"
     "      writes the stub with the described uninstallation information appended;\n"
-    "      with --strict, warnings about the description are errors\n"
+    "      with --strict, warnings about the description are errors; sign the output\n"
+    "      afterwards (a signed stub's signature is taken off)\n"
     "  velmar-pack dump [--json] <copy.exe>\n"
     "      prints the information of an uninstaller copy; with --json as a description\n"
     "      that pack turns back into the same copy\n"
@@ -66,6 +68,19 @@ int Pack(const std::string& descriptionPath, const std::string& stubPath,
     return Fail(descriptionPath, "--strict makes the warnings above errors; nothing is written");
   }
   if (!ReadFileBytes(stubPath, stub, error, kMaxProgramSize)) return Fail(stubPath, error);
+  // A copy that is packed again would carry two blocks, of which the uninstaller reads the
+  // last; a plain stub fails the trailer or the lane sums of the two layers.
+  std::string plain, unused;
+  LayerKey inner, outer;
+  if (ReadUninstallerCopy(stub, plain, inner, outer, unused)) {
+    return Fail(stubPath, "it already carries uninstallation information (a packed copy, not "
+                          "the uninstaller as built); nothing is written");
+  }
+  if (RemoveSignature(stub)) {
+    std::cerr << "velmar-pack: " << stubPath << ": warning: the stub is signed; its signature "
+              << "is taken off, since it does not cover the block: sign " << outputPath
+              << " again\n";
+  }
   std::string copy;
   try {
     copy = BuildUninstallerCopy(stub, installation);
@@ -79,7 +94,11 @@ int Pack(const std::string& descriptionPath, const std::string& stubPath,
 // A file that fails to read as a copy may simply be the uninstaller as built.
 std::string WhyNoBlock(const std::string& bytes, const std::string& error) {
   const size_t imageEnd = ProgramImageEnd(bytes);
-  if (imageEnd && imageEnd == bytes.size()) {
+  // Signing pads a program to a multiple of 8 before its certificate table.
+  CertificateTable table;
+  const bool isSigned = FindCertificateTable(bytes, table);
+  const size_t end = isSigned ? table.offset : bytes.size();
+  if (imageEnd && imageEnd <= end && end - imageEnd < (isSigned ? 8u : 1u)) {
     return "no uninstallation information is appended: the file ends where its program ends, "
            "after " +
            std::to_string(imageEnd) + " bytes (a program as built, not a packed copy)";
@@ -88,11 +107,15 @@ std::string WhyNoBlock(const std::string& bytes, const std::string& error) {
 }
 
 // The copy's layout and its layer keys, the first lines of every dump.
-void PrintCopyLines(const std::string& copyPath, size_t fileSize, size_t storedSize,
+void PrintCopyLines(const std::string& copyPath, const std::string& bytes, size_t storedSize,
                     size_t plainSize, const LayerKey& inner, const LayerKey& outer,
                     bool layersThere = true) {
-  std::cout << "uninstaller copy " << copyPath << ": stub " << fileSize - 4 - storedSize
+  std::cout << "uninstaller copy " << copyPath << ": stub " << CopyEnd(bytes) - 4 - storedSize
             << " bytes, stored block " << storedSize << " bytes";
+  CertificateTable table;
+  if (FindCertificateTable(bytes, table)) {
+    std::cout << ", certificate table " << table.size << " bytes at " << table.offset;
+  }
   if (!layersThere) {
     std::cout << ", too short for its two layers\n";
     return;
@@ -129,7 +152,7 @@ int DumpDamaged(const std::string& copyPath, const std::string& bytes, const std
     UnwrapLayer(plain);
     layersRemoved = true;
   }
-  PrintCopyLines(copyPath, bytes.size(), stored.size(), plain.size(), inner, outer, layersRemoved);
+  PrintCopyLines(copyPath, bytes, stored.size(), plain.size(), inner, outer, layersRemoved);
   if (layersRemoved) {
     Installation installation;
     std::string error;
@@ -162,7 +185,7 @@ int Dump(const std::string& copyPath, bool asJson) {
   if (!ParsePlainBlock(plain, installation, error, &notes, &readUpTo)) {
     const std::string damage = "the unwrapped block is damaged: " + error;
     if (asJson) return Fail(copyPath, damage);
-    PrintCopyLines(copyPath, bytes.size(), stored.size(), plain.size(), installation.innerLayer,
+    PrintCopyLines(copyPath, bytes, stored.size(), plain.size(), installation.innerLayer,
                    installation.outerLayer);
     std::cout << DescribeInstallation(installation, readUpTo);
     PrintList(kNotesHeading, notes);
@@ -179,7 +202,7 @@ int Dump(const std::string& copyPath, bool asJson) {
     std::cout << InstallationToJson(installation);
     return 0;
   }
-  PrintCopyLines(copyPath, bytes.size(), stored.size(), plain.size(), installation.innerLayer,
+  PrintCopyLines(copyPath, bytes, stored.size(), plain.size(), installation.innerLayer,
                  installation.outerLayer);
   std::cout << DescribeInstallation(installation);
   PrintList(kNotesHeading, notes);

@@ -147,7 +147,7 @@ run_target() {
   if [ "$target" = packer ]; then
     binary=$out/packer_fuzz
     dictionary=$root/tests/fuzz/packer.dict
-    seeds=("$root/tests/fuzz/seeds")
+    seeds=("$root/tests/fuzz/seeds" "$out/seeds/packer")
   elif [ "$target" = registry_file ]; then
     binary=$out/registry_file_fuzz
     dictionary=$root/tests/fuzz/registry_file.dict

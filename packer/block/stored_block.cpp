@@ -7,6 +7,7 @@
 
 #include "block/block_format.h"
 #include "block/block_writer.h"
+#include "block/signed_file.h"
 
 using namespace block_format;
 
@@ -74,9 +75,12 @@ bool UnwrapLayer(std::string& block) {
 }
 
 std::string AppendStoredBlock(const std::string& stub, const std::string& storedBlock) {
-  if (stub.size() > UINT32_MAX) throw FormatError("the stub is larger than 4 GiB");
-  const uint32_t offset = static_cast<uint32_t>(stub.size());
-  std::string copy = stub + storedBlock;
+  // Zero bytes before the block make the copy's length a multiple of 8, where signing puts
+  // its table without padding of its own: the trailer stays the copy's last bytes before it.
+  const size_t padding = (8 - (stub.size() + storedBlock.size() + kTrailerSize) % 8) % 8;
+  if (stub.size() + padding > UINT32_MAX) throw FormatError("the stub is larger than 4 GiB");
+  const uint32_t offset = static_cast<uint32_t>(stub.size() + padding);
+  std::string copy = stub + std::string(padding, '\0') + storedBlock;
   for (int shift = 0; shift < 32; shift += 8) copy += static_cast<char>(offset >> shift);
   return copy;
 }
@@ -89,12 +93,12 @@ std::string BuildUninstallerCopy(const std::string& stub, const Installation& in
 }
 
 bool ReadStoredBlock(const std::string& fileBytes, std::string& storedBlock, std::string& error) {
-  if (fileBytes.size() < kTrailerSize) {
-    error = "the file is " + std::to_string(fileBytes.size()) +
-            " bytes long, too short for the 4-byte trailer";
+  const size_t end = CopyEnd(fileBytes);
+  if (end < kTrailerSize) {
+    error = "the file is " + std::to_string(end) + " bytes long, too short for the 4-byte trailer";
     return false;
   }
-  const size_t trailerAt = fileBytes.size() - kTrailerSize;
+  const size_t trailerAt = end - kTrailerSize;
   const uint32_t offset = ReadLE32(fileBytes, trailerAt);
   if (offset > trailerAt) {
     error = "the trailer gives the offset " + std::to_string(offset) +

@@ -1,8 +1,10 @@
 // The stored block and its place in an uninstaller copy.
 //
-// Uninstaller copy: the uninstaller's own file (the stub), the stored block, and a 4-byte
-// little-endian trailer holding the stored block's offset. The stored block is the plain block
-// wrapped twice in a layer: scrambled payload, step byte, base byte, eight lane sums.
+// Uninstaller copy: the uninstaller's own file (the stub), 0 to 7 zero bytes that make the
+// copy's length a multiple of 8, the stored block, and a 4-byte little-endian trailer holding
+// the stored block's offset. A signed copy has its certificate table after the trailer
+// (signed_file.h). The stored block is the plain block wrapped twice in a layer: scrambled
+// payload, step byte, base byte, eight lane sums.
 //
 // Readers treat their input as untrusted: every length is checked against the bytes that are
 // there, and failures come back as a message in `error`.
@@ -19,12 +21,14 @@ std::string WrapLayer(const std::string& payload, uint8_t step, uint8_t base);
 // match; true when they match. A block shorter than 10 bytes is left alone and gives false.
 bool UnwrapLayer(std::string& block);
 
-// stub + stored block + trailer (the stub's size, little-endian).
+// stub + zero bytes + stored block + trailer (the stored block's offset, little-endian), of a
+// length that is a multiple of 8.
 std::string AppendStoredBlock(const std::string& stub, const std::string& storedBlock);
 // stub + layer(layer(plain block)) + trailer, with the installation's inner and outer keys.
 std::string BuildUninstallerCopy(const std::string& stub, const Installation& installation);
 
-// The stored block of an uninstaller copy, found through its trailer.
+// The stored block of an uninstaller copy, found through its trailer, which ends the copy's
+// own bytes (CopyEnd).
 bool ReadStoredBlock(const std::string& fileBytes, std::string& storedBlock, std::string& error);
 // Removes the outer, then the inner layer, checking each; gives their keys.
 bool UnwrapStoredBlock(const std::string& storedBlock, std::string& plainBlock, LayerKey& inner,

@@ -7,10 +7,12 @@
 
 #include "e2e/windows_version.h"
 #include "support/host_paths.h"
+#include "support/host_signing.h"
 #include "support/registry_state.h"
 #include "support/robot.h"
 #include "support/scratch_dir.h"
 #include "support/uninstaller_copies.h"
+#include "block/signed_file.h"
 #include "block/stored_block.h"
 
 namespace {
@@ -136,6 +138,39 @@ TEST_F(Removal, SilentRunRemovesTheInstallation) {
   EXPECT_EQ(ReadWholeFile(target), "installed");
   EXPECT_TRUE(PathExists(kept));
   EXPECT_FALSE(PathExists(copy)) << "the uninstaller moves out of the application's folder";
+  const std::string moved = MovedCopy();
+  ASSERT_FALSE(moved.empty());
+  EXPECT_TRUE(Scheduled(moved));
+}
+
+// A copy signed after packing, as an author ships it: the signature verifies, signing adds no
+// padding, and the signed copy still reads its block and removes its installation.
+TEST_F(Removal, SignedCopyRemovesTheInstallation) {
+  Installation installation = TestInstallation("Signed App");
+  const std::string exe = dir_.Write("app\\bin\\program.exe", "program");
+  installation.files = {exe};
+  installation.directories = {dir_.Path("app\\bin")};
+  const std::string copy = Pack(installation);
+  dir_.MakeDir("signing");
+  std::string signedBytes, report;
+  ASSERT_TRUE(SignOnTheHost(dir_.Path("signing\\"), copyBytes_, signedBytes, report)) << report;
+  EXPECT_NE(report.find("Signature verification: ok"), std::string::npos) << report;
+  CertificateTable table;
+  ASSERT_TRUE(FindCertificateTable(signedBytes, table));
+  EXPECT_EQ(table.offset, copyBytes_.size());
+  std::string plain, error;
+  LayerKey inner, outer;
+  EXPECT_TRUE(ReadUninstallerCopy(signedBytes, plain, inner, outer, error)) << error;
+  copyBytes_ = signedBytes;
+  ASSERT_TRUE(WriteWholeFile(copy, signedBytes));
+  DWORD dumpExit = 99;
+  ASSERT_TRUE(RunToEnd(Quoted(PackerPath()) + " dump " + Quoted(copy), dumpExit));
+  EXPECT_EQ(dumpExit, 0u) << "velmar-pack dump reads the signed copy";
+
+  EXPECT_EQ(RunSilently(copy), 1u);
+  EXPECT_FALSE(PathExists(exe));
+  EXPECT_FALSE(PathExists(dir_.Path("app\\bin")));
+  EXPECT_FALSE(PathExists(copy));
   const std::string moved = MovedCopy();
   ASSERT_FALSE(moved.empty());
   EXPECT_TRUE(Scheduled(moved));

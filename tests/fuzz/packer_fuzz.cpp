@@ -4,7 +4,7 @@
 //      description written for it, as the same installation;
 //   1: a plain (unwrapped) block, read with notes and printed; a block read without notes must
 //      come back byte for byte from the description written for it;
-//   2: an uninstaller copy, through its trailer and layers.
+//   2: an uninstaller copy, through its trailer and layers, and its signature taken off.
 // Any crash, sanitizer report or broken round trip is a finding; each becomes a test case.
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +13,7 @@
 
 #include "block/block_reader.h"
 #include "block/block_writer.h"
+#include "block/signed_file.h"
 #include "block/stored_block.h"
 #include "description/description_json.h"
 #include "report/dump_text.h"
@@ -64,6 +65,10 @@ void FuzzCopy(const std::string& copy) {
   std::string plain, error;
   LayerKey inner, outer;
   ProgramImageEnd(copy);
+  Require(CopyEnd(copy) <= copy.size());
+  std::string unsignedCopy = copy;
+  CertificateTable table;
+  if (RemoveSignature(unsignedCopy)) Require(!FindCertificateTable(unsignedCopy, table));
   if (ReadUninstallerCopy(copy, plain, inner, outer, error)) FuzzPlainBlock(plain);
 }
 

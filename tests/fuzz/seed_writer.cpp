@@ -1,7 +1,8 @@
 // Writes the seeds of the uninstaller's fuzz targets: uninstaller copies, plain blocks and their
 // pieces (language, template and images blocks, sections) from the sample installation, the
 // packer tests' installations and the odd blocks that only the uninstaller's reading takes,
-// plus a few wininit.ini files and command lines. Each target's seeds go to a folder of its
+// plus a few wininit.ini files and command lines, and a signed copy, also for the packer's
+// target. Each target's seeds go to a folder of its
 // name, each in the input form that its target reads (tests/fuzz/uninstaller/*_fuzz.cpp).
 //
 //   fuzz_seed_writer <source folder> <output folder>
@@ -17,6 +18,7 @@
 #include "block/stored_block.h"
 #include "description/description_json.h"
 #include "odd_blocks.h"
+#include "signed_copies.h"
 #include "test_support.h"
 
 using namespace std::string_literals;
@@ -174,6 +176,15 @@ int main(int argc, char** argv) {
   }
   WriteInstallation(sample);
   for (const NamedInstallation& named : SampleInstallations()) WriteInstallation(named.installation);
+  // A signed copy, small enough for the uninstaller's inputs of 4 KiB: a PE32 program, the
+  // block, the trailer, then the certificate table that the security directory names.
+  Installation small;
+  small.applicationName = "Signed App";
+  small.files = {"C:\\App\\a.txt"};
+  const std::string signedCopy =
+      Signed(BuildUninstallerCopy(SmallProgram(), small), std::string(64, 'C'));
+  Write("uninstall_info", signedCopy);
+  Write("packer", "\x02"s + signedCopy);  // read as a copy
   for (const OddBlock& odd : OddBlocks()) {
     WritePieces(odd.block);
     const Installation keys;

@@ -35,7 +35,7 @@ TEST(ReadBack, DamagedCopiesAreRefusedWithTheReason) {
   const std::string copy = BuildUninstallerCopy(kStub, installation);
   const std::string plain = BuildPlainBlock(installation);
   std::string flipped = copy;
-  flipped[kStub.size() + 3] ^= 0x40;
+  flipped[copy.size() - 4 - 10 - 1] ^= 0x40;  // the last byte before the outer layer's fields
   const struct {
     const char* why;
     std::string bytes, message;

@@ -93,15 +93,19 @@ TEST(PlainBlock, HoldsBundleSectionsAndRegistryTreeInOrder) {
 }
 
 TEST(PlainBlock, StoredBlockFollowsTheStubAndTheTrailerGivesItsOffset) {
+  // Zero bytes before the block make the length a multiple of 8; the offset skips them.
   EXPECT_EQ(AppendStoredBlock("MZ\x90\x00\x03"s, "stored"),
-            "MZ\x90\x00\x03" "stored" "\x05\x00\x00\x00"s);
+            "MZ\x90\x00\x03" "\x00" "stored" "\x06\x00\x00\x00"s);
 
   Installation installation = Silent("App");
   installation.innerLayer = {3, 4};
   installation.outerLayer = {5, 6};
   const std::string stub(300, 'S');
   std::string stored = WrapLayer(WrapLayer(BuildPlainBlock(installation), 3, 4), 5, 6);
-  EXPECT_EQ(BuildUninstallerCopy(stub, installation), stub + stored + "\x2C\x01\x00\x00"s);
+  const std::string padding((8 - (stub.size() + stored.size() + 4) % 8) % 8, '\0');
+  const uint32_t offset = static_cast<uint32_t>(stub.size() + padding.size());
+  const std::string trailer{static_cast<char>(offset), static_cast<char>(offset >> 8), 0, 0};
+  EXPECT_EQ(BuildUninstallerCopy(stub, installation), stub + padding + stored + trailer);
 }
 
 // Each row changes a writable installation into one the block cannot carry.

@@ -76,8 +76,9 @@ TEST(Tool, DumpPrintsTheBlockReadably) {
   const size_t plainSize = BuildPlainBlock(installation).size();
   const ToolRun dump = RunPacker("dump " + Quoted(work.Path("copy.exe")));
   ASSERT_EQ(dump.exitCode, 0) << dump.err;
+  // The stub's 23 bytes and the 6 zero bytes before the block.
   const std::string expected =
-      "uninstaller copy " + work.Path("copy.exe") + ": stub 23 bytes, stored block " +
+      "uninstaller copy " + work.Path("copy.exe") + ": stub 29 bytes, stored block " +
       std::to_string(plainSize + 20) + " bytes, unwrapped block " + std::to_string(plainSize) +
       " bytes\n"
       "layers: inner step 59 base 167, outer step 113 base 29\n"

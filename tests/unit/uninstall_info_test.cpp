@@ -6,6 +6,7 @@
 
 #include "info/section_lines.h"
 #include "block/stored_block.h"
+#include "signed_copies.h"
 #include "support/scratch_dir.h"
 
 #include "support/byte_string_helpers.h"
@@ -116,6 +117,29 @@ TEST(ReadUninstallInfo, FindsTheStoredBlockThroughTheTrailer) {
   const std::string tiny = dir.Write("tiny.exe", "ab");
   EXPECT_EQ(ReadUninstallInfo(tiny.c_str(), block), ReadCannotAllocate);
   EXPECT_EQ(ReadUninstallInfo(dir.Path("missing.exe").c_str(), block), ReadCannotOpen);
+}
+
+// The same copies as the packer's reader takes them: signed ones end before the padding and the
+// certificate table; with a directory that names no table at the end, the block is looked for
+// at the very end, and no directory makes the reader leave the file.
+TEST(ReadUninstallInfo, SignedCopiesEndAtTheirTrailerAsForThePacker) {
+  ScratchDir dir("read_signed");
+  for (const SignedCase& row : SignedCases()) {
+    SCOPED_TRACE(row.name);
+    const std::string path = dir.Write("case.exe", row.bytes);
+    ByteString block;
+    const ReadOutcome outcome = ReadUninstallInfo(path.c_str(), block);
+    std::string packers, error;
+    const bool packerRead = ReadStoredBlock(row.bytes, packers, error);
+    if (row.storedBlock.empty()) {
+      EXPECT_EQ(outcome, ReadCannotAllocate);
+      EXPECT_FALSE(packerRead);
+    } else {
+      EXPECT_EQ(outcome, ReadOk);
+      EXPECT_EQ(Bytes(block), row.storedBlock);
+      EXPECT_EQ(packers, row.storedBlock) << error;
+    }
+  }
 }
 
 TEST(InterfaceBundle, TakenOffTheFrontWhenMarked) {

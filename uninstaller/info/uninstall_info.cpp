@@ -43,26 +43,73 @@ int32_t FindAnyHeader(const ByteString& block, uint32_t start, int& header) {
   return -1;
 }
 
+
+// Little-endian numbers at any address: the uninstaller runs on x86 only, which loads them so.
+typedef uint32_t __attribute__((may_alias, aligned(1))) Unaligned32;
+typedef uint16_t __attribute__((may_alias, aligned(1))) Unaligned16;
+uint32_t LE32(const uint8_t* bytes) { return *reinterpret_cast<const Unaligned32*>(bytes); }
+uint32_t LE16(const uint8_t* bytes) { return *reinterpret_cast<const Unaligned16*>(bytes); }
+
+// Reads count bytes at offset; false when fewer are there.
+bool ReadAt(HANDLE file, DWORD offset, void* into, DWORD count) {
+  DWORD read = 0;
+  return SetFilePointer(file, static_cast<LONG>(offset), nullptr, FILE_BEGIN) !=
+             INVALID_SET_FILE_POINTER &&
+         ReadFile(file, into, count, &read, nullptr) && read == count;
+}
+
+// Where the copy's own bytes end. A signed copy carries a certificate table at its end, which
+// its PE32 headers' security directory names by file offset and size; signing puts 0 to 7
+// zero bytes before it. When the directory names a table after the headers that ends the
+// file, the copy ends before the fewest zero bytes that leave a trailer whose offset lies
+// between the headers' end and the trailer itself (at the table when none do). Any other
+// directory is no signature: the copy ends with the file. The packer's CopyEnd is the same.
+DWORD CopyEnd(HANDLE file, DWORD size) {
+  uint8_t headers[24 + 136];  // PE signature, file header, optional header to directory 4
+  if (!ReadAt(file, 0x3C, headers, 4)) return size;
+  const uint32_t pe = LE32(headers);
+  // ReadAt fails for headers that run past the end of the file.
+  if (!ReadAt(file, pe, headers, sizeof headers)) return size;
+  const uint8_t* optional = headers + 24;
+  const uint32_t optionalSize = LE16(headers + 20);
+  if (LE32(headers) != 0x4550 || optionalSize < 136 || LE16(optional) != 0x10B ||
+      LE32(optional + 92) < 5) {
+    return size;
+  }
+  uint64_t headersEnd = static_cast<uint64_t>(pe) + 24 + optionalSize;
+  if (LE32(optional + 60) > headersEnd) headersEnd = LE32(optional + 60);
+  const uint32_t table = LE32(optional + 128);
+  const uint32_t tableSize = LE32(optional + 132);
+  // The table starts after the headers, which are longer than the 11 bytes read before it.
+  uint8_t tail[11];
+  if (table < headersEnd || table >= size || size - table != tableSize ||
+      !ReadAt(file, table - 11, tail, 11)) {
+    return size;
+  }
+  for (DWORD padding = 0; padding < 8; ++padding) {
+    if (padding && tail[11 - padding]) break;
+    const uint32_t blockAt = LE32(tail + 7 - padding);
+    if (blockAt >= headersEnd && blockAt <= table - padding - kTrailerSize) {
+      return table - padding;
+    }
+  }
+  return table;
+}
+
 }  // namespace
 
 ReadOutcome ReadUninstallInfo(const char* ownPath, ByteString& block) {
   const HandleOwner file(CreateFileA(ownPath, GENERIC_READ, FILE_SHARE_READ, nullptr,
                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.IsOpen()) return ReadCannotOpen;
-  const DWORD size = GetFileSize(file.Get(), nullptr);
+  DWORD size = GetFileSize(file.Get(), nullptr);
+  if (size != INVALID_FILE_SIZE) size = CopyEnd(file.Get(), size);
   uint8_t trailer[kTrailerSize] = {0, 0, 0, 0};
-  DWORD read = 0;
-  if (size == INVALID_FILE_SIZE || size < kTrailerSize ||
-      SetFilePointer(file.Get(), static_cast<LONG>(size - kTrailerSize), nullptr, FILE_BEGIN) ==
-          INVALID_SET_FILE_POINTER ||
-      !ReadFile(file.Get(), trailer, kTrailerSize, &read, nullptr) || read != kTrailerSize) {
-    // A file too short for a trailer holds no block: the length below comes out negative.
-    read = 0;
-  }
-  const uint32_t offset =
-      read == kTrailerSize ? (trailer[0] | (trailer[1] << 8) | (trailer[2] << 16) |
-                              (static_cast<uint32_t>(trailer[3]) << 24))
-                           : 0xFFFFFFFFu;
+  // A file too short for a trailer holds no block: the length below comes out negative.
+  const uint32_t offset = size != INVALID_FILE_SIZE && size >= kTrailerSize &&
+                                  ReadAt(file.Get(), size - kTrailerSize, trailer, kTrailerSize)
+                              ? LE32(trailer)
+                              : 0xFFFFFFFFu;
   // size - offset - kTrailerSize, as a signed number: an offset beyond the trailer is a negative
   // length, which no allocation can satisfy.
   const int64_t length = static_cast<int64_t>(size) - offset - kTrailerSize;
@@ -72,15 +119,10 @@ ReadOutcome ReadUninstallInfo(const char* ownPath, ByteString& block) {
   if (length > 0xFFFFFFFFll || !block.SetLength(static_cast<uint32_t>(length))) {
     return ReadCannotAllocate;
   }
-  read = 0;
-  if (length) {
-    SetFilePointer(file.Get(), static_cast<LONG>(offset), nullptr, FILE_BEGIN);
-    if (!ReadFile(file.Get(), block.MutableData(), static_cast<DWORD>(length), &read, nullptr)) {
-      read = 0;
-    }
+  // A short read leaves an empty block, which then fails its layer check.
+  if (length && !ReadAt(file.Get(), offset, block.MutableData(), static_cast<DWORD>(length))) {
+    block.SetLength(0);
   }
-  // A short read leaves a shorter block, which then fails its layer check.
-  block.SetLength(read);
   return ReadOk;
 }
 

@@ -1,10 +1,12 @@
 // The uninstallation information appended to the uninstaller's own file.
 //
 // File layout: executable image, stored block, 4-byte little-endian trailer holding the offset
-// of the stored block. The stored block is the plain block wrapped twice in a layer (scrambled
-// payload, step byte, base byte, eight lane sums). The plain block is an optional interface
-// bundle (marker '\', format byte, big-endian bundle length, bundle), then the name line and
-// the five sections "Shared:", "Backups:", "Files:", "Directories:" and "Registry:".
+// of the stored block; in a signed copy, then 0 to 7 zero bytes and the certificate table that
+// the PE headers' security directory names. The stored block is the plain block wrapped twice
+// in a layer (scrambled payload, step byte, base byte, eight lane sums). The plain block is an
+// optional interface bundle (marker '\', format byte, big-endian bundle length, bundle), then
+// the name line and the five sections "Shared:", "Backups:", "Files:", "Directories:" and
+// "Registry:".
 //
 // The block is outside input: no length or offset in it makes a reader touch a byte outside
 // the block it describes.
@@ -23,7 +25,8 @@ const uint32_t kTrailerSize = 4;  // little-endian offset of the stored block
 constexpr const char* kSectionHeaders[] = {"Shared:\r\n", "Backups:\r\n", "Files:\r\n",
                                            "Directories:\r\n", "Registry:\r\n"};
 
-// Reads the stored block of the file at ownPath into block.
+// Reads the stored block of the file at ownPath into block; in a signed file the trailer is
+// the last 4 bytes before the padding and the certificate table.
 ReadOutcome ReadUninstallInfo(const char* ownPath, ByteString& block);
 
 // Removes one layer in place: whenever the string has 10 bytes or more, the last 10 bytes are
