@@ -3,7 +3,7 @@
 # 486): system version 4.0 in the header, imports only from DLLs that every such system has and
 # no function that Windows 95 lacks, and no instruction newer than the 486 in the code section.
 # An object file (.o) is checked for its instructions alone: the packed uninstaller's start
-# routine is one, and the packed file's code is read from the file as linked.
+# routine is one, and the packed file's code is that of the file as linked.
 # Usage: check_oldest_targets.sh OBJDUMP FILE...  Prints one line per problem; exit 1 if any.
 set -u
 objdump=$1

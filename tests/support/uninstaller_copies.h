@@ -1,5 +1,6 @@
 // Uninstaller copies for end-to-end tests: an installation packed onto a copy of the real
-// VelmarUninstaller.exe, run in the test prefix with a command line and a timeout.
+// uninstaller (UninstallerPath: the shipped file, or the one VELMAR_STUB names), run in the test
+// prefix with a command line and a timeout.
 #pragma once
 
 #include <windows.h>
