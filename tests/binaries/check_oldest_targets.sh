@@ -9,7 +9,7 @@ set -u
 objdump=$1
 shift
 
-allowed_dlls="KERNEL32.DLL USER32.DLL GDI32.DLL ADVAPI32.DLL SHELL32.DLL COMCTL32.DLL OLEAUT32.DLL VERSION.DLL"
+allowed_dlls="KERNEL32.DLL USER32.DLL GDI32.DLL ADVAPI32.DLL SHELL32.DLL COMCTL32.DLL OLEAUT32.DLL"
 
 # Functions that later systems added. A binary that needs one looks it up at run time.
 later_functions="GetFileAttributesExA GetFileAttributesExW SetFilePointerEx GetFileSizeEx

@@ -135,16 +135,7 @@ TEST_F(StartupErrors, GoodBlockStartsTheRemoval) {
   EXPECT_FALSE(PathExists(dir_.Path("app")));
   EXPECT_TRUE(PathExists(kept));
   EXPECT_FALSE(PathExists(copy));
-  char temp[MAX_PATH];
-  GetTempPathA(MAX_PATH, temp);
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((std::string(temp) + "uni*.tmp").c_str(), &found);
-  ASSERT_NE(search, INVALID_HANDLE_VALUE) << "the copy was not moved";
-  do {
-    const std::string path = std::string(temp) + found.cFileName;
-    if (ReadWholeFile(path) == bytes) DeleteFileA(path.c_str());
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
+  EXPECT_TRUE(DeleteMovedCopy(bytes)) << "the copy was not moved";
 }
 
 }  // namespace

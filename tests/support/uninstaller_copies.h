@@ -26,6 +26,10 @@ std::string UninstallerWithTail(const ScratchDir& dir, const std::string& name,
 
 std::string Quoted(const std::string& path);
 
+// Deletes the files in the temporary folder that hold these bytes, as the copy that a run moved
+// there (uni*.tmp) does; false when there is none.
+bool DeleteMovedCopy(const std::string& bytes);
+
 // Runs a command line to its end without touching any window; false on timeout (the program
 // is then ended).
 bool RunToEnd(const std::string& commandLine, DWORD& exitCode, DWORD timeoutMs = kRunTimeout);

@@ -69,6 +69,38 @@ HMODULE LoadSystemLibrary(const char* name) {
   return LoadLibraryA(path);
 }
 
+namespace {
+
+// The libraries that the common controls, the shell and the dialogs load by name on some
+// system, and the version library; LoadLibraryA adds the extension.
+const char kPreloadedLibraries[] =
+    "UXTHEME\0DWMAPI\0CRYPTBASE\0USERENV\0PROPSYS\0OLEACC\0APPHELP\0CLBCATQ\0SETUPAPI\0"
+    "MSIMG32\0VERSION\0";
+
+}  // namespace
+
+void RestrictLibrarySearch() {
+  const HMODULE kernel = GetModuleHandleA("KERNEL32");
+  typedef BOOL(WINAPI * SetDefaultDirectoriesFunction)(DWORD flags);
+  typedef BOOL(WINAPI * SetDirectoryFunction)(LPCSTR path);
+  const SetDefaultDirectoriesFunction setDefaultDirectories =
+      reinterpret_cast<SetDefaultDirectoriesFunction>(
+          reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+  const SetDirectoryFunction setDirectory = reinterpret_cast<SetDirectoryFunction>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDllDirectoryA")));
+  if (setDefaultDirectories) {
+    setDefaultDirectories(0x800);  // LOAD_LIBRARY_SEARCH_SYSTEM32
+  } else if (setDirectory) {
+    setDirectory("");
+  }
+  // A library that is there but cannot be loaded shows no box of the system's.
+  const UINT errorMode = SetErrorMode(SEM_FAILCRITICALERRORS);
+  for (const char* name = kPreloadedLibraries; *name; name += strlen(name) + 1) {
+    LoadSystemLibrary(name);
+  }
+  SetErrorMode(errorMode);
+}
+
 bool IsNtFamily() {
   OSVERSIONINFOA version;
   memset(&version, 0, sizeof version);
