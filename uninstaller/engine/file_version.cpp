@@ -27,7 +27,7 @@ FunctionType VersionFunction(int index) {
 int ReadFileVersion(const char* path, uint32_t& mostSignificant, uint32_t& leastSignificant) {
   if (!versionFunctionsLookedUp) {
     versionFunctionsLookedUp = true;
-    const HMODULE library = LoadSystemLibrary("VERSION.DLL");
+    const HMODULE library = LoadSystemLibrary("VERSION");
     const char* name = kVersionFunctions;
     for (FARPROC& function : versionFunctions) {
       function = library ? GetProcAddress(library, name) : nullptr;

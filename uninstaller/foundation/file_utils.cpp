@@ -7,26 +7,6 @@
 DWORD(WINAPI* TempPathSource)(DWORD, LPSTR) = GetTempPathA;
 DWORD(WINAPI* TempNameProbe)(LPCSTR) = GetFileAttributesA;
 
-namespace {
-
-// Writes value as a signed decimal number; returns the number of characters (at most 11).
-int FormatSigned(int32_t value, char* out) {
-  char digits[12];
-  int count = 0;
-  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude);
-  int written = 0;
-  if (value < 0) out[written++] = '-';
-  while (count) out[written++] = digits[--count];
-  out[written] = 0;
-  return written;
-}
-
-}  // namespace
-
 char* MakeTempFileName(char* buffer, const char* suffix) {
   // "vlt", up to eleven characters of number, and the terminator.
   const size_t kNameRoom = 3 + 11 + 1;
@@ -50,7 +30,7 @@ char* MakeTempFileName(char* buffer, const char* suffix) {
     char* end = buffer + directoryLength;
     memcpy(end, "vlt", 3);
     end += 3;
-    end += FormatSigned(static_cast<int32_t>(number), end);
+    end += wsprintfA(end, "%d", static_cast<int32_t>(number));  // a signed decimal number
     if (suffixLength) memcpy(end, suffix, suffixLength);
     end[suffixLength] = 0;
     ++number;
@@ -80,7 +60,7 @@ const char kPreloadedLibraries[] =
 }  // namespace
 
 void RestrictLibrarySearch() {
-  const HMODULE kernel = GetModuleHandleA("KERNEL32");
+  const HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
   typedef BOOL(WINAPI * SetDefaultDirectoriesFunction)(DWORD flags);
   typedef BOOL(WINAPI * SetDirectoryFunction)(LPCSTR path);
   const SetDefaultDirectoriesFunction setDefaultDirectories =
@@ -93,12 +73,9 @@ void RestrictLibrarySearch() {
   } else if (setDirectory) {
     setDirectory("");
   }
-  // A library that is there but cannot be loaded shows no box of the system's.
-  const UINT errorMode = SetErrorMode(SEM_FAILCRITICALERRORS);
   for (const char* name = kPreloadedLibraries; *name; name += strlen(name) + 1) {
     LoadSystemLibrary(name);
   }
-  SetErrorMode(errorMode);
 }
 
 bool IsNtFamily() {
