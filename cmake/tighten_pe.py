@@ -15,7 +15,8 @@
    loader fills the rest with zeros, as for every section whose data ends before its memory.
    With the zero-initialised data and the cleared lookup table at the end of the last section,
    neither takes room in the file. The sections' data stay in their order, each moved up to
-   the end of the one before it; nothing else in the file refers to where they lie in it.
+   the end of the one before it; nothing else in the file refers to where they lie in it. The
+   header's sizes of code and of initialised data are those of the sections in the file.
 4. The header checksum is computed anew.
 
 Refuses (exit status 1, file unchanged) anything it does not expect: a file that is no 32-bit
@@ -187,7 +188,10 @@ def trim_sections(data, optional, sections):
         put32(out, s["header"] + 16, used)
         s["raw_size"] = used
         out += raw[:used] + bytes(used - min(used, len(raw)))
-    # The header's size of initialised data: the file sizes of the sections that hold such data.
+    # The header's sizes of code and of initialised data: the file sizes of the sections that
+    # hold such contents.
+    put32(out, optional + 4, sum(s["raw_size"] for s in sections
+                                 if u32(out, s["header"] + 36) & 0x20))
     put32(out, optional + 8, sum(s["raw_size"] for s in sections
                                  if u32(out, s["header"] + 36) & 0x40))
     return out
