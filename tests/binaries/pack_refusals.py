@@ -31,8 +31,10 @@ def with_imports_in_the_code(data):
 
 
 def with_entry_outside_the_code(data):
-    _, optional = headers(data)
-    struct.pack_into("<I", data, optional + 16, 0xA000)
+    pe, optional = headers(data)
+    table = optional + struct.unpack_from("<H", data, pe + 20)[0]
+    second_section = struct.unpack_from("<I", data, table + 40 + 12)[0]
+    struct.pack_into("<I", data, optional + 16, second_section)
 
 
 def with_empty_code(data):
