@@ -16,8 +16,8 @@ import installation  # noqa: E402
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # VELMAR_STUB: another build of the uninstaller to measure, such as an earlier one.
 STUB = os.environ.get("VELMAR_STUB") or os.path.join(ROOT, "build/win/uninstaller/VelmarUninstaller.exe")
-# The same build as linked, before its code was packed: what the packed file's start costs.
-UNPACKED = os.path.join(os.path.dirname(STUB), "VelmarUninstaller.unpacked.exe")
+# The same build's packed form, whose code is written out at start-up: what that start costs.
+PACKED = os.path.join(os.path.dirname(STUB), "VelmarUninstaller.packed.exe")
 PACKER = os.path.join(ROOT, "build/native/velmar-pack")
 PLAIN = os.path.join(ROOT, "build/win/benchmarks/plain_loop.exe")
 PREFIX = os.environ["WINEPREFIX"]
@@ -192,16 +192,16 @@ def command_start(bench, args):
     """The packed file against the same build as linked, on a one-file block: what writing out
     the compressed code at start-up costs, beside the rest of a short run."""
     one_file = {"files": 1, "folders": 1, "shared": 0, "keys": 0, "values": 0}
-    packed = bench.prepare(one_file, "start-packed")
-    unpacked = bench.prepare(one_file, "start-unpacked", UNPACKED)
-    print(f"files: packed {os.path.getsize(STUB)} bytes, as linked {os.path.getsize(UNPACKED)} bytes")
+    packed = bench.prepare(one_file, "start-packed", PACKED)
+    linked = bench.prepare(one_file, "start-linked")
+    print(f"files: packed {os.path.getsize(PACKED)} bytes, as linked {os.path.getsize(STUB)} bytes")
     # One untimed run of each first, so that neither pays for the first start of the prefix.
     bench.uninstaller(packed)
-    bench.uninstaller(unpacked)
+    bench.uninstaller(linked)
     a, b = [], []
     for _ in range(args.pairs):
         a.append(bench.uninstaller(packed))
-        b.append(bench.uninstaller(unpacked))
+        b.append(bench.uninstaller(linked))
     for label, rows in (("packed", a), ("as linked", b)):
         print(f"start and one-file run, {label}: wall {median([r[0] for r in rows]) * 1000:.1f} ms, "
               f"process {median([r[1] for r in rows]) * 1000:.1f} ms, peak memory "

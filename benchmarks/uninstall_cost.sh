@@ -13,8 +13,9 @@
 #
 # "calls" counts, from Wine's relay trace, the system calls made from the program's own module
 # per file, folder, shared file, key and value, for both programs. "start" times, alternately, the
-# shipped file, whose code is stored compressed, and the same build as linked on a one-file
-# block: what unpacking the code at start-up costs. Nothing here fails on a figure.
+# packed form (VelmarUninstaller.packed.exe), whose code is stored compressed, and the shipped
+# file as linked on a one-file block: what unpacking the code at start-up costs. Nothing here
+# fails on a figure.
 # Uses the build in build/ (run scripts/build.sh first).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -12,11 +12,14 @@ The packed file:
   addresses, so that the loader still resolves the imports and finds the resources (the icon,
   the manifest) itself;
 - the last section (the resources, which uninstaller.ld puts last) carries, after its own data,
-  the start routine and the stream; the entry point is the routine. The headers keep their
-  number of sections, for which they have room.
+  the start routine and the stream; the entry point is the routine. That section is executable
+  but not writable, as the routine writes only the code section. The headers keep their number
+  of sections, for which they have room, and give the sizes of code and of initialised data as
+  the sections' data in the file add up to (the code section has none).
 
 Refuses (exit status 1, file unchanged) anything it does not expect: a file that is no 32-bit
-executable or carries relocations, an entry point outside the first section's data, any table
+executable or carries relocations, an entry point outside the first section's data, a code
+section whose data are all zeros, any table
 that the loader reads (imports, resources, thread-local data, ...) inside that section, sections
 out of order or data past the last one, no import of GetModuleHandleA and GetProcAddress, or a
 start routine that is not one piece of code without relocations holding each placeholder. The stream is decoded again before the file is
@@ -39,6 +42,7 @@ GET_MODULE_HANDLE, GET_PROC_ADDRESS, CODE_SIZE = 0xC0DE5006, 0xC0DE5007, 0xC0DE5
 EXECUTE = 0x20000000
 WRITE = 0x80000000
 INITIALISED_DATA = 0x40
+CODE_CONTENT = 0x20
 
 
 def align(value, alignment):
@@ -120,6 +124,8 @@ def pack(original, stub):
 
     plain = bytes(data[code["raw_offset"]:code["raw_offset"] +
                        min(code["raw_size"], code["virtual_size"])]).rstrip(b"\0")
+    if not plain:
+        raise Refused("the code section is empty")
     stream = bit_lz.compress(plain)
     if bit_lz.decompress(stream, len(plain)) != plain:
         raise Refused("the compressed code does not decode to the code")
@@ -151,11 +157,19 @@ def pack(original, stub):
         put32(out, s["header"] + 20, len(out) if raw else 0)
         out += raw
     put32(out, last["header"] + 8, len(body))
-    put32(out, last["header"] + 36, u32(out, last["header"] + 36) | EXECUTE)
+    # The start routine runs from the last section but never writes it: when that section holds
+    # the resources, which the program only reads, it loses the write access the linker gave it.
+    flags = u32(out, last["header"] + 36) | EXECUTE
+    resources = u32(data, optional + 96 + 8 * 2)
+    if last["rva"] <= resources < last["rva"] + last["virtual_size"]:
+        flags &= ~WRITE
+    put32(out, last["header"] + 36, flags)
     put32(out, code["header"] + 16, 0)
     put32(out, code["header"] + 20, 0)
     put32(out, code["header"] + 36, u32(out, code["header"] + 36) | WRITE)
 
+    put32(out, optional + 4, sum(u32(out, s["header"] + 16) for s in sections
+                                 if u32(out, s["header"] + 36) & CODE_CONTENT))
     put32(out, optional + 8, sum(u32(out, s["header"] + 16) for s in sections
                                  if u32(out, s["header"] + 36) & INITIALISED_DATA))
     put32(out, optional + 16, last["rva"] + at)    # the entry point: the start routine

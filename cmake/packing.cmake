@@ -4,22 +4,26 @@
 # unpack_stub in uninstaller/CMakeLists.txt.
 set(VELMAR_UNPACK_STUB ${CMAKE_BINARY_DIR}/uninstaller/unpack_stub.o)
 
-# velmar_pack(target [UNPACKED_COPY path]): after each link, the import lookup tables and the
+# velmar_pack(target [PACKED_COPY path]): after each link, the import lookup tables and the
 # zeros that end each section leave the file (cmake/tighten_pe.py), and then its code section is
-# stored compressed (cmake/pack_pe.py). UNPACKED_COPY keeps the file as linked (and tightened)
-# under that path, and prints its layout.
+# stored compressed (cmake/pack_pe.py). With PACKED_COPY the target's file stays as linked (and
+# tightened) and the packed form is written under that path, whose layout is printed; without
+# it the target's file itself is packed.
 function(velmar_pack target)
-  cmake_parse_arguments(PACK "" "UNPACKED_COPY" "" ${ARGN})
+  cmake_parse_arguments(PACK "" "PACKED_COPY" "" ${ARGN})
   set(commands COMMAND python3 ${PROJECT_SOURCE_DIR}/cmake/tighten_pe.py $<TARGET_FILE:${target}>)
-  if(PACK_UNPACKED_COPY)
+  if(PACK_PACKED_COPY)
     list(APPEND commands
-      COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> ${PACK_UNPACKED_COPY}
-      COMMAND ${CMAKE_COMMAND} -DFILE=${PACK_UNPACKED_COPY}
+      COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> ${PACK_PACKED_COPY}
+      COMMAND python3 ${PROJECT_SOURCE_DIR}/cmake/pack_pe.py ${VELMAR_UNPACK_STUB}
+              ${PACK_PACKED_COPY}
+      COMMAND ${CMAKE_COMMAND} -DFILE=${PACK_PACKED_COPY}
               -P ${PROJECT_SOURCE_DIR}/cmake/print-size.cmake)
+  else()
+    list(APPEND commands
+      COMMAND python3 ${PROJECT_SOURCE_DIR}/cmake/pack_pe.py ${VELMAR_UNPACK_STUB}
+              $<TARGET_FILE:${target}>)
   endif()
-  list(APPEND commands
-    COMMAND python3 ${PROJECT_SOURCE_DIR}/cmake/pack_pe.py ${VELMAR_UNPACK_STUB}
-            $<TARGET_FILE:${target}>)
   add_custom_command(TARGET ${target} POST_BUILD ${commands} VERBATIM)
   add_dependencies(${target} unpack_stub)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${VELMAR_UNPACK_STUB}

@@ -7,8 +7,9 @@
            data in an executable section is what the linkers of that era wrote too. The shipped
            file stores this section compressed (cmake/pack_pe.py).
    .idata  everything that is written to: the import tables, whose address table the loader
-           fills, the initialised data, and last the zero-initialised data, which the file
-           leaves out (the section's size in memory covers it; the loader fills it with zeros).
+           fills, the initialised data, the names of the imported functions, and last the
+           zero-initialised data, which the file leaves out (the section's size in memory covers
+           it; the loader fills it with zeros).
            The linker takes the import directory from the start of the section named .idata,
            so the import tables stay at its start.
    .rsrc   the resources, in a section of their own under the name by which the system's
@@ -43,12 +44,13 @@ SECTIONS
     __IAT_start__ = .;
     KEEP (SORT(*)(.idata$5))
     __IAT_end__ = .;
-    KEEP (SORT(*)(.idata$6))
     KEEP (SORT(*)(.idata$7))
     *(.data)
     *(SORT(.data$*))
-    /* The import lookup tables, which tighten_pe.py clears, and the zero-initialised data:
+    /* The names of the imported functions, which tighten_pe.py may partly move behind the
+       resources; then the import lookup tables, which it clears, and the zero-initialised data:
        the zeros that end a section are left out of the file. */
+    KEEP (SORT(*)(.idata$6))
     KEEP (SORT(*)(.idata$4))
     *(.bss)
     *(COMMON)

@@ -3,13 +3,14 @@
 # 486): system version 4.0 in the header, imports only from DLLs that every such system has and
 # no function that Windows 95 lacks, and no instruction newer than the 486 in the code section.
 # An object file (.o) is checked for its instructions alone: the packed uninstaller's start
-# routine is one, and the packed file's code is read from the file as linked.
+# routine is one, and the packed file's code is that of the file as linked.
 # Usage: check_oldest_targets.sh OBJDUMP FILE...  Prints one line per problem; exit 1 if any.
 set -u
+here=$(cd "$(dirname "$0")" && pwd)
 objdump=$1
 shift
 
-allowed_dlls="KERNEL32.DLL USER32.DLL GDI32.DLL ADVAPI32.DLL SHELL32.DLL COMCTL32.DLL OLEAUT32.DLL VERSION.DLL"
+allowed_dlls="KERNEL32.DLL USER32.DLL GDI32.DLL ADVAPI32.DLL SHELL32.DLL COMCTL32.DLL OLEAUT32.DLL"
 
 # Functions that later systems added. A binary that needs one looks it up at run time.
 later_functions="GetFileAttributesExA GetFileAttributesExW SetFilePointerEx GetFileSizeEx
@@ -31,7 +32,7 @@ problem() { echo "$1: $2"; status=1; }
 
 # The header's system version and the imports of an executable or DLL.
 check_headers() {
-  local file=$1 name=$2 headers major minor dll upper imported function
+  local file=$1 name=$2 headers imports major minor dll upper imported function
   if ! headers=$("$objdump" -p "$file" 2>&1); then
     problem "$name" "cannot be read: $headers"
     return
@@ -40,13 +41,17 @@ check_headers() {
   minor=$(awk '$1 == "MinorSubsystemVersion" {print $2}' <<<"$headers")
   [ "$major.$minor" = "4.0" ] || problem "$name" "subsystem version $major.$minor, not 4.0"
 
+  # The imports as the loader reads them (list_imports.py): "LIBRARY FUNCTION" lines.
+  if ! imports=$(python3 "$here/list_imports.py" "$file" 2>&1); then
+    problem "$name" "imports cannot be read: $imports"
+    return
+  fi
   while read -r dll; do
     upper=$(tr '[:lower:]' '[:upper:]' <<<"$dll")
     grep -qw -- "$upper" <<<"$allowed_dlls" || problem "$name" "imports from $dll"
-  done < <(awk '/DLL Name:/ {print $3}' <<<"$headers")
+  done < <(awk '{print $1}' <<<"$imports" | sort -u)
 
-  # Import lines under a "DLL Name:" read: hint, ordinal, name.
-  imported=$(awk '/DLL Name:/ {inside = 1; next} inside && NF == 3 && $1 ~ /^[0-9a-f]+$/ {print $3} NF == 0 {inside = 0}' <<<"$headers")
+  imported=$(awk '{print $2}' <<<"$imports")
   for function in $later_functions; do
     grep -qx -- "$function" <<<"$imported" && problem "$name" "imports $function, which Windows 95 lacks"
   done

@@ -2,7 +2,7 @@
 """pack_pe.py refuses a file that its start routine could not run from, and leaves it as it was:
 each case below is the uninstaller as linked with one such change.
 
-Usage: pack_refusals.py PACK_PE STUB_OBJECT UNPACKED_UNINSTALLER SCRATCH_DIR
+Usage: pack_refusals.py PACK_PE STUB_OBJECT UNINSTALLER SCRATCH_DIR
 """
 import os
 import struct
@@ -31,8 +31,17 @@ def with_imports_in_the_code(data):
 
 
 def with_entry_outside_the_code(data):
-    _, optional = headers(data)
-    struct.pack_into("<I", data, optional + 16, 0xA000)
+    pe, optional = headers(data)
+    table = optional + struct.unpack_from("<H", data, pe + 20)[0]
+    second_section = struct.unpack_from("<I", data, table + 40 + 12)[0]
+    struct.pack_into("<I", data, optional + 16, second_section)
+
+
+def with_empty_code(data):
+    pe, optional = headers(data)
+    table = optional + struct.unpack_from("<H", data, pe + 20)[0]
+    size, offset = struct.unpack_from("<II", data, table + 16)
+    data[offset:offset + size] = bytes(size)
 
 
 def with_data_after_the_sections(data):
@@ -44,13 +53,14 @@ CASES = [
     (with_thread_local_data, "thread-local data"),
     (with_imports_in_the_code, "table 1 of the loader lies in the code section"),
     (with_entry_outside_the_code, "entry point is not in the data of the first section"),
+    (with_empty_code, "the code section is empty"),
     (with_data_after_the_sections, "data after the last section"),
 ]
 
 
 def main():
-    pack, stub, unpacked, scratch = sys.argv[1:]
-    with open(unpacked, "rb") as f:
+    pack, stub, linked, scratch = sys.argv[1:]
+    with open(linked, "rb") as f:
         original = f.read()
     failures = 0
     for change, expected in CASES:

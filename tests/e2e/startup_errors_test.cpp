@@ -1,5 +1,7 @@
 // Start-up failures of the uninstaller, seen from outside: the error box an interactive run
-// shows, and the quiet exit of a silent one.
+// shows, and the quiet exit of a silent one; and, beside them, one start-up that succeeds and
+// removes an installation. The suite also runs on the packed uninstaller (VELMAR_STUB), whose
+// start differs.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -112,6 +114,28 @@ TEST_F(StartupErrors, CorruptBlocks) {
     ASSERT_TRUE(RunToEnd(Quoted(path) + " /SILENT", exitCode));
     EXPECT_EQ(exitCode, 0u);
   }
+}
+
+// The start-up that reads its block goes on to the removal: files, a read-only one among
+// them, and their folder. The copy moves out of its folder into the temporary one, where
+// /NOREMOVE leaves it, out of the list of deletions at restart: the test deletes it.
+TEST_F(StartupErrors, GoodBlockStartsTheRemoval) {
+  Installation installation = TestInstallation("Started App");
+  const std::string program = dir_.Write("app\\program.exe", "program");
+  const std::string readOnly = dir_.Write("app\\read-only.ini", "x");
+  SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+  const std::string kept = dir_.Write("kept.txt", "beside the installation");
+  installation.files = {program, readOnly};
+  installation.directories = {dir_.Path("app")};
+  const std::string copy = PackUninstaller(dir_, VersionedName("uninstall.exe"), installation);
+  const std::string bytes = ReadWholeFile(copy);
+  DWORD exitCode = 99;
+  ASSERT_TRUE(RunToEnd(Quoted(copy) + " /SILENT /NOREMOVE", exitCode));
+  EXPECT_EQ(exitCode, 1u);
+  EXPECT_FALSE(PathExists(dir_.Path("app")));
+  EXPECT_TRUE(PathExists(kept));
+  EXPECT_FALSE(PathExists(copy));
+  EXPECT_TRUE(DeleteMovedCopy(bytes)) << "the copy was not moved";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "host_paths.h"
 
+#include <cstdlib>
+
 std::string HostPath(const std::string& unixPath) {
   if (unixPath.empty() || unixPath[0] != '/') return unixPath;
   std::string path = "Z:" + unixPath;
@@ -9,7 +11,10 @@ std::string HostPath(const std::string& unixPath) {
   return path;
 }
 
-std::string UninstallerPath() { return HostPath(VELMAR_UNINSTALLER_PATH); }
+std::string UninstallerPath() {
+  const char* stub = std::getenv("VELMAR_STUB");
+  return HostPath(stub && *stub ? stub : VELMAR_UNINSTALLER_PATH);
+}
 std::string PackerPath() { return HostPath(VELMAR_PACKER_PATH); }
 std::string ProbePath() { return HostPath(VELMAR_PROBE_PATH); }
 std::string FileHolderPath() { return HostPath(VELMAR_FILE_HOLDER_PATH); }

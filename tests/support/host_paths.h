@@ -6,7 +6,9 @@
 // Wine maps the Linux root as drive Z:, so /a/b.exe is Z:\a\b.exe.
 std::string HostPath(const std::string& unixPath);
 
-// The built programs that tests start.
+// The built programs that tests start. The uninstaller's copies are made of the file that the
+// environment variable VELMAR_STUB names (a Linux or a Windows path), else of the shipped
+// VelmarUninstaller.exe.
 std::string UninstallerPath();
 // velmar-pack, as built for Windows.
 std::string PackerPath();

@@ -22,6 +22,21 @@ std::string UninstallerWithTail(const ScratchDir& dir, const std::string& name,
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
+bool DeleteMovedCopy(const std::string& bytes) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((std::string(temp) + "uni*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  bool deleted = false;
+  do {
+    const std::string path = std::string(temp) + found.cFileName;
+    if (ReadWholeFile(path) == bytes) deleted = DeleteFileA(path.c_str()) || deleted;
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return deleted;
+}
+
 bool RunToEnd(const std::string& commandLine, DWORD& exitCode, DWORD timeoutMs) {
   Program program;
   return program.Start(commandLine) && program.Wait(timeoutMs, exitCode);

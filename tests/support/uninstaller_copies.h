@@ -1,5 +1,6 @@
 // Uninstaller copies for end-to-end tests: an installation packed onto a copy of the real
-// VelmarUninstaller.exe, run in the test prefix with a command line and a timeout.
+// uninstaller (UninstallerPath: the shipped file, or the one VELMAR_STUB names), run in the test
+// prefix with a command line and a timeout.
 #pragma once
 
 #include <windows.h>
@@ -24,6 +25,10 @@ std::string UninstallerWithTail(const ScratchDir& dir, const std::string& name,
                                 const std::string& tail);
 
 std::string Quoted(const std::string& path);
+
+// Deletes the files in the temporary folder that hold these bytes, as the copy that a run moved
+// there (uni*.tmp) does; false when there is none.
+bool DeleteMovedCopy(const std::string& bytes);
 
 // Runs a command line to its end without touching any window; false on timeout (the program
 // is then ended).

@@ -1,7 +1,9 @@
 // Where the process starts and ends. The executable links no C run-time, so this does the
 // little of its start-up work that the uninstaller needs: run the constructors of the
-// process-wide objects, find the arguments after the program's name and the show state the
-// starting program asked for, call WinMain and end the process with WinMain's result.
+// process-wide objects, find the arguments after the program's name, call WinMain and end the
+// process with WinMain's result. The uninstaller's window takes its place and state from its
+// template, so WinMain is given the default show state, not the one the starting program asked
+// for.
 #include <windows.h>
 
 // The linker collects the constructor of every file with process-wide objects into this list:
@@ -46,10 +48,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int show);
 
 extern "C" void WINAPI UninstallerStart() {
   RunConstructors();
-  STARTUPINFOA startup;
-  startup.cb = sizeof(startup);
-  GetStartupInfoA(&startup);
-  const int show = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWDEFAULT;
-  const int result = WinMain(GetModuleHandleA(nullptr), nullptr, ArgumentsOf(GetCommandLineA()), show);
+  const int result =
+      WinMain(GetModuleHandleA(nullptr), nullptr, ArgumentsOf(GetCommandLineA()), SW_SHOWDEFAULT);
   ExitProcess(static_cast<UINT>(result));
 }

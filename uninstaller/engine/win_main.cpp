@@ -1,5 +1,9 @@
 #include <windows.h>
 
 #include "engine/driver.h"
+#include "foundation/file_utils.h"
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) { return RunUninstallation(instance); }
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  RestrictLibrarySearch();
+  return RunUninstallation(instance);
+}

@@ -9,22 +9,6 @@ DWORD(WINAPI* TempNameProbe)(LPCSTR) = GetFileAttributesA;
 
 namespace {
 
-// Writes value as a signed decimal number; returns the number of characters (at most 11).
-int FormatSigned(int32_t value, char* out) {
-  char digits[12];
-  int count = 0;
-  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude);
-  int written = 0;
-  if (value < 0) out[written++] = '-';
-  while (count) out[written++] = digits[--count];
-  out[written] = 0;
-  return written;
-}
-
 // Completes the directory in buffer (directoryLength characters, a backslash last) with "vlt",
 // a number counted up from the tick count and the suffix, until the path does not exist.
 char* FreeName(char* buffer, DWORD directoryLength, const char* suffix, size_t suffixLength) {
@@ -33,7 +17,7 @@ char* FreeName(char* buffer, DWORD directoryLength, const char* suffix, size_t s
     char* end = buffer + directoryLength;
     memcpy(end, "vlt", 3);
     end += 3;
-    end += FormatSigned(static_cast<int32_t>(number), end);
+    end += wsprintfA(end, "%d", static_cast<int32_t>(number));  // a signed decimal number
     if (suffixLength) memcpy(end, suffix, suffixLength);
     end[suffixLength] = 0;
     ++number;
@@ -120,6 +104,35 @@ HMODULE LoadSystemLibrary(const char* name) {
   while ((*end++ = *name++) != 0) {
   }
   return LoadLibraryA(path);
+}
+
+namespace {
+
+// The libraries that the common controls, the shell and the dialogs load by name on some
+// system, and the version library; LoadLibraryA adds the extension.
+const char kPreloadedLibraries[] =
+    "UXTHEME\0DWMAPI\0CRYPTBASE\0USERENV\0PROPSYS\0OLEACC\0APPHELP\0CLBCATQ\0SETUPAPI\0"
+    "MSIMG32\0VERSION\0";
+
+}  // namespace
+
+void RestrictLibrarySearch() {
+  const HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
+  typedef BOOL(WINAPI * SetDefaultDirectoriesFunction)(DWORD flags);
+  typedef BOOL(WINAPI * SetDirectoryFunction)(LPCSTR path);
+  const SetDefaultDirectoriesFunction setDefaultDirectories =
+      reinterpret_cast<SetDefaultDirectoriesFunction>(
+          reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+  const SetDirectoryFunction setDirectory = reinterpret_cast<SetDirectoryFunction>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDllDirectoryA")));
+  if (setDefaultDirectories) {
+    setDefaultDirectories(0x800);  // LOAD_LIBRARY_SEARCH_SYSTEM32
+  } else if (setDirectory) {
+    setDirectory("");
+  }
+  for (const char* name = kPreloadedLibraries; *name; name += strlen(name) + 1) {
+    LoadSystemLibrary(name);
+  }
 }
 
 bool IsNtFamily() {

@@ -52,6 +52,15 @@ extern BOOL(WINAPI* ReplacementRename)(LPCSTR existing, LPCSTR newName);
 // folder that others can write to. Null when it cannot be loaded.
 HMODULE LoadSystemLibrary(const char* name);
 
+// Keeps the libraries that the process loads by bare name from coming out of the program's
+// folder, for the system's own libraries as for the program's: the search is limited to the
+// system directory where the system can (SetDefaultDllDirectories), else the current directory
+// is taken out of it (SetDllDirectoryA), both looked up at run time; then the libraries that
+// the common controls and the shell load by name are loaded from the system directory, so that
+// their later loads find them loaded. A library the system lacks is left out. Called at the
+// start, before anything else loads a library.
+void RestrictLibrarySearch();
+
 // True for a full path: a drive letter, a colon and a backslash, or "\\server\share\". Paths
 // from the information block are acted on only when they are full, because anything else would
 // be resolved against the current directory.
