@@ -178,6 +178,9 @@ protected:
     const std::string copy = PackUninstaller(dir_, VersionedName(name), installation);
     const std::string started = c.startAs.empty() ? copy : ShortPath(copy);
     ASSERT_FALSE(started.empty());
+    if (!c.startAs.empty()) {
+      ASSERT_NE(started.find('~'), std::string::npos) << started;
+    }
     const std::string log = dir_.Path("run" + std::to_string(number) + ".log");
     const std::string previewLog = dir_.Path("preview" + std::to_string(number) + ".log");
     DWORD exitCode = 99;

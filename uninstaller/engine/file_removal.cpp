@@ -51,8 +51,8 @@ const char* const KeptWhy[] = {
     ", a backup's target that was there before the installation",
     "File " PREVIEW_WORDS("kept, the shared-file pass kept it",
                           "would stay, the shared-file pass would keep it"),
-    "File " PREVIEW_WORDS("kept, the backup pass kept it",
-                          "would stay, the backup pass would keep it") " as the only original",
+    // Only a run that asks keeps a copy: a preview runs silently.
+    "File kept, the backup pass kept it as the only original",
     // The running uninstaller cannot be deleted; it moves out of the way next and is deleted
     // at restart under its new name.
     "File left to the uninstaller's move, it is the uninstaller itself",
