@@ -120,6 +120,7 @@ const std::pair<const char*, const char*> kLineStarts[] = {
     {"Backup discarded", "Backup would be discarded"},
     {"Backup copy could not be deleted", "Backup copy could not be deleted, it would stay"},
     {"File kept, a backup's target", "File would stay, a backup's target"},
+    {"File kept, the shared-file pass kept it", "File would stay, the shared-file pass would keep it"},
     {"File removed", "File would be removed"},
     {"File in use, left for deletion at restart", "File would stay, in use; left for deletion at restart"},
     {"File could not be removed", "File could not be removed, it would stay"},

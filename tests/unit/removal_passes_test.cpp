@@ -11,6 +11,7 @@
 #include "engine/backup_pass.h"
 #include "engine/file_holders.h"
 #include "engine/file_removal.h"
+#include "engine/kept_files.h"
 #include "engine/removal_sequence.h"
 #include "engine/removal_state.h"
 #include "engine/restart_deletion.h"
@@ -67,6 +68,7 @@ protected:
     FilesNotRemoved.Assign(static_cast<const char*>(nullptr));
     DirectoriesNotRemoved.Assign(static_cast<const char*>(nullptr));
     RestartNeeded = false;
+    ForgetKeptFiles();
     Scheduled().clear();
     savedMove_ = DelayedMove;
     DelayedMove = RecordMove;
@@ -110,9 +112,9 @@ TEST_F(Passes, FilePassListsWhatStaysAndWhatIsInUse) {
   EXPECT_FALSE(PathExists(plain));
   EXPECT_FALSE(PathExists(readOnly));
   EXPECT_TRUE(PathExists(victim));
-  EXPECT_EQ(Bytes(FilesNotRemoved), Lines({held, folder}));
-  EXPECT_EQ(Bytes(inUse), Lines({held, folder}))
-      << "Wine answers access denied for a folder, as Windows does";
+  EXPECT_EQ(Bytes(FilesNotRemoved), Lines({held}));
+  EXPECT_EQ(Bytes(inUse), Lines({held})) << "a folder is left to the folder pass";
+  EXPECT_TRUE(PathExists(folder));
 }
 
 bool NamedHolder(const char*, ByteString& text) {
@@ -169,6 +171,7 @@ TEST_F(Passes, FilePassLeavesBackupTargetsAndTheOwnFile) {
   Section(run_.sections.files, Lines({dir_.Path("APP\\UNINSTALL.EXE"), upper, replaced, plain}));
   const std::string log = dir_.Path("files.log");
   ASSERT_TRUE(OpenRunLog(log.c_str()));
+  KeepBackupTargets(run_.sections.backups);
   ByteString inUse;
   RunFilePass(run_, inUse);
   CloseRunLog();
@@ -329,6 +332,38 @@ TEST_F(Passes, SilentSharedFilePass) {
   for (const std::string& name : {three, std::string(), std::string("relative.dll")}) {
     DeleteRegistryValue(HKEY_LOCAL_MACHINE, kSharedDllsKey, name);
   }
+}
+
+LONG WINAPI DenyCounts(HKEY, LPCSTR, DWORD, REGSAM, PHKEY) { return ERROR_ACCESS_DENIED; }
+
+// A user who may not write the reference counts releases no shared file: each stays, also where
+// Files lists it, and is named once with the files not removed.
+TEST_F(Passes, SharedFilesStayWhenTheCountsCannotBeWritten) {
+  const std::string shared = dir_.Write("shared\\counted.dll", "shared");
+  const std::string plain = dir_.Write("app\\plain.dll", "x");
+  ASSERT_TRUE(SetRegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, shared, 1));
+  Section(run_.sections.shared, Lines({shared, "relative.dll"}));
+  Section(run_.sections.files, Lines({shared, plain}));
+  const std::string log = dir_.Path("shared.log");
+  ASSERT_TRUE(OpenRunLog(log.c_str()));
+  const auto savedOpen = SharedCountsOpen;
+  SharedCountsOpen = DenyCounts;
+  RunSharedFilePass(run_);
+  SharedCountsOpen = savedOpen;
+  ByteString inUse;
+  RunFilePass(run_, inUse);
+  CloseRunLog();
+
+  EXPECT_EQ(ReadWholeFile(shared), "shared");
+  EXPECT_EQ(RegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, shared), 1);
+  EXPECT_FALSE(PathExists(plain));
+  EXPECT_EQ(Bytes(FilesNotRemoved), Lines({shared}));
+  EXPECT_EQ(ReadWholeFile(log),
+            Lines({"Shared files not released: the reference counts cannot be opened",
+                   "Shared file kept, its count cannot be lowered: " + shared,
+                   "File kept, the shared-file pass kept it: " + shared,
+                   "File removed: " + plain}));
+  DeleteRegistryValue(HKEY_LOCAL_MACHINE, kSharedDllsKey, shared);
 }
 
 // A COM server's file goes only once its unregistration ran; otherwise the file and its count
