@@ -23,19 +23,6 @@ namespace {
 // ten seconds that a run waits for a COM server program.
 const DWORD kBoundedRun = 30000;
 
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
-
-bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
-  for (const std::string& l : lines) {
-    if (l == line) return true;
-  }
-  return false;
-}
-
 // Paths past MAX_PATH exist only through the wide functions with the "\\?\" prefix.
 std::wstring Extended(const std::string& path) {
   return L"\\\\?\\" + std::wstring(path.begin(), path.end());

@@ -2,6 +2,7 @@
 // the test that owns it.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,11 @@ std::string ReadWholeFile(const std::string& path);
 // The lines of a file, as the run log writes them: each ends with CR LF, and text after the
 // last CR LF is no line. Empty when the file cannot be read.
 std::vector<std::string> ReadLines(const std::string& path);
+// The names and contents of the files in a folder (given with a final backslash), not of the
+// folders in it.
+std::map<std::string, std::string> FilesIn(const std::string& folder);
+// Whether one of the lines is the line, and the lines joined, each followed by "\n".
+bool HasLine(const std::vector<std::string>& lines, const std::string& line);
+std::string Joined(const std::vector<std::string>& lines);
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
 bool PathExists(const std::string& path);

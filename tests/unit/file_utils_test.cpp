@@ -161,21 +161,6 @@ TEST(TempFileName, DirectoryFallbacks) {
   }
 }
 
-// The names and contents of the files in a folder.
-std::map<std::string, std::string> FilesIn(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((folder + "*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return files;
-  do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      files[found.cFileName] = ReadWholeFile(folder + found.cFileName);
-    }
-  } while (FindNextFileA(find, &found));
-  FindClose(find);
-  return files;
-}
-
 // ReplaceFileContents in a folder of its own, with the renames and the new file's write
 // recorded, and made to fail where a case says.
 class Replacement : public testing::Test {

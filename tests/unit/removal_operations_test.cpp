@@ -25,21 +25,6 @@
 
 namespace {
 
-// The names and contents of the files in a folder (a final backslash).
-std::map<std::string, std::string> FilesIn(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((folder + "*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return files;
-  do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      files[found.cFileName] = ReadWholeFile(folder + found.cFileName);
-    }
-  } while (FindNextFileA(find, &found));
-  FindClose(find);
-  return files;
-}
-
 TEST(CompareVersions, PartsCompareInOrderAsUnsignedNumbers) {
   struct Case {
     const char* why;
