@@ -7,6 +7,7 @@
 #include "engine/com_server.h"
 #include "engine/registry_walk.h"
 #include "engine/run_log.h"
+#include "foundation/file_identity.h"
 #include "foundation/file_utils.h"
 
 namespace {
@@ -54,9 +55,17 @@ Record* Find(int kind, const ByteString& name, bool below = false) {
   return nullptr;
 }
 
+// Files and folders are recorded by their identity (file_identity.h), so that every later
+// spelling of a path the preview removed finds it gone, as it would be.
+bool IsPathKind(int kind) {
+  return kind == FileGone || kind == FolderGone || kind == ReadOnlyCleared;
+}
+
 void Add(int kind, const ByteString& name, DWORD count = 0) {
   Record* record = new (std::nothrow) Record{kind, count, ByteString(name)};
-  if (record && Records.Insert(record, -1) < 0) delete record;
+  if (!record) return;
+  if (IsPathKind(kind)) FileIdentity(name, record->name);
+  if (Records.Insert(record, -1) < 0) delete record;
 }
 
 void Drop(int kind, const ByteString& name) {
@@ -66,8 +75,15 @@ void Drop(int kind, const ByteString& name) {
   }
 }
 
+// identity: a path's identity.
+bool IdentityGone(const ByteString& identity) {
+  return Find(FileGone, identity) || Find(FolderGone, identity, true);
+}
+
 bool PathGone(const ByteString& path) {
-  return Find(FileGone, path) || Find(FolderGone, path, true);
+  ByteString identity;
+  FileIdentity(path, identity);
+  return IdentityGone(identity);
 }
 
 bool KeyPathGone(const ByteString& path) { return Find(KeyGone, path, true) != nullptr; }
@@ -126,11 +142,13 @@ DWORD DeletionRefusal(const char* path, DWORD attributes) {
 // it cleared is off. The result is the error of a path that is not there, else 0.
 DWORD AttributesNow(const ByteString& path, DWORD& attributes) {
   attributes = INVALID_FILE_ATTRIBUTES;
-  if (PathGone(path)) return ERROR_FILE_NOT_FOUND;
+  ByteString identity;
+  FileIdentity(path, identity);
+  if (IdentityGone(identity)) return ERROR_FILE_NOT_FOUND;
   ByteString file(path);
   attributes = GetFileAttributesA(file.CStr());
   if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError();
-  if (Find(ReadOnlyCleared, path)) attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+  if (Find(ReadOnlyCleared, identity)) attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
   return 0;
 }
 
