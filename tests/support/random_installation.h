@@ -10,12 +10,14 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "block/installation.h"
+#include "support/answering_robot.h"
 #include "support/registry_state.h"
 #include "support/robot.h"
 
@@ -54,8 +56,17 @@ public:
   RandomInstallation(const RandomInstallation&) = delete;
   RandomInstallation& operator=(const RandomInstallation&) = delete;
 
+  // The uninstaller copy that will run, before LayOut: the installation may list it among its
+  // files, and the run may start it by its short path.
+  void SetCopy(const std::string& copy) { copy_ = copy; }
   // Creates everything and starts the programs that hold files; false when that failed.
   bool LayOut();
+  // Gives the installation a window and the texts of its questions, for a run that asks.
+  void AskQuestions() { AddWindowAndQuestions(installation_); }
+  // The path to start the copy by, once it is written: its own or its short one.
+  std::string StartPath() const;
+  // A number below n from the seed's stream, after the installation's draws: the answers.
+  uint32_t Draw(uint32_t n) { return static_cast<uint32_t>(Below(static_cast<int>(n))); }
   const Installation& installation() const { return installation_; }
   // Where the uninstaller copies and the logs go: below the root, outside every snapshot.
   std::string CopyPath(const std::string& name) const { return root_ + "copies\\" + name; }
@@ -64,6 +75,11 @@ public:
   Snapshot Take() const;
   // What one silent run makes of the state.
   Snapshot AfterSilentRun(const Snapshot& before) const;
+  // What a run that asks makes of the state, given the questions it asked in their order and
+  // the answers it got; every question that the run should have asked and did not, or asked
+  // and should not have, goes to problems.
+  Snapshot AfterInteractiveRun(const Snapshot& before, const std::vector<AskedQuestion>& asked,
+                               std::vector<std::string>& problems) const;
   // The differences between two snapshots, one line each; empty when they agree.
   static std::vector<std::string> Differences(const Snapshot& expected, const Snapshot& actual);
   // Checks a silent run's log against the state it left: the registry check is the one of the
@@ -90,6 +106,15 @@ private:
   void MakeKey(const Place& place, const std::string& path, RegistryKey& record, int depth,
                bool exists);
   void ModelRegistry(Snapshot& state) const;
+  Snapshot AfterRun(const Snapshot& before, const std::vector<AskedQuestion>* asked,
+                    std::vector<std::string>& problems) const;
+  // Another spelling of the same file, drawn; the model finds the file under it.
+  std::string Spelled(const std::string& path);
+  std::string ShortPath(const std::string& path) const;
+  // The file a path names: upper-cased, its other spellings taken back to the long path.
+  std::string Identity(const std::string& path) const;
+  void SetCount(const std::string& name);
+  bool LayOutOverlaps(const std::function<std::string()>& anyFolder);
 
   uint32_t state_;
   std::string root_, tag_;
@@ -100,5 +125,13 @@ private:
   std::vector<Program*> holders_;
   std::vector<std::string> countNames_;
   std::string sentinelCount_;
+  std::map<std::string, std::string> spellings_;  // upper-cased spelling -> upper-cased path
+  struct TargetState {
+    bool asLeft;    // the target's time is the one the backup recorded
+    bool readOnly;  // written read-only: the copy cannot be put back over it
+  };
+  std::vector<TargetState> targetStates_;  // one for each backup
+  std::string copy_;
+  bool startShort_ = false;
 };
 
