@@ -10,6 +10,7 @@
 
 #include "engine/backup_pass.h"
 #include "engine/file_removal.h"
+#include "engine/kept_files.h"
 #include "engine/removal_sequence.h"
 #include "engine/removal_state.h"
 #include "engine/restart_deletion.h"
@@ -65,6 +66,7 @@ protected:
     FilesNotRemoved.Assign(static_cast<const char*>(nullptr));
     DirectoriesNotRemoved.Assign(static_cast<const char*>(nullptr));
     RestartNeeded = false;
+    ForgetKeptFiles();
     Scheduled().clear();
     savedMove_ = DelayedMove;
     DelayedMove = RecordMove;
@@ -108,9 +110,9 @@ TEST_F(Passes, FilePassListsWhatStaysAndWhatIsInUse) {
   EXPECT_FALSE(PathExists(plain));
   EXPECT_FALSE(PathExists(readOnly));
   EXPECT_TRUE(PathExists(victim));
-  EXPECT_EQ(Bytes(FilesNotRemoved), Lines({held, folder}));
-  EXPECT_EQ(Bytes(inUse), Lines({held, folder}))
-      << "Wine answers access denied for a folder, as Windows does";
+  EXPECT_EQ(Bytes(FilesNotRemoved), Lines({held}));
+  EXPECT_EQ(Bytes(inUse), Lines({held})) << "a folder is left to the folder pass";
+  EXPECT_TRUE(PathExists(folder));
 }
 
 // The targets of backups were there before the installation, and the uninstaller's own file
@@ -129,6 +131,7 @@ TEST_F(Passes, FilePassLeavesBackupTargetsAndTheOwnFile) {
   Section(run_.sections.files, Lines({dir_.Path("APP\\UNINSTALL.EXE"), upper, replaced, plain}));
   const std::string log = dir_.Path("files.log");
   ASSERT_TRUE(OpenRunLog(log.c_str()));
+  KeepBackupTargets(run_.sections.backups);
   ByteString inUse;
   RunFilePass(run_, inUse);
   CloseRunLog();

@@ -3,6 +3,7 @@
 #include "engine/changes.h"
 #include "engine/driver.h"
 #include "engine/file_version.h"
+#include "engine/kept_files.h"
 #include "engine/message_loop.h"
 #include "engine/removal_state.h"
 #include "engine/run_log.h"
@@ -23,6 +24,14 @@ void LogBackup(const char* what, const BackupLine& backup) {
   LogBytes(backup.backupPath);
   LogText(")");
   LogEndLine();
+}
+
+// The copy is the user's only original: it stays, whatever Files lists, and the Details list
+// names it.
+void KeepCopy(const BackupLine& backup) {
+  FilesNotRemoved.Append(backup.backupPath);
+  FilesNotRemoved.AppendText("\r\n", 0);
+  KeepFile(backup.backupPath, KeptBackupCopy);
 }
 
 void RestoreBackup(BackupLine& backup) {
@@ -49,9 +58,7 @@ void RestoreBackup(BackupLine& backup) {
       break;
   }
   if (keepCopy) {
-    // The copy is the user's only original: it stays, and the Details list names it.
-    FilesNotRemoved.Append(backup.backupPath);
-    FilesNotRemoved.AppendText("\r\n", 0);
+    KeepCopy(backup);
   } else if (!RunChanges->deleteFile(backup.backupPath.CStr())) {
     LogBackup(LOG_NOTED
               "Backup copy could not be " PREVIEW_WORDS("deleted", "deleted, it would stay"),
@@ -69,6 +76,16 @@ void DiscardBackup(BackupLine& backup) {
                 : LOG_NOTED "Backup copy could not be " PREVIEW_WORDS("deleted",
                                                                       "deleted, it would stay"),
             backup);
+}
+
+// Nobody said whether the originals go back: each stays where it is, target and copy alike.
+void LeaveBackup(BackupLine& backup) {
+  if (!IsFullPath(backup.backupPath)) {
+    LogBackup("Backup line " PREVIEW_WORDS("", "would be ") "skipped, not a full path", backup);
+    return;
+  }
+  LogBackup("Backup not put back, the question was not answered; its copy kept", backup);
+  KeepCopy(backup);
 }
 
 }  // namespace
@@ -99,17 +116,21 @@ BackupTarget CheckBackupTarget(const char* targetPath, uint32_t versionMS, uint3
 void RunBackupPass(const RunState& run) {
   const ByteString& section = run.sections.backups;
   if (section.Length() > 2) {
-    const bool restore =
-        !run.silent && MessageBoxA(run.window, MessageText(3), Caption.CStr(), MB_YESNO) == IDYES;
+    // Only Yes puts back and only No discards: a box that was dismissed, or could not be
+    // shown, leaves every backup as it is.
+    const int answer =
+        run.silent ? IDNO : MessageBoxA(run.window, MessageText(3), Caption.CStr(), MB_YESNO);
     int32_t cursor = 0;
     ByteString line;
     BackupLine backup;
     while (NextSectionLine(section, cursor, line, true)) {
       ReadBackupLine(line, backup);
-      if (restore) {
+      if (answer == IDYES) {
         RestoreBackup(backup);
-      } else {
+      } else if (answer == IDNO) {
         DiscardBackup(backup);
+      } else {
+        LeaveBackup(backup);
       }
     }
   }

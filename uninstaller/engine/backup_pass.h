@@ -5,8 +5,9 @@
 #include "engine/run_state.h"
 
 // Asks message 3 (not in silent runs, which discard), then shows the step marker
-// kBackupsMarker. A backup copy that could not go back is kept, the only original left, and
-// named in FilesNotRemoved.
+// kBackupsMarker. Yes puts back, No discards; a question dismissed or not shown keeps every
+// copy. A backup copy that is kept, the only original left, is named in FilesNotRemoved and
+// kept from the file pass (kept_files.h).
 void RunBackupPass(const RunState& run);
 
 enum BackupTarget {

@@ -15,7 +15,9 @@
 
 struct ChangeOperations {
   // Files and folders, by full path.
-  void (*clearReadOnly)(const char* path);
+  // Clears the read-only attribute of a file, and with folders also of a folder; answers the
+  // attributes it found (INVALID_FILE_ATTRIBUTES when none).
+  DWORD (*clearReadOnly)(const char* path, bool folders);
   BOOL (*deleteFile)(const char* path);
   BOOL (*removeDirectory)(const char* path);
   DWORD (*fileAttributes)(const char* path);

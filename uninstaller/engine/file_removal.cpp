@@ -1,10 +1,12 @@
 #include "file_removal.h"
 
 #include "engine/changes.h"
+#include "engine/kept_files.h"
 #include "engine/message_loop.h"
 #include "engine/removal_state.h"
 #include "engine/run_log.h"
 #include "engine/restart_deletion.h"
+#include "foundation/file_identity.h"
 #include "foundation/file_utils.h"
 #include "info/section_lines.h"
 #include "info/window_controls.h"
@@ -24,28 +26,6 @@ bool AlreadyGone(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-// The targets of the Backups section's lines, each followed by CR LF.
-void CollectBackupTargets(const ByteString& backups, ByteString& targets) {
-  int32_t cursor = 0;
-  ByteString line;
-  BackupLine backup;
-  while (NextSectionLine(backups, cursor, line, true)) {
-    ReadBackupLine(line, backup);
-    AppendLine(targets, backup.targetPath);
-  }
-}
-
-// True when a line of the list equals the path, letter case folded.
-bool Listed(const ByteString& list, const ByteString& path) {
-  int32_t cursor = 0;
-  ByteString line;
-  while (list.IsValidIndex(cursor)) {
-    list.ReadLine(&cursor, line, false);
-    if (line.Equals(path, false)) return true;
-  }
-  return false;
-}
-
 // Only the NT family has the replacing move (looked up at run time: Windows 95 lacks it).
 BOOL WINAPI SystemTempNameMove(LPCSTR existing, LPCSTR newName, DWORD flags) {
   if (!flags) return MoveFileA(existing, newName);
@@ -61,6 +41,20 @@ BOOL WINAPI SystemTempNameMove(LPCSTR existing, LPCSTR newName, DWORD flags) {
   }
   return moveFileEx(existing, newName, flags);
 }
+
+// Why the file pass leaves a file that the passes before it keep.
+const char* const KeptWhy[] = {
+    nullptr,
+    // Whether the backup pass put the original back or left a file that another program wrote
+    // since, it stays.
+    "File " PREVIEW_WORDS("kept", "would stay")
+    ", a backup's target that was there before the installation",
+    "File " PREVIEW_WORDS("kept", "would stay") ", the shared file stays",
+    "File " PREVIEW_WORDS("kept", "would stay") ", a backup copy that stays",
+    // The running uninstaller cannot be deleted; it moves out of the way next and is deleted
+    // at restart under its new name.
+    "File left to the uninstaller's move, it is the uninstaller itself",
+};
 
 }  // namespace
 
@@ -82,30 +76,27 @@ bool MoveToTempName(const char* path, const char* directory, char* name) {
 }
 
 void RunFilePass(const RunState& run, ByteString& filesInUse) {
-  // A backup's target was there before the installation replaced it: whether the backup pass
-  // put the original back or left a file that another program wrote since, it stays.
-  ByteString backupTargets;
-  CollectBackupTargets(run.sections.backups, backupTargets);
+  KeepFile(run.ownPath, KeptUninstaller);
   int32_t cursor = 0;
   ByteString path;
+  ByteString identity;
   while (NextSectionLine(run.sections.files, cursor, path, true)) {
     if (!IsFullPath(path)) {
       LogItem("File line " PREVIEW_WORDS("", "would be ") "skipped, not a full path", path);
       continue;
     }
-    // The running uninstaller cannot be deleted; it moves out of the way next and is deleted
-    // at restart under its new name.
-    if (path.Equals(run.ownPath, false)) {
-      LogItem("File left to the uninstaller's move, it is the uninstaller itself", path);
+    FileIdentity(path, identity);
+    if (const KeptReason kept = FindKept(identity)) {
+      LogItem(KeptWhy[kept], path);
       continue;
     }
-    if (Listed(backupTargets, path)) {
-      LogItem("File " PREVIEW_WORDS("kept", "would stay")
-              ", a backup's target that was there before the installation",
-              path);
+    // A folder is the folder pass's to remove, where the Directories section lists it: its
+    // attributes stay as they are.
+    const DWORD attributes = RunChanges->clearReadOnly(path.CStr(), false);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      LogItem("File line names a folder, left to the folder pass", path);
       continue;
     }
-    RunChanges->clearReadOnly(path.CStr());
     if (RunChanges->deleteFile(path.CStr())) {
       LogItem(LOG_NOTED "File " PREVIEW_WORDS("", "would be ") "removed", path);
       continue;
@@ -177,7 +168,7 @@ void RunDirectoryPass(const RunState& run) {
       LogItem("Folder line " PREVIEW_WORDS("", "would be ") "skipped, not a full path", path);
       continue;
     }
-    RunChanges->clearReadOnly(path.CStr());
+    RunChanges->clearReadOnly(path.CStr(), true);
     if (RunChanges->removeDirectory(path.CStr())) {
       LogItem("Folder " PREVIEW_WORDS("", "would be ") "removed", path);
       continue;

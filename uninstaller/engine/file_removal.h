@@ -7,8 +7,8 @@
 
 // Deletes the Files section's files; those that stay go to FilesNotRemoved, and those in use
 // (access denied, sharing violation) also to filesInUse, each followed by CR LF. Then shows
-// the step marker kFilesMarker. The targets of backups and the uninstaller's own file are left
-// alone.
+// the step marker kFilesMarker. The files that the passes before it keep (kept_files.h) and the
+// uninstaller's own file are left alone, whatever their spelling, and so are folders.
 void RunFilePass(const RunState& run, ByteString& filesInUse);
 
 // Moves the uninstaller's own file into the temporary directory, unless it lies in the Windows

@@ -120,12 +120,15 @@ DWORD AttributesNow(const ByteString& path, DWORD& attributes) {
   return 0;
 }
 
-void PreviewClearReadOnly(const char* path) {
+DWORD PreviewClearReadOnly(const char* path, bool folders) {
   const ByteString name(path);
   DWORD attributes = 0;
-  if (AttributesNow(name, attributes) != 0 || !(attributes & FILE_ATTRIBUTE_READONLY)) return;
-  Add(ReadOnlyCleared, name);
-  LogNote("read-only, the attribute would be cleared first", nullptr, true);
+  if (AttributesNow(name, attributes) == 0 && (attributes & FILE_ATTRIBUTE_READONLY) &&
+      (folders || !(attributes & FILE_ATTRIBUTE_DIRECTORY))) {
+    Add(ReadOnlyCleared, name);
+    LogNote("read-only, the attribute would be cleared first", nullptr, true);
+  }
+  return attributes;
 }
 
 DWORD PreviewFileAttributes(const char* path) {

@@ -2,6 +2,7 @@
 
 #include "engine/backup_pass.h"
 #include "engine/file_removal.h"
+#include "engine/kept_files.h"
 #include "engine/registry_removal.h"
 #include "engine/removal_state.h"
 #include "engine/restart_deletion.h"
@@ -21,6 +22,9 @@ void ScheduleLeftovers(const RunState& run, const ByteString& filesInUse) {
 
 bool RunRemovalPasses(RunState& run) {
   if (!RunRegistryCheck(run)) return false;
+  // A backup's target was there before the installation: neither the shared-file pass nor the
+  // file pass removes it.
+  KeepBackupTargets(run.sections.backups);
   RunSharedFilePass(run);
   RunBackupPass(run);
   ByteString filesInUse;

@@ -4,9 +4,11 @@
 
 #include "engine/changes.h"
 #include "engine/com_server.h"
+#include "engine/kept_files.h"
 #include "engine/message_loop.h"
 #include "engine/removal_state.h"
 #include "engine/run_log.h"
+#include "foundation/file_identity.h"
 #include "foundation/file_utils.h"
 #include "foundation/handle_owners.h"
 #include "info/message_table.h"
@@ -29,6 +31,7 @@ struct SharedFilePass {
   bool noToAll;
   ByteString decisions;  // this run's plain Yes and No answers
   ByteString current;    // the current line's path, one buffer for every line
+  ByteString identity;   // its identity, where it was needed
 
   void WriteCount(ByteString& path, DWORD count, const char* why) {
     RunChanges->writeCount(counts.Get(), path.CStr(), count);
@@ -48,30 +51,32 @@ struct SharedFilePass {
     LogItem(why, path);
   }
 
-  // The count goes only once the file has: a file that stays keeps the count it had.
-  void Remove(ByteString& path, bool comServer) {
+  // The count goes only once the file has: a file that stays keeps the count it had. True
+  // when the file is gone.
+  bool Remove(ByteString& path, bool comServer) {
     if (RunChanges->fileAttributes(path.CStr()) == INVALID_FILE_ATTRIBUTES &&
         IsGoneError(GetLastError())) {
       RunChanges->deleteCount(counts.Get(), path.CStr());
       LogItem("Shared file missing, its count " PREVIEW_WORDS("", "would be ") "removed", path);
-      return;
+      return true;
     }
     if (comServer) {
       if (!RunChanges->unregisterComServer(path.CStr())) {
         Keep(path, LOG_NOTED "Shared COM server could not be unregistered, its file and count "
                        PREVIEW_WORDS("kept", "would stay"));
-        return;
+        return false;
       }
       LogItem("Shared COM server " PREVIEW_WORDS("", "would be ") "unregistered", path);
     }
-    RunChanges->clearReadOnly(path.CStr());
+    RunChanges->clearReadOnly(path.CStr(), false);
     if (!RunChanges->deleteFile(path.CStr())) {
       Keep(path, LOG_NOTED "Shared file could not be removed, "
                      PREVIEW_WORDS("its count kept", "it and its count would stay"));
-      return;
+      return false;
     }
     RunChanges->deleteCount(counts.Get(), path.CStr());
     LogItem(LOG_NOTED "Shared file " PREVIEW_WORDS("", "would be ") "removed", path);
+    return true;
   }
 
   void Record(const ByteString& path, char answer) {
@@ -124,6 +129,12 @@ struct SharedFilePass {
     return result == ERROR_SUCCESS && type == REG_DWORD && size == sizeof count;
   }
 
+  // True when the current file is a backup's target; identity then holds its identity.
+  bool IsBackupTarget() {
+    FileIdentity(current, identity);
+    return FindKept(identity) == KeptBackupTarget;
+  }
+
   void Release(const ByteString& line) {
     bool comServer = false;
     ReadSharedLine(line, current, comServer);
@@ -135,6 +146,8 @@ struct SharedFilePass {
     }
     DWORD count = 0;
     const char* why = nullptr;
+    // Every file that stays here stays in the file pass too, whatever Files lists.
+    identity.SetLength(0);
     if (!ReadCount(current, count)) {
       // Not a count this pass wrote or can lower: the file and the value stay as they are.
       LogItem("Shared file " PREVIEW_WORDS("", "would be ")
@@ -142,11 +155,16 @@ struct SharedFilePass {
               current);
     } else if (count >= 2) {
       WriteCount(current, count - 1, " for its other users");
+    } else if (IsBackupTarget()) {
+      // It was there before the installation: nobody is asked to remove it.
+      WriteCount(current, 0, " as a backup's target that was there before the installation");
     } else if (DecideUncounted(current, why)) {
-      Remove(current, comServer);
+      if (Remove(current, comServer)) return;
     } else {
       WriteCount(current, 0, why);
     }
+    if (identity.Length() == 0) FileIdentity(current, identity);
+    KeepIdentity(identity, KeptSharedFile);
   }
 };
 
@@ -157,13 +175,28 @@ void RunSharedFilePass(const RunState& run) {
   HKEY counts = nullptr;
   if (section.Length() != 0 &&
       RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, kReadWrite, &counts) == ERROR_SUCCESS) {
-    SharedFilePass pass{run, KeyOwner(counts), run.silent, false, ByteString(), ByteString()};
+    SharedFilePass pass{run,          KeyOwner(counts), run.silent, false,
+                        ByteString(), ByteString(),     ByteString()};
     int32_t cursor = 0;
     ByteString line;
     while (NextSectionLine(section, cursor, line, false)) pass.Release(line);
   } else if (section.Length() != 0) {
     LogLine("Shared files " PREVIEW_WORDS("not", "would not be")
             " released: the reference counts cannot be opened");
+    // No count is lowered: each file stays for the users it had, and is named as not removed.
+    int32_t cursor = 0;
+    ByteString line;
+    ByteString path;
+    bool comServer = false;
+    while (NextSectionLine(section, cursor, line, false)) {
+      ReadSharedLine(line, path, comServer);
+      if (!IsFullPath(path)) continue;
+      FilesNotRemoved.Append(path).AppendText("\r\n", 2);
+      KeepFile(path, KeptSharedFile);
+      LogItem(LOG_NOTED "Shared file " PREVIEW_WORDS("kept", "would stay")
+              ", its count cannot be lowered",
+              path);
+    }
   }
   ShowStepMarker(kSharedFilesMarker);
 }

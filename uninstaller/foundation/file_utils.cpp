@@ -87,9 +87,11 @@ bool IsFullPath(const ByteString& path) {
   return afterShare > afterServer + 1 && path.IsValidIndex(afterShare + 1);
 }
 
-void ClearReadOnly(const char* path) {
+DWORD ClearReadOnly(const char* path, bool folders) {
   const DWORD attributes = GetFileAttributesA(path);
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+      (folders || !(attributes & FILE_ATTRIBUTE_DIRECTORY))) {
     SetFileAttributesA(path, attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
   }
+  return attributes;
 }

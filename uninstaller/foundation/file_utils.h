@@ -33,5 +33,7 @@ bool IsFullPath(const ByteString& path);
 // True on Windows NT, 2000 and later; false on Windows 95, 98 and ME.
 bool IsNtFamily();
 
-// Clears FILE_ATTRIBUTE_READONLY of a file or directory, keeping its other attributes.
-void ClearReadOnly(const char* path);
+// Clears FILE_ATTRIBUTE_READONLY of a file, and with folders also of a directory, keeping its
+// other attributes. Returns the attributes as they were (INVALID_FILE_ATTRIBUTES when they
+// cannot be read).
+DWORD ClearReadOnly(const char* path, bool folders);
