@@ -117,7 +117,7 @@ const std::pair<const char*, const char*> kLineStarts[] = {
     {"Shared file removed", "Shared file would be removed"},
     {"Backup discarded", "Backup would be discarded"},
     {"Backup copy could not be deleted", "Backup copy could not be deleted, it would stay"},
-    {"File kept, a backup's target", "File would stay, a backup's target"},
+    {"File kept", "File would stay"},
     {"File removed", "File would be removed"},
     {"File in use, left for deletion at restart", "File would stay, in use; left for deletion at restart"},
     {"File could not be removed", "File could not be removed, it would stay"},

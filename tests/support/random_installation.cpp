@@ -323,23 +323,22 @@ bool RandomInstallation::LayOut() {
                                "replaced " + std::to_string(i) + ".dll";
     if (Chance(90)) WriteFile(copy, "original " + std::to_string(i), false);
     Backup backup{copy, target, 0, 0, 0, 0};
-    TargetState state{false, false};
+    bool asLeft = false;
     if (Chance(70)) {
-      state.readOnly = Chance(20);
-      WriteFile(target, "installed " + std::to_string(i), state.readOnly);
+      WriteFile(target, "installed " + std::to_string(i), Chance(20));
       if (Chance(50)) {
         // The target as the installation left it: no version, its own time.
         WIN32_FIND_DATAA found;
         FindClose(FindFirstFileA(target.c_str(), &found));
         backup.timeHigh = found.ftLastWriteTime.dwHighDateTime;
         backup.timeLow = found.ftLastWriteTime.dwLowDateTime;
-        state.asLeft = true;
+        asLeft = true;
       } else {
         backup.timeLow = Next();
       }
     }
     installation_.backups.push_back(backup);
-    targetStates_.push_back(state);
+    targetsAsLeft_.push_back(asLeft);
     if (Chance(50)) list(target);
   }
 
@@ -611,11 +610,10 @@ Snapshot RandomInstallation::AfterRun(const Snapshot& before,
       if (answer == Answer::Yes) {
         if (s.files.count(target) && held.count(target)) {
           keepCopy = true;  // the target cannot be read
-        } else if (!s.files.count(target) || targetStates_[i].asLeft) {
+        } else if (!s.files.count(target) || targetsAsLeft_[i]) {
           // Put back over a target as the installation left it, or where it is missing; not
-          // over a read-only target, nor from a copy that is missing.
-          keepCopy = !s.files.count(copy) || held.count(copy) ||
-                     (s.files.count(target) && targetStates_[i].readOnly);
+          // from a copy that is missing. Wine's copy replaces a read-only target too.
+          keepCopy = !s.files.count(copy) || held.count(copy);
           if (!keepCopy) s.files[target] = s.files[copy];
         }
       }

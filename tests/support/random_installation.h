@@ -126,11 +126,7 @@ private:
   std::vector<std::string> countNames_;
   std::string sentinelCount_;
   std::map<std::string, std::string> spellings_;  // upper-cased spelling -> upper-cased path
-  struct TargetState {
-    bool asLeft;    // the target's time is the one the backup recorded
-    bool readOnly;  // written read-only: the copy cannot be put back over it
-  };
-  std::vector<TargetState> targetStates_;  // one for each backup
+  std::vector<bool> targetsAsLeft_;  // for each backup: its target's time is the recorded one
   std::string copy_;
   bool startShort_ = false;
 };
