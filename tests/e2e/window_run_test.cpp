@@ -3,6 +3,7 @@
 // the restart question.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -320,6 +321,178 @@ TEST_F(WindowRun, TheLinkUnderThePointerOpensAndNoHiddenOrDisabledOne) {
   DWORD exitCode = 99;
   ASSERT_TRUE(program.Wait(kRunTimeout, exitCode));
   EXPECT_EQ(exitCode, 1u);
+}
+
+// A question that is dismissed is no answer, and closing the window while the passes run
+// waits for them. Each row ends one question in a way other than its buttons (or closes the
+// window during the passes); the robot answers every other question with a button:
+// the confirmation Yes, the shared file No, "Put back" Yes, the restart No.
+enum class Question { Confirmation, SharedFile, PutBack, Passes };
+enum class Way { Escape, AltF4, CloseRequest, QuitMessage };
+
+TEST_F(WindowRun, DismissedQuestionsAndCloseRequestsRemoveNothingUnasked) {
+  struct Row {
+    const char* name;
+    Question question;
+    Way way;
+    bool questionStays;  // the question is still shown afterwards, for a button to answer
+    bool endsAtTheFinish;  // the run ends by itself at the finish, as closed then
+  };
+  const Row rows[] = {
+      {"confirmation, Escape", Question::Confirmation, Way::Escape, false, false},
+      {"confirmation, Alt+F4", Question::Confirmation, Way::AltF4, false, false},
+      {"confirmation, close request", Question::Confirmation, Way::CloseRequest, false, false},
+      {"confirmation, quit message", Question::Confirmation, Way::QuitMessage, false, false},
+      {"shared file, Escape", Question::SharedFile, Way::Escape, true, false},
+      {"shared file, Alt+F4", Question::SharedFile, Way::AltF4, true, false},
+      {"shared file, close request", Question::SharedFile, Way::CloseRequest, true, true},
+      {"shared file, quit message", Question::SharedFile, Way::QuitMessage, false, false},
+      {"put back, Escape", Question::PutBack, Way::Escape, false, false},
+      {"put back, Alt+F4", Question::PutBack, Way::AltF4, false, false},
+      {"put back, close request", Question::PutBack, Way::CloseRequest, false, true},
+      {"put back, quit message", Question::PutBack, Way::QuitMessage, false, false},
+      // The window closed (close box, Alt+F4) as soon as it appears; a file in use makes the
+      // finish ask for the restart.
+      {"passes, window closed", Question::Passes, Way::CloseRequest, false, true},
+  };
+  int number = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string sub = "q" + std::to_string(++number) + "\\";
+    Installation installation = WindowInstallation("Unanswered App " + std::to_string(number));
+    installation.messages.push_back({3, "Put the replaced files back?"});
+    installation.messages.push_back({4, "Nothing uses %s any more. Remove it?"});
+    const std::string shared = dir_.Write(sub + "common\\shared.dll", "x");
+    SetRegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, shared, 1);
+    // The backup's target is missing: Yes puts the original back there.
+    const std::string original = dir_.Write(sub + "backup\\t.dll", "original");
+    const std::string target = dir_.Path(sub + "app\\t.dll");
+    const std::string file = dir_.Write(sub + "app\\file.txt", "x");
+    installation.shared = {{shared, false}};
+    installation.backups = {{original, target, 0, 0, 0, 0}};
+    installation.files = {file};
+    installation.directories = {dir_.Path(sub + "app")};
+    Program holder;
+    if (row.question == Question::Passes) {
+      const std::string held = dir_.Write(sub + "app\\held.dll", "x");
+      installation.files.push_back(held);
+      scheduled_.push_back(held);
+      ASSERT_TRUE(holder.Start(Quoted(FileHolderPath()) + " " + Quoted(held) + " 30000"));
+      for (int i = 0; i < 200 && !PathExists(held + ".held"); ++i) Sleep(25);
+    }
+    const std::string copy =
+        dir_.Write(sub + VersionedName("uninstall.exe"),
+                   BuildUninstallerCopy(ReadWholeFile(UninstallerPath()), installation));
+    const std::string log = dir_.Path(sub + "run.log");
+
+    Program program;
+    ASSERT_TRUE(program.Start(Quoted(copy) + " /LOG=" + log));
+    bool acted = false, stayed = false, restartAsked = false, waitedAtTheFinish = false;
+    std::vector<HWND> answered;
+    DWORD exitCode = 99;
+    DWORD finishedSince = 0;
+    for (int i = 0; i < 600 && !program.Wait(50, exitCode); ++i) {
+      for (HWND top : TopWindows(program.Id())) {
+        if (std::find(answered.begin(), answered.end(), top) != answered.end()) continue;
+        if (ClassName(top) == "VLDialogTemplate") {
+          if (row.question == Question::Passes && !acted) {
+            acted = true;
+            PostMessageA(top, WM_CLOSE, 0, 0);
+          }
+          if (!Enabled(top, 55)) continue;
+          // A run that ends at the finish by itself does so at once; the others wait there.
+          if (!finishedSince) finishedSince = GetTickCount();
+          if (GetTickCount() - finishedSince < 2000) continue;
+          waitedAtTheFinish = true;
+          answered.push_back(top);
+          PressButton(top, 55);
+          continue;
+        }
+        if (ClassName(top) != "#32770") continue;
+        const std::string text = MessageBoxText(top);
+        const Question asked =
+            WindowText(top) == "Remove shared file"      ? Question::SharedFile
+            : text == "Put the replaced files back?"      ? Question::PutBack
+            : text == "Remove " + installation.applicationName + "?" ? Question::Confirmation
+                                                                     : Question::Passes;
+        if (asked == row.question && !acted) {
+          acted = true;
+          switch (row.way) {
+            case Way::Escape: PressEscape(top); break;
+            case Way::AltF4: PressAltF4(top); break;
+            case Way::CloseRequest: RequestClose(program.Id()); break;
+            case Way::QuitMessage: PostQuitWhenReady(program); break;
+          }
+          Sleep(500);
+          stayed = IsWindow(top) && IsWindowVisible(top);
+          if (!stayed) answered.push_back(top);
+          continue;
+        }
+        answered.push_back(top);
+        switch (asked) {
+          case Question::Confirmation: PressButton(top, IDYES); break;
+          case Question::SharedFile: PressButton(top, 1006); break;
+          case Question::PutBack: PressButton(top, IDYES); break;
+          case Question::Passes:
+            EXPECT_EQ(text, "Restart Windows now?");
+            restartAsked = true;
+            PressButton(top, IDNO);
+            break;
+        }
+      }
+    }
+    const bool ended = program.Wait(0, exitCode);
+    EndProcessesStartedBy(program.Id());
+    holder.Kill();
+    DeleteRegistryValue(HKEY_LOCAL_MACHINE, kSharedDllsKey, shared);
+    ASSERT_TRUE(ended) << "the run did not end";
+    EXPECT_TRUE(acted) << "the question never came";
+    EXPECT_EQ(stayed, row.questionStays);
+    EXPECT_EQ(restartAsked, row.question == Question::Passes);
+
+    // What must survive, and the lines that say why.
+    const std::vector<std::string> lines = ReadLines(log);
+    const auto logged = [&](const std::string& line) {
+      return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    const auto loggedStarting = [&](const std::string& prefix) {
+      for (const std::string& line : lines) {
+        if (line.compare(0, prefix.size(), prefix) == 0) return true;
+      }
+      return false;
+    };
+    EXPECT_TRUE(PathExists(shared));
+    const std::string end = lines.empty() ? "" : lines.back();
+    if (row.question == Question::Confirmation) {
+      EXPECT_EQ(exitCode, 0u);
+      for (const std::string& path : {original, file}) EXPECT_TRUE(PathExists(path)) << path;
+      EXPECT_TRUE(logged("Start-up ended: the confirmation was not answered"));
+      EXPECT_EQ(end, "End: exit code 0");
+      continue;
+    }
+    EXPECT_EQ(exitCode, 1u);
+    EXPECT_EQ(waitedAtTheFinish, !row.endsAtTheFinish);
+    EXPECT_EQ(end.substr(end.size() < 11 ? 0 : end.size() - 11), "exit code 1") << end;
+    EXPECT_EQ(logged("Finish: the window was closed while the passes ran; the run ends"),
+              row.endsAtTheFinish);
+    EXPECT_TRUE(logged(std::string(row.question == Question::SharedFile &&
+                                           row.way == Way::QuitMessage
+                                       ? "Shared file kept as its question was not answered"
+                                       : "Shared file kept by the answer No") +
+                       ", count now 0: " + shared));
+    if (row.question == Question::PutBack) {
+      // The original stays where it was kept; nothing is put back unasked.
+      EXPECT_EQ(ReadWholeFile(original), "original");
+      EXPECT_FALSE(PathExists(target));
+      EXPECT_FALSE(loggedStarting("Backup discarded")) << ReadWholeFile(log);
+      EXPECT_FALSE(loggedStarting("Backup put back")) << ReadWholeFile(log);
+    } else {
+      EXPECT_EQ(ReadWholeFile(target), "original") << "put back by the answer Yes";
+    }
+    if (row.question == Question::Passes) {
+      EXPECT_NE(end.find("restart needed: yes;"), std::string::npos) << end;
+    }
+  }
 }
 
 }  // namespace

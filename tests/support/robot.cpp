@@ -165,3 +165,39 @@ void PressButton(HWND dialog, int id) {
   // Posted, so that the test never waits on the other program's answer.
   PostMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
 }
+
+namespace {
+
+HWND FocusIn(HWND dialog) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  if (GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info) && info.hwndFocus &&
+      (info.hwndFocus == dialog || IsChild(dialog, info.hwndFocus))) {
+    return info.hwndFocus;
+  }
+  return dialog;
+}
+
+BOOL CALLBACK CloseTopWindow(HWND window, LPARAM processId) {
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == static_cast<DWORD>(processId)) PostMessageA(window, WM_CLOSE, 0, 0);
+  return TRUE;
+}
+
+}  // namespace
+
+void PressEscape(HWND dialog) {
+  HWND focus = FocusIn(dialog);
+  PostMessageA(focus, WM_KEYDOWN, VK_ESCAPE, 1);
+  PostMessageA(focus, WM_KEYUP, VK_ESCAPE, 0xC0000001);
+}
+
+void PressAltF4(HWND dialog) {
+  HWND focus = FocusIn(dialog);
+  // Bit 29 of a system key's lParam: Alt is held.
+  PostMessageA(focus, WM_SYSKEYDOWN, VK_F4, 0x20000001);
+  PostMessageA(focus, WM_SYSKEYUP, VK_F4, 0xE0000001);
+}
+
+void RequestClose(DWORD processId) { EnumWindows(CloseTopWindow, processId); }

@@ -58,3 +58,12 @@ std::vector<int> ButtonIds(HWND dialog);
 // handles belong to the process that loaded them, so another process's IDI_HAND differs.
 bool ShowsIcon(HWND box);
 void PressButton(HWND dialog, int id);
+
+// Ways of ending a box or dialog without pressing any of its buttons, each posted so that the
+// test never waits on the other program. The keys go to the window that has the keyboard focus
+// in the dialog's thread (the dialog itself when none has it), as the system would send them.
+void PressEscape(HWND dialog);
+void PressAltF4(HWND dialog);
+// A request from another program to end this one, as a tool that asks rather than forces does
+// it: WM_CLOSE posted to each top-level window of the process, shown or not.
+void RequestClose(DWORD processId);

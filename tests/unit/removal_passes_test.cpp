@@ -328,7 +328,8 @@ TEST_F(Passes, ComServersThatCouldNotBeUnregisteredStay) {
   EXPECT_EQ(Bytes(FilesNotRemoved), Lines({text, noDot}));
 }
 
-// A question that cannot be shown (here: the instance holds no such dialog) is answered No.
+// A question that cannot be shown (here: the instance holds no such dialog) counts as No, but
+// is no answer that a later listing of the file takes.
 TEST_F(Passes, SharedFileQuestionThatCannotBeShownCountsAsNo) {
   const std::string file = dir_.Write("shared\\asked.dll", "x");
   ASSERT_TRUE(SetRegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, file, 1));
@@ -341,10 +342,10 @@ TEST_F(Passes, SharedFileQuestionThatCannotBeShownCountsAsNo) {
   CloseRunLog();
   EXPECT_TRUE(PathExists(file));
   EXPECT_EQ(RegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, file), 0);
-  // The second listing takes the recorded answer.
+  // The second listing asks again.
   EXPECT_EQ(ReadWholeFile(log),
             Lines({"Shared file kept as its question could not be shown, count now 0: " + file,
-                   "Shared file kept by the answer No, count now 0: " + file}));
+                   "Shared file kept as its question could not be shown, count now 0: " + file}));
   DeleteRegistryValue(HKEY_LOCAL_MACHINE, kSharedDllsKey, file);
 }
 

@@ -41,6 +41,8 @@ protected:
   void SetUp() override {
     NameLine.AssignBytes("Example Editor\0" "1\0cmd", 20);
     RestartNeeded = false;
+    FinishReached = true;
+    EndRequested = false;
   }
   void TearDown() override {
     NameLine.Assign("");
@@ -99,6 +101,18 @@ TEST_F(UninstallerWindowTest, FinishAndCloseEndTheRunWithOne) {
   SendMessageA(window.window, WM_CLOSE, 0, 0);
   EXPECT_EQ(TakeQuitMessage(), 1);
   EXPECT_TRUE(IsWindow(window.window)) << "closing leaves the window to the end of the process";
+  EXPECT_FALSE(EndRequested);
+}
+
+TEST_F(UninstallerWindowTest, BeforeTheFinishClosingOnlyAsksForTheEnd) {
+  UninstallerWindow window;
+  ASSERT_EQ(window.CreateAndShow(TemplateBlock(WindowWithNameText("%s")), nullptr, Instance()), 1);
+  FinishReached = false;
+  SendMessageA(window.window, WM_CLOSE, 0, 0);
+  SendMessageA(window.window, WM_COMMAND, MAKEWPARAM(55, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(window.window, 55)));
+  EXPECT_EQ(TakeQuitMessage(), -1);
+  EXPECT_TRUE(EndRequested);
 }
 
 }  // namespace

@@ -122,6 +122,12 @@ int Finish(const RunState& run) {
     EnableWindow(GetDlgItem(window, kDetailsButton), TRUE);
     ShowWindow(GetDlgItem(window, kDetailsText), SW_SHOW);
   }
+  FinishReached = true;
+  if (EndRequested) {
+    LogLine("Finish: ", "the window was closed while the passes ran; the run ends");
+    OfferRestart(window);
+    return 1;
+  }
   return RunFinalLoop(window);
 }
 
@@ -175,8 +181,13 @@ int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone, bool& r
   if (!run.silent) {
     ByteString question;
     MessageWithName(1, names.applicationName, question);
-    if (MessageBoxA(nullptr, question.CStr(), Caption.CStr(), MB_YESNO | MB_ICONQUESTION) == IDNO) {
-      LogLine("Start-up ended: ", "the confirmation was answered No");
+    // Only Yes goes on. The box also ends on Escape, Alt+F4 or a close request (IDCANCEL), and
+    // on a quit message (which it posts again); none of these is consent.
+    const int answer =
+        MessageBoxA(nullptr, question.CStr(), Caption.CStr(), MB_YESNO | MB_ICONQUESTION);
+    if (answer != IDYES) {
+      LogLine("Start-up ended: ", answer == IDNO ? "the confirmation was answered No"
+                                                 : "the confirmation was not answered");
       return 0;
     }
   }

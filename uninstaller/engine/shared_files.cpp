@@ -100,18 +100,23 @@ struct SharedFilePass {
         DialogBoxParamA(run.instance, MAKEINTRESOURCEA(kRemoveSharedFileDialog), run.window,
                         RemoveSharedFileProc, reinterpret_cast<LPARAM>(path.CStr()));
     switch (answer) {
-      case SharedNoToAll:
+      case kSharedAnswered | SharedNoToAll:
         noToAll = true;
         return false;
-      case SharedYesToAll:
+      case kSharedAnswered | SharedYesToAll:
         yesToAll = true;
         return true;
-      case SharedYes:
+      case kSharedAnswered | SharedYes:
         Record(path, '2');
         return true;
-      default:  // No, or a dialog that could not be shown: nobody agreed to the removal
-        if (answer != SharedNo) why = " as its question could not be shown";
+      case kSharedAnswered | SharedNo:
         Record(path, '1');
+        return false;
+      default:
+        // Never shown (-1), or ended by a quit message, which the dialog posts again: nobody
+        // agreed to the removal, and nothing is recorded, so a later listing asks again.
+        why = answer == -1 ? " as its question could not be shown"
+                           : " as its question was not answered";
         return false;
     }
   }
@@ -229,7 +234,7 @@ INT_PTR CALLBACK RemoveSharedFileProc(HWND dialog, UINT message, WPARAM wParam, 
   if (message == WM_COMMAND) {
     const int id = LOWORD(wParam);
     if (id == SharedYes || id == SharedNo || id == SharedYesToAll || id == SharedNoToAll) {
-      EndDialog(dialog, id);
+      EndDialog(dialog, kSharedAnswered | id);
       return TRUE;
     }
   }

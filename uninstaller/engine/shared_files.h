@@ -21,7 +21,7 @@ enum RecordedAnswer { AnswerNone = -1, AnswerKeep = 1, AnswerRemove = 2 };
 // the path followed by '1' (No) or '2' (Yes), separated by CR LF. The first match counts.
 int FindRecordedAnswer(const ByteString& decisions, const ByteString& path);
 
-// The buttons of the "Remove shared file" dialog (resource 105), its result.
+// The buttons of the "Remove shared file" dialog (resource 105).
 enum SharedFileButton {
   SharedYes = 1005,
   SharedNo = 1006,
@@ -31,5 +31,11 @@ enum SharedFileButton {
 const int kRemoveSharedFileDialog = 105;
 const int kSharedQuestionText = 1003;
 
-// Creation parameter: the path as NUL-terminated text. Only the four buttons end the dialog.
+// The dialog's result for a pressed button: kSharedAnswered | the button's id. The system's own
+// results are never taken for an answer: -1 when the dialog cannot be shown, and the default
+// button's id (Yes) when a quit message ends the dialog's loop.
+const INT_PTR kSharedAnswered = 0x10000;
+
+// Creation parameter: the path as NUL-terminated text. Only the four buttons end the dialog;
+// Escape and the close box (IDCANCEL) leave it open.
 INT_PTR CALLBACK RemoveSharedFileProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -14,13 +14,22 @@ const int kHiddenAtStart[] = {kRegistryCheckMarker, kSharedFilesMarker, kBackups
                              kDetailsText};
 const int kNameTextBuffer = 1024;
 
-// Offers the restart, then ends the driver's final loop with the exit code 1.
+// Offers the restart, then ends the driver's final loop with the exit code 1. Before the finish
+// only the request is kept: a quit message now would end the question on the screen as if
+// answered, or be used up by the passes' message pumping.
 void EndRun(HWND window) {
+  if (!FinishReached) {
+    EndRequested = true;
+    return;
+  }
   OfferRestart(window);
   PostQuitMessage(1);
 }
 
 }  // namespace
+
+bool FinishReached = false;
+bool EndRequested = false;
 
 bool UninstallerWindow::OnInitDialog(HWND handle, WPARAM, LPARAM) {
   for (int id : kHiddenAtStart) ShowWindow(GetDlgItem(handle, id), SW_HIDE);

@@ -18,6 +18,12 @@ public:
   bool OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) override;
 };
 
+// Set by the driver once the window shows its finished state. Until then closing the window or
+// pressing its finish button ends nothing: EndRequested is set, the passes go on, and the
+// driver ends the run at the finish as if the finished window were closed then.
+extern bool FinishReached;
+extern bool EndRequested;
+
 // Reads the images, then creates and shows the window from the template. The window object
 // lives until the process ends. Null when no window could be made: the run then goes on
 // without one, and at its end offers the restart in a box of its own.
