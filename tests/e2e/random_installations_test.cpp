@@ -119,7 +119,6 @@ TEST(RandomInstallations, SilentRunLeavesWhatTheModelSays) {
     }
     const Snapshot expected =
         asks ? random.AfterInteractiveRun(before, asked, problems) : random.AfterSilentRun(before);
-    if (getenv("VELMAR_RANDOM_DEBUG")) { printf("seed %u asks %d exit %lu ended %d:\n", seed, asks, (unsigned long)exitCode, ended); for (const AskedQuestion& q : asked) printf("  %s\n", DescribeQuestion(q).c_str()); for (const std::string& p : problems) printf(" P %s\n", p.c_str()); }
     // A run that asks and is not confirmed ends before its passes: it changes nothing.
     const bool confirmed = !asks || !random.installation().hasInterface ||
                            (!asked.empty() && asked[0].question == Question::Confirmation &&
