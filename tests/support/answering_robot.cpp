@@ -68,11 +68,18 @@ Answer Reply(HWND dialog, Question question, const std::function<uint32_t(uint32
              bool& closed) {
   Answer answer = Draw(question, draw);
   if (answer == Answer::Dismissed) {
-    if (draw(2) == 0) {
-      PostMessageA(dialog, WM_CLOSE, 0, 0);  // a close request, as another program makes it
-    } else {
-      const std::vector<int> ids = ButtonIds(dialog);
-      PostMessageA(ids.empty() ? dialog : GetDlgItem(dialog, ids[0]), WM_KEYDOWN, VK_ESCAPE, 0);
+    switch (draw(4)) {
+      case 0: PostMessageA(dialog, WM_CLOSE, 0, 0); break;
+      case 1: PressEscape(dialog); break;
+      case 2: PressAltF4(dialog); break;
+      default: {
+        // A close request to the whole program: the window too, which ends the run at its
+        // finish when the passes are under way.
+        DWORD processId = 0;
+        GetWindowThreadProcessId(dialog, &processId);
+        RequestClose(processId);
+        break;
+      }
     }
     closed = WaitClosed(dialog, 3000);
     if (closed) return answer;

@@ -39,8 +39,10 @@ void AddWindowAndQuestions(Installation& installation);
 // Answers the started program's questions until it ends or timeoutMs passed (then it is
 // ended). draw(n) gives a number below n: the confirmation goes on at 8 in 10, "Put back"
 // takes each answer at 1 in 3, "Remove shared file" each of its four buttons or a dismissal at
-// 1 in 5; a dismissal is a close request or Escape, drawn. Whatever the robot cannot place is
-// added to problems. True when the program ended in time; its exit code in exitCode.
+// 1 in 5; a dismissal is, drawn, a close request to the box, Escape, Alt+F4 or a close request
+// to the whole program. A box that a dismissal leaves open is answered No. Whatever the robot
+// cannot place is added to problems. True when the program ended in time; its exit code in
+// exitCode.
 bool AnswerQuestions(Program& program, const std::function<uint32_t(uint32_t)>& draw,
                      std::vector<AskedQuestion>& asked, std::vector<std::string>& problems,
                      DWORD& exitCode, DWORD timeoutMs);

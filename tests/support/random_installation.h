@@ -1,9 +1,11 @@
 // Random installations for end-to-end tests: a seed lays out files (read-only, missing, held
 // open), folders listed in shuffled order, shared files with counts from 0 to 0xFFFFFFFF and
 // counts that are no number, backups whose targets changed or did not, and recorded registry
-// trees under all four roots with every flag value, with sentinels beside everything. A
-// snapshot of what the installation's folder and keys hold, and a model of what one silent run
-// makes of a snapshot, check a run from outside.
+// trees under all four roots with every flag value, with sentinels beside everything; files
+// in two sections (shared files, backup copies and targets that Files lists too, targets
+// counted as shared files) and lines that name a file by its short name or with "." and "..".
+// A snapshot of what the installation's folder and keys hold, and a model of what one run
+// makes of a snapshot, silently or with the answers it got, check a run from outside.
 #pragma once
 
 #include <windows.h>
