@@ -31,8 +31,11 @@ def with_imports_in_the_code(data):
 
 
 def with_entry_outside_the_code(data):
-    _, optional = headers(data)
-    struct.pack_into("<I", data, optional + 16, 0xA000)
+    pe, optional = headers(data)
+    # Just past the end of the first section, wherever the code ends.
+    first = optional + struct.unpack_from("<H", data, pe + 20)[0]
+    size, address = struct.unpack_from("<II", data, first + 8)
+    struct.pack_into("<I", data, optional + 16, address + size)
 
 
 def with_data_after_the_sections(data):

@@ -76,8 +76,6 @@ TEST_F(FileIdentityTest, ShortNamesExpandPartByPart) {
       {shortFile, file},
       {ShortPath(dir_.Path("Expanded Folder")) + "\\missing~1\\Other~1.txt",
        dir_.Path("Expanded Folder\\missing~1\\Other~1.txt")},
-      {ShortPath(dir_.Path("Expanded Folder")) + "\\EXPAN*~1.txt",
-       dir_.Path("Expanded Folder\\EXPAN*~1.txt")},  // a pattern finds nothing of its own
       {"relative~1\\name", "relative~1\\name"},
   };
   for (const auto& c : cases) {

@@ -294,6 +294,38 @@ TEST_F(Passes, SilentSharedFilePass) {
   }
 }
 
+LONG WINAPI DenyCounts(HKEY, LPCSTR, DWORD, REGSAM, PHKEY) { return ERROR_ACCESS_DENIED; }
+
+// A user who may not write the reference counts releases no shared file: each stays, also where
+// Files lists it, and is named once with the files not removed.
+TEST_F(Passes, SharedFilesStayWhenTheCountsCannotBeWritten) {
+  const std::string shared = dir_.Write("shared\counted.dll", "shared");
+  const std::string plain = dir_.Write("app\plain.dll", "x");
+  ASSERT_TRUE(SetRegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, shared, 1));
+  Section(run_.sections.shared, Lines({shared, "relative.dll"}));
+  Section(run_.sections.files, Lines({shared, plain}));
+  const std::string log = dir_.Path("shared.log");
+  ASSERT_TRUE(OpenRunLog(log.c_str()));
+  const auto savedOpen = SharedCountsOpen;
+  SharedCountsOpen = DenyCounts;
+  RunSharedFilePass(run_);
+  SharedCountsOpen = savedOpen;
+  ByteString inUse;
+  RunFilePass(run_, inUse);
+  CloseRunLog();
+
+  EXPECT_EQ(ReadWholeFile(shared), "shared");
+  EXPECT_EQ(RegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, shared), 1);
+  EXPECT_FALSE(PathExists(plain));
+  EXPECT_EQ(Bytes(FilesNotRemoved), Lines({shared}));
+  EXPECT_EQ(ReadWholeFile(log),
+            Lines({"Shared files not released: the reference counts cannot be opened",
+                   "Shared file kept, its count cannot be lowered: " + shared,
+                   "File kept, the shared-file pass kept it: " + shared,
+                   "File removed: " + plain}));
+  DeleteRegistryValue(HKEY_LOCAL_MACHINE, kSharedDllsKey, shared);
+}
+
 // A COM server's file goes only once its unregistration ran; otherwise the file and its count
 // stay, and the file is listed with those not removed.
 TEST_F(Passes, ComServersThatCouldNotBeUnregisteredStay) {

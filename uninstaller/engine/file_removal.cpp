@@ -49,8 +49,10 @@ const char* const KeptWhy[] = {
     // since, it stays.
     "File " PREVIEW_WORDS("kept", "would stay")
     ", a backup's target that was there before the installation",
-    "File " PREVIEW_WORDS("kept", "would stay") ", the shared file stays",
-    "File " PREVIEW_WORDS("kept", "would stay") ", a backup copy that stays",
+    "File " PREVIEW_WORDS("kept, the shared-file pass kept it",
+                          "would stay, the shared-file pass would keep it"),
+    // Only a run that asks keeps a copy: a preview runs silently.
+    "File kept, the backup pass kept it as the only original",
     // The running uninstaller cannot be deleted; it moves out of the way next and is deleted
     // at restart under its new name.
     "File left to the uninstaller's move, it is the uninstaller itself",

@@ -175,11 +175,14 @@ struct SharedFilePass {
 
 }  // namespace
 
+LONG(WINAPI* SharedCountsOpen)(HKEY, LPCSTR, DWORD, REGSAM, PHKEY) = RegOpenKeyExA;
+
 void RunSharedFilePass(const RunState& run) {
   const ByteString& section = run.sections.shared;
   HKEY counts = nullptr;
   if (section.Length() != 0 &&
-      RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, kReadWrite, &counts) == ERROR_SUCCESS) {
+      SharedCountsOpen(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, kReadWrite, &counts) ==
+          ERROR_SUCCESS) {
     SharedFilePass pass{run,          KeyOwner(counts), run.silent, false,
                         ByteString(), ByteString(),     ByteString()};
     int32_t cursor = 0;

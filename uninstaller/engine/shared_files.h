@@ -13,7 +13,15 @@
 // count that is no 4-byte REG_DWORD leaves the file and the value alone. A count goes only with
 // its file: a file that cannot be deleted, or a COM server whose unregistration could not run,
 // keeps the value as it was and is listed in FilesNotRemoved.
+// Where the counts cannot be opened for writing, every Shared line's file stays, named in
+// FilesNotRemoved. Every file that stays is kept from the file pass (kept_files.h); so is a
+// backup's target, which is never removed here, and for which nobody is asked.
 void RunSharedFilePass(const RunState& run);
+
+// How the pass opens the reference counts: RegOpenKeyExA, unless a test stands in for a system
+// where the user may not write them.
+extern LONG(WINAPI* SharedCountsOpen)(HKEY key, LPCSTR subkey, DWORD options, REGSAM access,
+                                      PHKEY result);
 
 enum RecordedAnswer { AnswerNone = -1, AnswerKeep = 1, AnswerRemove = 2 };
 

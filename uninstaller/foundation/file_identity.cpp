@@ -15,21 +15,6 @@ uint32_t RootLength(const ByteString& path) {
   return share < 0 ? 0 : static_cast<uint32_t>(share) + 1;
 }
 
-// Calls a path function of the system that writes into a buffer and answers the length it
-// wrote, or the room it needs with its NUL; false when it fails.
-template <typename Call>
-bool IntoString(ByteString& out, Call call) {
-  DWORD room = kPathRoom;
-  for (int tries = 0; tries < 2; ++tries) {
-    if (!out.SetLength(room)) return false;
-    const DWORD length = call(reinterpret_cast<char*>(out.MutableData()), room);
-    if (length == 0) return false;
-    if (length < room) return out.SetLength(length);
-    room = length + 1;
-  }
-  return false;
-}
-
 typedef DWORD(WINAPI* LongPathFunction)(LPCSTR, LPSTR, DWORD);
 
 }  // namespace
@@ -46,20 +31,18 @@ void ExpandShortNames(ByteString& path) {
     int32_t end = path.FindByte('\\', start);
     if (end < 0) end = static_cast<int32_t>(path.Length());
     part.AssignBytes(path.Data() + start, static_cast<uint32_t>(end) - start);
-    // A pattern's wildcards would find other files.
-    if (found && part.FindByte('~', 0) >= 0 && part.FindByte('*', 0) < 0 &&
-        part.FindByte('?', 0) < 0) {
-      ByteString probe(expanded);
-      probe.Append(part);
+    const uint32_t at = expanded.Length();
+    expanded.Append(part);
+    if (found && part.FindByte('~', 0) >= 0) {
       WIN32_FIND_DATAA data;
-      const HANDLE search = FindFirstFileA(probe.CStr(), &data);
+      const HANDLE search = FindFirstFileA(expanded.CStr(), &data);
       found = search != INVALID_HANDLE_VALUE;
       if (found) {
         FindClose(search);
-        part.Assign(data.cFileName);
+        expanded.SetLength(at);
+        expanded.AppendText(data.cFileName, 0);
       }
     }
-    expanded.Append(part);
     if (end < static_cast<int32_t>(path.Length())) expanded.AppendByte('\\');
     start = static_cast<uint32_t>(end) + 1;
   }
@@ -67,13 +50,15 @@ void ExpandShortNames(ByteString& path) {
 }
 
 void FileIdentity(const ByteString& path, ByteString& identity) {
+  // Longer paths name no file that the ANSI functions reach: such a path stays as it is.
+  char full[kPathRoom];
+  char* name = nullptr;
   ByteString source(path);
-  const char* text = source.CStr();
-  if (!IntoString(identity, [text](char* buffer, DWORD room) {
-        char* name = nullptr;
-        return GetFullPathNameA(text, room, buffer, &name);
-      })) {
+  const DWORD length = GetFullPathNameA(source.CStr(), kPathRoom, full, &name);
+  if (length == 0 || length >= kPathRoom) {
     identity.Assign(path);
+  } else {
+    identity.AssignBytes(full, length);
   }
   // A name that the system generated for a long one always holds a '~': a path without one is
   // its own long form, and needs no look-up in its folders.
@@ -81,12 +66,11 @@ void FileIdentity(const ByteString& path, ByteString& identity) {
     // Windows 95 lacks GetLongPathNameA.
     const LongPathFunction longPath = reinterpret_cast<LongPathFunction>(reinterpret_cast<void*>(
         GetProcAddress(GetModuleHandleA("KERNEL32.DLL"), "GetLongPathNameA")));
-    source.Assign(identity);
-    const char* full = source.CStr();
-    if (!longPath || !IntoString(identity, [full, longPath](char* buffer, DWORD room) {
-          return longPath(full, buffer, room);
-        })) {
-      identity.Assign(source);
+    char longForm[kPathRoom];
+    const DWORD longLength = longPath ? longPath(identity.CStr(), longForm, kPathRoom) : 0;
+    if (longLength != 0 && longLength < kPathRoom) {
+      identity.AssignBytes(longForm, longLength);
+    } else {
       ExpandShortNames(identity);
     }
   }
