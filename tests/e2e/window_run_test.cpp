@@ -354,6 +354,9 @@ TEST_F(WindowRun, DismissedQuestionsAndCloseRequestsRemoveNothingUnasked) {
       // The window closed (close box, Alt+F4) as soon as it appears; a file in use makes the
       // finish ask for the restart.
       {"passes, window closed", Question::Passes, Way::CloseRequest, false, true},
+      // The quit message from another program is used up by the passes' message pumping, or
+      // ends the shared file's question unanswered, whichever comes first.
+      {"passes, quit message", Question::Passes, Way::QuitMessage, false, false},
   };
   int number = 0;
   for (const Row& row : rows) {
@@ -397,7 +400,11 @@ TEST_F(WindowRun, DismissedQuestionsAndCloseRequestsRemoveNothingUnasked) {
         if (ClassName(top) == "VLDialogTemplate") {
           if (row.question == Question::Passes && !acted) {
             acted = true;
-            PostMessageA(top, WM_CLOSE, 0, 0);
+            if (row.way == Way::QuitMessage) {
+              PostQuitWhenReady(program);
+            } else {
+              PostMessageA(top, WM_CLOSE, 0, 0);
+            }
           }
           if (!Enabled(top, 55)) continue;
           // A run that ends at the finish by itself does so at once; the others wait there.
@@ -475,11 +482,16 @@ TEST_F(WindowRun, DismissedQuestionsAndCloseRequestsRemoveNothingUnasked) {
     EXPECT_EQ(end.substr(end.size() < 11 ? 0 : end.size() - 11), "exit code 1") << end;
     EXPECT_EQ(logged("Finish: the window was closed while the passes ran; the run ends"),
               row.endsAtTheFinish);
-    EXPECT_TRUE(logged(std::string(row.question == Question::SharedFile &&
-                                           row.way == Way::QuitMessage
-                                       ? "Shared file kept as its question was not answered"
-                                       : "Shared file kept by the answer No") +
-                       ", count now 0: " + shared));
+    const bool keptByNo = logged("Shared file kept by the answer No, count now 0: " + shared);
+    const bool keptUnanswered =
+        logged("Shared file kept as its question was not answered, count now 0: " + shared);
+    if (row.way != Way::QuitMessage || row.question == Question::PutBack) {
+      EXPECT_TRUE(keptByNo);
+    } else if (row.question == Question::SharedFile) {
+      EXPECT_TRUE(keptUnanswered);
+    } else {
+      EXPECT_TRUE(keptByNo || keptUnanswered);
+    }
     if (row.question == Question::PutBack) {
       // The original stays where it was kept; nothing is put back unasked.
       EXPECT_EQ(ReadWholeFile(original), "original");
