@@ -136,6 +136,7 @@ const std::pair<const char*, const char*> kLineStarts[] = {
 };
 const std::pair<const char*, const char*> kFragments[] = {
     {", count now ", ", count would become "},
+    {", the shared-file pass kept it", ", the shared-file pass would keep it"},
     {" files not removed, ", " files would not be removed, "},
     {" folders not removed, ", " folders would not be removed, "},
     {" keys not removed; restart needed: ", " keys would not be removed; restart would be needed: "},
