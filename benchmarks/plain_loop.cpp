@@ -79,9 +79,10 @@ DWORD Number(const char* text) {
   return value;
 }
 
+// The attributes are written only where the read-only one is set, as the uninstaller does.
 void ClearReadOnly(const char* path) {
   const DWORD attributes = GetFileAttributesA(path);
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
     SetFileAttributesA(path, attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
   }
 }

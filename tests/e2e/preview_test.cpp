@@ -117,7 +117,8 @@ const std::pair<const char*, const char*> kLineStarts[] = {
     {"Shared file removed", "Shared file would be removed"},
     {"Backup discarded", "Backup would be discarded"},
     {"Backup copy could not be deleted", "Backup copy could not be deleted, it would stay"},
-    {"File kept", "File would stay"},
+    {"File kept, a backup's target", "File would stay, a backup's target"},
+    {"File kept, the shared-file pass kept it", "File would stay, the shared-file pass would keep it"},
     {"File removed", "File would be removed"},
     {"File in use, left for deletion at restart", "File would stay, in use; left for deletion at restart"},
     {"File could not be removed", "File could not be removed, it would stay"},
@@ -136,7 +137,6 @@ const std::pair<const char*, const char*> kLineStarts[] = {
 };
 const std::pair<const char*, const char*> kFragments[] = {
     {", count now ", ", count would become "},
-    {", the shared-file pass kept it", ", the shared-file pass would keep it"},
     {" files not removed, ", " files would not be removed, "},
     {" folders not removed, ", " folders would not be removed, "},
     {" keys not removed; restart needed: ", " keys would not be removed; restart would be needed: "},

@@ -117,7 +117,7 @@ struct Overlap {
   // Answers the questions of an interactive run after its confirmation; none: a silent run,
   // previewed first.
   std::function<void(Program&)> answer = nullptr;
-  std::string startAs = "";        // the path the copy is started by, when not its own
+  bool byShortPath = false;        // the copy is started by its short path
   std::string copyName = "";       // the copy's name in the scratch folder, when not the default
 };
 
@@ -176,10 +176,9 @@ protected:
     const std::string name =
         c.copyName.empty() ? "copies\\uninstall" + std::to_string(number) + ".exe" : c.copyName;
     const std::string copy = PackUninstaller(dir_, VersionedName(name), installation);
-    const std::string started = c.startAs.empty() ? copy : ShortPath(copy);
-    ASSERT_FALSE(started.empty());
-    if (!c.startAs.empty()) {
-      ASSERT_NE(started.find('~'), std::string::npos) << started;
+    const std::string started = c.byShortPath ? ShortPath(copy) : copy;
+    if (c.byShortPath) {
+      ASSERT_NE(started.find('~'), std::string::npos) << "no generated short name: " << started;
     }
     const std::string log = dir_.Path("run" + std::to_string(number) + ".log");
     const std::string previewLog = dir_.Path("preview" + std::to_string(number) + ".log");
@@ -392,7 +391,7 @@ TEST_F(TwoSections, WhatOnePassKeepsNoOtherRemoves) {
                        EXPECT_NE(lstrcmpiA(pending.c_str(), longCopy.c_str()), 0) << pending;
                      }
                    },
-                   nullptr, "short", "Long Application Folder\\uninstall.exe"});
+                   nullptr, true, "Long Application Folder\\uninstall.exe"});
 
   // A folder in Files is the folder pass's: one that the Directories section lists goes there,
   // one that it does not list stays with the user's file in it.
