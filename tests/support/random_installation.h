@@ -84,9 +84,11 @@ public:
                                std::vector<std::string>& problems) const;
   // The differences between two snapshots, one line each; empty when they agree.
   static std::vector<std::string> Differences(const Snapshot& expected, const Snapshot& actual);
-  // Checks a silent run's log against the state it left: the registry check is the one of the
-  // run's system family (its access test only on the NT family), every listed item that is
-  // still there is named in a line that says why, and the end line counts what the lines name.
+  // Checks the log of a run that went through its passes against the state it left: the
+  // registry check is the one of the run's system family (its access test only on the NT
+  // family), every listed item that is still there is named in a line that says why, the
+  // uninstaller's own file among the files is left to its move, and the end line counts what
+  // the lines name.
   std::vector<std::string> CheckLog(const std::vector<std::string>& lines, const Snapshot& after,
                                     bool ntFamily) const;
   // Ends the holding programs and takes what a run scheduled for the restart off the list.
