@@ -134,6 +134,8 @@ bool AnswerQuestions(Program& program, const std::function<uint32_t(uint32_t)>& 
                      DWORD& exitCode, DWORD timeoutMs) {
   const DWORD start = GetTickCount();
   bool finishPressed = false;
+  HWND unknown = nullptr;
+  DWORD unknownSince = 0;
   while (GetTickCount() - start < timeoutMs) {
     if (program.Wait(0, exitCode)) return true;
     HWND dialog = nullptr;
@@ -157,10 +159,20 @@ bool AnswerQuestions(Program& program, const std::function<uint32_t(uint32_t)>& 
                                                              : Question::Confirmation;
           const Answer answer = Reply(dialog, question, draw, closed);
           asked.push_back({question, text, answer});
+        } else if (dialog != unknown || GetTickCount() - unknownSince < 1000) {
+          // A box being made, or one that goes by itself (the restart question when the finish
+          // is pressed as the run ends at it), is looked at again a moment later.
+          if (dialog != unknown) unknownSince = GetTickCount();
+          unknown = dialog;
+          Sleep(20);
+          continue;
         } else {
           problems.push_back("a box the robot does not know: \"" + WindowText(dialog) + "\": " + text);
+          // No, where the box has it: never a Yes that nobody drew.
           const std::vector<int> ids = ButtonIds(dialog);
-          PressButton(dialog, ids.empty() ? IDNO : ids.back());
+          bool hasNo = false;
+          for (int id : ids) hasNo = hasNo || id == IDNO;
+          PressButton(dialog, hasNo || ids.empty() ? IDNO : ids.back());
           closed = WaitClosed(dialog, 10000);
         }
       }
