@@ -788,8 +788,12 @@ std::vector<std::string> RandomInstallation::CheckLog(const std::vector<std::str
       ++folders;
     }
     if (StartsWith(line, "Registry key not removed: ")) keys.insert(Upper(line));
-    const std::string delayed = "Deletion at restart scheduled by delayed move: ";
-    scheduled = scheduled || (StartsWith(line, delayed) && inUse.count(line.substr(delayed.size())));
+    // By delayed move, or in wininit.ini where the delayed move is refused (Wine refuses it
+    // when another program lengthened the list meanwhile).
+    for (const std::string way : {"Deletion at restart scheduled by delayed move: ",
+                                  "Deletion at restart scheduled in wininit.ini: "}) {
+      scheduled = scheduled || (StartsWith(line, way) && inUse.count(line.substr(way.size())));
+    }
     // A lowered count is logged as the number it now is.
     const std::string kept = "Shared file kept for its other users, count now ";
     const size_t colon = line.find(": ", kept.size());
