@@ -1,9 +1,14 @@
-// Random installations, silently removed: each seed lays out an installation with sentinels
-// beside everything, and the state after the run must be what one silent run makes of the
-// state before it, with every item that stays named in the log.
+// Random installations, removed: each seed lays out an installation with sentinels beside
+// everything, and the state after the run must be what the model of the run makes of the state
+// before it, with every item that stays named in the log. Each installation is removed
+// silently; every fourth seed's installation is laid out once more and removed by a run that
+// shows its window, where a robot answers each question with an answer drawn from the seed's
+// stream: the model takes the questions and answers that run had.
 //
 // VELMAR_RANDOM_COUNT (default 5) sets how many seeds run, VELMAR_RANDOM_SEED (default 1) the
-// first of them, and VELMAR_RANDOM_JOBS (default 1) how many copies of this program share them.
+// first of them, VELMAR_RANDOM_JOBS (default 1) how many copies of this program share them,
+// and VELMAR_RANDOM_INTERACTIVE (default 4) that every so many seeds also run with the window
+// (0: none).
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -12,6 +17,7 @@
 #include <vector>
 
 #include "e2e/windows_version.h"
+#include "support/answering_robot.h"
 #include "support/host_paths.h"
 #include "support/random_installation.h"
 #include "support/registry_state.h"
@@ -71,10 +77,80 @@ bool RunInJobs(uint32_t first, uint32_t count, uint32_t jobs) {
   return passed;
 }
 
-TEST(RandomInstallations, SilentRunLeavesWhatTheModelSays) {
+// Lays out the seed's installation, removes it by one run (silent, or answered by the robot)
+// and returns what differs from the model, with what a failure report needs in report.
+std::vector<std::string> RemoveOnce(uint32_t seed, bool asks, const std::string& stub,
+                                    std::string& report) {
+  const std::string name = std::to_string(seed) + (asks ? "-asked" : "");
+  const std::string tag = "VelmarRandom" + std::to_string(GetCurrentProcessId()) + "-" + name;
+  ScratchDir dir("random-" + name);
+  RandomInstallation random(seed, dir.Path(""), tag, RandomSizes());
+  const std::string copy = random.CopyPath(VersionedName("uninstall.exe"));
+  random.SetCopy(copy);
+  if (!random.LayOut()) return {"the installation could not be laid out"};
+  if (asks) random.AskQuestions();
+  const Snapshot before = random.Take();
+  if (!WriteWholeFile(copy, BuildUninstallerCopy(stub, random.installation()))) {
+    return {"the uninstaller copy could not be written"};
+  }
+  const std::string log = random.LogPath("run.log");
+  const std::string commandLine = Quoted(random.StartPath()) + (asks ? "" : " /SILENT") +
+                                  " /LOG=" + Quoted(log) + (seed % 3 ? " /NOREMOVE" : "");
+  DWORD exitCode = 99;
+  bool ended = false;
+  std::vector<AskedQuestion> asked;
+  std::vector<std::string> problems;
+  if (asks) {
+    Program program;
+    ended = program.Start(commandLine) &&
+            AnswerQuestions(program, [&](uint32_t n) { return random.Draw(n); }, asked, problems,
+                            exitCode, 60000);
+  } else {
+    ended = RunToEnd(commandLine, exitCode, 30000);
+  }
+  const Snapshot expected =
+      asks ? random.AfterInteractiveRun(before, asked, problems) : random.AfterSilentRun(before);
+  // A run that asks and is not confirmed ends before its passes: it changes nothing.
+  const bool confirmed = !asks || !random.installation().hasInterface ||
+                         (!asked.empty() && asked[0].question == Question::Confirmation &&
+                          asked[0].answer == Answer::Yes);
+  // Held files read as empty in both snapshots: the programs hold them until this one.
+  const Snapshot after = random.Take();
+  random.Release();
+  std::vector<std::string> lines = ReadLines(log);
+  RemoveMovedCopy(lines);
+  if (!lines.empty()) lines.erase(lines.begin());
+  const std::vector<std::string> differences = RandomInstallation::Differences(expected, after);
+  problems.insert(problems.end(), differences.begin(), differences.end());
+  if (confirmed) {
+    const std::vector<std::string> logProblems = random.CheckLog(lines, after, SeesNtFamily());
+    problems.insert(problems.end(), logProblems.begin(), logProblems.end());
+  } else if (lines.empty() || lines.back() != "End: exit code 0") {
+    problems.push_back("an unconfirmed run does not end with \"End: exit code 0\"");
+  }
+  if (!ended) problems.push_back("the run did not end in time");
+  if (exitCode != (confirmed ? 1u : 0u)) problems.push_back("exit code " + std::to_string(exitCode));
+  // Runs of other suites take temporary names in the same folder meanwhile: the move still
+  // finds a name of its own.
+  if (confirmed && PathExists(copy)) {
+    problems.push_back("the uninstaller did not move out of the application's folder");
+    ForgetPendingDeletions(copy);
+  }
+  report = random.Describe() + (asks ? ", with the window" : ", silent") + "):\n" +
+           Lines(problems);
+  if (asks) {
+    report += "questions:\n";
+    for (const AskedQuestion& question : asked) report += "  " + DescribeQuestion(question) + "\n";
+  }
+  report += "log:\n" + Lines(lines);
+  return problems;
+}
+
+TEST(RandomInstallations, EachRunLeavesWhatTheModelSays) {
   const uint32_t count = Setting("VELMAR_RANDOM_COUNT", 5);
   const uint32_t first = Setting("VELMAR_RANDOM_SEED", 1);
   const uint32_t jobs = Setting("VELMAR_RANDOM_JOBS", 1);
+  const uint32_t interactiveEvery = Setting("VELMAR_RANDOM_INTERACTIVE", 4);
   if (jobs > 1) {
     const DWORD start = GetTickCount();
     EXPECT_TRUE(RunInJobs(first, count, jobs)) << "a job failed: its output names the seeds";
@@ -86,41 +162,15 @@ TEST(RandomInstallations, SilentRunLeavesWhatTheModelSays) {
   const DWORD start = GetTickCount();
   int failed = 0;
   for (uint32_t seed = first; seed - first < count && failed < 5; ++seed) {
-    const std::string tag =
-        "VelmarRandom" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(seed);
-    ScratchDir dir("random-" + std::to_string(seed));
-    RandomInstallation random(seed, dir.Path(""), tag, RandomSizes());
-    ASSERT_TRUE(random.LayOut()) << "seed " << seed;
-    const Snapshot before = random.Take();
-    const Snapshot expected = random.AfterSilentRun(before);
-    const std::string copy = random.CopyPath(VersionedName("uninstall.exe"));
-    ASSERT_TRUE(WriteWholeFile(copy, BuildUninstallerCopy(stub, random.installation())));
-    const std::string log = random.LogPath("run.log");
-    DWORD exitCode = 99;
-    const bool ended = RunToEnd(Quoted(copy) + " /SILENT /LOG=" + Quoted(log) +
-                                    (seed % 3 ? " /NOREMOVE" : ""),
-                                exitCode, 30000);
-    // Held files read as empty in both snapshots: the programs hold them until this one.
-    const Snapshot after = random.Take();
-    random.Release();
-    std::vector<std::string> lines = ReadLines(log);
-    RemoveMovedCopy(lines);
-    if (!lines.empty()) lines.erase(lines.begin());
-    std::vector<std::string> problems = RandomInstallation::Differences(expected, after);
-    const std::vector<std::string> logProblems = random.CheckLog(lines, after, SeesNtFamily());
-    problems.insert(problems.end(), logProblems.begin(), logProblems.end());
-    if (!ended) problems.push_back("the run did not end in time");
-    if (exitCode != 1) problems.push_back("exit code " + std::to_string(exitCode));
-    // Runs of other suites take temporary names in the same folder meanwhile: the move still
-    // finds a name of its own.
-    if (PathExists(copy)) {
-      problems.push_back("the uninstaller did not move out of the application's folder");
-      ForgetPendingDeletions(copy);
-    }
-    if (!problems.empty()) {
-      ++failed;
-      ADD_FAILURE() << "seed " << seed << " (" << random.Describe() << "):\n"
-                    << Lines(problems) << "log:\n" << Lines(lines);
+    // Every seed's installation goes by a silent run; now and then it is laid out once more
+    // and goes by a run that asks.
+    for (const bool asks : {false, true}) {
+      if (asks && (interactiveEvery == 0 || seed % interactiveEvery != 0)) continue;
+      std::string report;
+      if (!RemoveOnce(seed, asks, stub, report).empty()) {
+        ++failed;
+        ADD_FAILURE() << "seed " << seed << " (" << report;
+      }
     }
   }
   printf("random installations: %u seeds from %u in %lu s\n", count, first,

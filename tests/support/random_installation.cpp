@@ -323,6 +323,7 @@ bool RandomInstallation::LayOut() {
                                "replaced " + std::to_string(i) + ".dll";
     if (Chance(90)) WriteFile(copy, "original " + std::to_string(i), false);
     Backup backup{copy, target, 0, 0, 0, 0};
+    bool asLeft = false;
     if (Chance(70)) {
       WriteFile(target, "installed " + std::to_string(i), Chance(20));
       if (Chance(50)) {
@@ -331,11 +332,13 @@ bool RandomInstallation::LayOut() {
         FindClose(FindFirstFileA(target.c_str(), &found));
         backup.timeHigh = found.ftLastWriteTime.dwHighDateTime;
         backup.timeLow = found.ftLastWriteTime.dwLowDateTime;
+        asLeft = true;
       } else {
         backup.timeLow = Next();
       }
     }
     installation_.backups.push_back(backup);
+    targetsAsLeft_.push_back(asLeft);
     if (Chance(50)) list(target);
   }
 
@@ -361,6 +364,7 @@ bool RandomInstallation::LayOut() {
     MakeKey(place, place.key, entry.key, 1, Chance(90));
     installation_.registry[root].subkeys.push_back(entry);
   }
+  if (!LayOutOverlaps(anyFolder)) return false;
 
   for (const std::string& path : held_) {
     Program* holder = new Program;
@@ -370,6 +374,102 @@ bool RandomInstallation::LayOut() {
     if (!PathExists(path + ".held")) return false;
   }
   return true;
+}
+
+// Drawn after everything else, so that a seed lays out what it laid out before them: files
+// in two sections, and lines that name a file under another spelling.
+bool RandomInstallation::LayOutOverlaps(const std::function<std::string()>& anyFolder) {
+  const auto list = [&](const std::string& path) {
+    const std::string spelled = Chance(50) ? Spelled(path) : path;
+    installation_.files.push_back(Chance(20) ? Mixed(spelled) : spelled);
+  };
+  // Shared files that Files lists too.
+  const size_t sharedLines = installation_.shared.size();
+  for (size_t i = 0; i < sharedLines; ++i) {
+    if (Chance(25)) list(installation_.shared[i].path);
+  }
+  // Backup targets listed again under another spelling or counted as shared files, copies
+  // that Files lists, and now and then a target recorded under another spelling.
+  for (Backup& backup : installation_.backups) {
+    const std::string target = backup.targetPath;
+    if (Chance(25)) list(target);
+    if (Chance(25)) list(backup.backupPath);
+    if (Chance(20)) {
+      const std::string line = Chance(30) ? Spelled(target) : target;
+      SetCount(line);
+      installation_.shared.push_back({line, false});
+    }
+    if (Chance(15)) backup.targetPath = Spelled(target);
+  }
+  // Shared files whose line, and with it their count, has another spelling.
+  for (int i = 0; i < 2; ++i) {
+    if (!Chance(30)) continue;
+    const std::string path = (Chance(50) ? anyFolder() + "\\" : root_ + "common\\") +
+                             "spelled " + std::to_string(i) + ".dll";
+    if (!WriteFile(path, "shared file", Chance(15))) return false;
+    const std::string line = Spelled(path);
+    SetCount(line);
+    installation_.shared.push_back({line, false});
+    if (Chance(50)) list(path);
+  }
+  // The uninstaller itself among the files, by its path or under its folder's short name; and
+  // started by its path or its short one.
+  if (!copy_.empty()) {
+    if (Chance(30)) {
+      const size_t slash = copy_.rfind('\\');
+      const std::string line =
+          Chance(50) ? ShortPath(copy_.substr(0, slash)) + copy_.substr(slash) : copy_;
+      spellings_[Upper(line)] = Upper(copy_);
+      installation_.files.push_back(line);
+    }
+    startShort_ = Chance(50);
+  }
+  return true;
+}
+
+std::string RandomInstallation::Spelled(const std::string& path) {
+  const size_t slash = path.rfind('\\');
+  const std::string folder = path.substr(0, slash);
+  const std::string leaf = path.substr(slash + 1);
+  std::string spelled;
+  switch (Below(4)) {
+    case 0: spelled = ShortPath(path); break;
+    case 1: spelled = folder + "\\.\\" + leaf; break;
+    case 2: spelled = folder + "\\x\\..\\" + leaf; break;
+    default: spelled = ShortPath(folder) + "\\.\\" + leaf; break;
+  }
+  spellings_[Upper(spelled)] = Upper(path);
+  return spelled;
+}
+
+// The short form of an existing path; of a missing one, its folder's short form and its name.
+std::string RandomInstallation::ShortPath(const std::string& path) const {
+  char shortPath[MAX_PATH] = {0};
+  const DWORD length = GetShortPathNameA(path.c_str(), shortPath, MAX_PATH);
+  if (length > 0 && length < MAX_PATH) return shortPath;
+  const size_t slash = path.rfind('\\');
+  if (slash == std::string::npos || slash < 3) return path;
+  return ShortPath(path.substr(0, slash)) + path.substr(slash);
+}
+
+std::string RandomInstallation::Identity(const std::string& path) const {
+  const auto found = spellings_.find(Upper(path));
+  return found == spellings_.end() ? Upper(path) : found->second;
+}
+
+std::string RandomInstallation::StartPath() const {
+  return startShort_ ? ShortPath(copy_) : copy_;
+}
+
+// A count for a shared line added to the others: none, text, or 0 to 3.
+void RandomInstallation::SetCount(const std::string& name) {
+  countNames_.push_back(name);
+  const int kind = Below(6);
+  if (kind == 1) {
+    SetRegistryValue(HKEY_LOCAL_MACHINE, kSharedDllsKey, name, REG_SZ, std::string("1", 2));
+  } else if (kind >= 2) {
+    SetRegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, name, static_cast<DWORD>(kind - 2));
+  }
 }
 
 Snapshot RandomInstallation::Take() const {
@@ -393,42 +493,144 @@ Snapshot RandomInstallation::Take() const {
 }
 
 Snapshot RandomInstallation::AfterSilentRun(const Snapshot& before) const {
+  std::vector<std::string> problems;
+  return AfterRun(before, nullptr, problems);
+}
+
+Snapshot RandomInstallation::AfterInteractiveRun(const Snapshot& before,
+                                                 const std::vector<AskedQuestion>& asked,
+                                                 std::vector<std::string>& problems) const {
+  return AfterRun(before, &asked, problems);
+}
+
+// The passes over the state; asked is null for a silent run. A file is known by its identity,
+// so that every spelling of it is the same file.
+Snapshot RandomInstallation::AfterRun(const Snapshot& before,
+                                      const std::vector<AskedQuestion>* asked,
+                                      std::vector<std::string>& problems) const {
   Snapshot s = before;
+  // Without the interface bundle a run asks nothing.
+  const bool interactive = asked && installation_.hasInterface;
+  size_t next = 0;
+  const auto ask = [&](Question question, const std::string& text) {
+    if (next >= asked->size()) {
+      problems.push_back("not asked: " + DescribeQuestion(question, text));
+      return Answer::Dismissed;
+    }
+    const AskedQuestion& got = (*asked)[next++];
+    if (got.question != question || (question == Question::SharedFile && got.text != text)) {
+      problems.push_back("asked " + DescribeQuestion(got) + " where the model asks " +
+                         DescribeQuestion(question, text));
+    }
+    return got.answer;
+  };
+  const auto unasked = [&] {
+    for (; asked && next < asked->size(); ++next) {
+      problems.push_back("asked beyond the model: " + DescribeQuestion((*asked)[next]));
+    }
+  };
+  if (interactive && ask(Question::Confirmation, "") != Answer::Yes) {
+    unasked();
+    return s;  // the run ends before it changes anything
+  }
+
   std::set<std::string> held;
   for (const std::string& path : held_) held.insert(Upper(path));
-  const auto removable = [&](const std::string& path) {
-    return s.files.count(Upper(path)) && !held.count(Upper(path));
+  const auto removable = [&](const std::string& identity) {
+    return s.files.count(identity) && !held.count(identity);
   };
+  std::set<std::string> targets;
+  for (const Backup& backup : installation_.backups) targets.insert(Identity(backup.targetPath));
+  // What the file pass leaves besides the targets: what the shared and backup passes kept.
+  std::set<std::string> kept;
+  const RegistryValueData gone{false, REG_NONE, std::string()};
 
   // Shared files: a count of 2 or more drops by one; at 0 or 1, or without a value, the file
-  // goes with its value, unless it is missing (the value goes), a COM server that cannot be
-  // unregistered (these files are no libraries) or held: then both stay as they are.
+  // goes with its value when the answer says so, unless it is missing (the value goes), a COM
+  // server that cannot be unregistered (these files are no libraries) or held: then both stay
+  // as they are. A backup's target was there before the installation: it stays, asked
+  // nothing, its count lowered. A file kept otherwise has its count written as 0.
+  std::map<std::string, bool> answered;  // by the line's text: removed
+  bool yesToAll = !interactive;
+  bool noToAll = false;
   for (const SharedFile& line : installation_.shared) {
+    const std::string file = Identity(line.path);
     RegistryValueData& count = s.counts[Upper(line.path)];
     DWORD value = 0;
     if (count.exists) {
-      if (count.type != REG_DWORD || count.bytes.size() != 4) continue;
+      if (count.type != REG_DWORD || count.bytes.size() != 4) {
+        kept.insert(file);
+        continue;
+      }
       memcpy(&value, count.bytes.data(), 4);
     }
-    if (value >= 2) {
-      count.bytes = Dword(value - 1);
+    if (value >= 2 || targets.count(file)) {
+      count = RegistryValueData{true, REG_DWORD, Dword(value >= 2 ? value - 1 : 0)};
+      kept.insert(file);
       continue;
     }
-    if (!s.files.count(Upper(line.path))) {
-      count = RegistryValueData{false, REG_NONE, std::string()};
-    } else if (!line.comServer && removable(line.path)) {
-      s.files.erase(Upper(line.path));
-      count = RegistryValueData{false, REG_NONE, std::string()};
+    bool remove = false;
+    const auto found = answered.find(line.path);
+    if (found != answered.end()) {
+      remove = found->second;
+    } else if (noToAll || yesToAll) {
+      remove = yesToAll && !noToAll;
+    } else {
+      switch (ask(Question::SharedFile, line.path)) {
+        case Answer::Yes: remove = answered[line.path] = true; break;
+        case Answer::No: answered[line.path] = false; break;
+        case Answer::YesToAll: remove = yesToAll = true; break;
+        case Answer::NoToAll: noToAll = true; break;
+        case Answer::Dismissed: break;  // counts as No, for this line alone
+      }
+    }
+    if (!remove) {
+      count = RegistryValueData{true, REG_DWORD, Dword(0)};
+      kept.insert(file);
+    } else if (!s.files.count(file)) {
+      count = gone;
+    } else if (!line.comServer && removable(file)) {
+      s.files.erase(file);
+      count = gone;
+    } else {
+      kept.insert(file);
     }
   }
-  // A silent run discards the backup copies; the targets stay as they are.
-  std::set<std::string> targets;
-  for (const Backup& backup : installation_.backups) {
-    if (removable(backup.backupPath)) s.files.erase(Upper(backup.backupPath));
-    targets.insert(Upper(backup.targetPath));
+
+  // Backups: a silent run discards the copies. A run that asks puts them back on Yes where the
+  // target is as the installation left it or missing, discards them on No, and keeps every
+  // copy when the question is dismissed. A copy that could not go back stays.
+  if (!installation_.backups.empty()) {
+    const Answer answer = interactive ? ask(Question::PutBack, kPutBackQuestion) : Answer::No;
+    for (size_t i = 0; i < installation_.backups.size(); ++i) {
+      const Backup& backup = installation_.backups[i];
+      const std::string copy = Identity(backup.backupPath);
+      const std::string target = Identity(backup.targetPath);
+      bool keepCopy = answer == Answer::Dismissed;
+      if (answer == Answer::Yes) {
+        if (s.files.count(target) && held.count(target)) {
+          keepCopy = true;  // the target cannot be read
+        } else if (!s.files.count(target) || targetsAsLeft_[i]) {
+          // Put back over a target as the installation left it, or where it is missing; not
+          // from a copy that is missing. Wine's copy replaces a read-only target too.
+          keepCopy = !s.files.count(copy) || held.count(copy);
+          if (!keepCopy) s.files[target] = s.files[copy];
+        }
+      }
+      if (keepCopy) {
+        kept.insert(copy);
+      } else if (removable(copy)) {
+        s.files.erase(copy);
+      }
+    }
   }
-  for (const std::string& file : installation_.files) {
-    if (!targets.count(Upper(file)) && removable(file)) s.files.erase(Upper(file));
+  unasked();
+
+  const std::string self = copy_.empty() ? std::string() : Upper(copy_);
+  for (const std::string& line : installation_.files) {
+    const std::string file = Identity(line);
+    if (file == self || targets.count(file) || kept.count(file)) continue;
+    if (removable(file)) s.files.erase(file);
   }
   for (const std::string& folder : installation_.directories) {
     const std::string upper = Upper(folder);
@@ -510,12 +712,33 @@ std::vector<std::string> RandomInstallation::CheckLog(const std::vector<std::str
   if (!logged({check, "Registry check: nothing recorded"})) {
     out.push_back("no \"" + check + "\" line");
   }
-  std::set<std::string> targets;
-  for (const Backup& backup : installation_.backups) targets.insert(Upper(backup.targetPath));
+  const auto named = [&](const std::string& prefix, const std::string& path) {
+    for (const std::string& l : lines) {
+      if (StartsWith(l, prefix) && l.size() >= path.size() + 2 &&
+          l.compare(l.size() - path.size() - 2, std::string::npos, ": " + path) == 0) {
+        return true;
+      }
+    }
+    return false;
+  };
+  // A file in two sections may stay for what the other section says: a line names it.
+  std::set<std::string> twice;
+  for (const Backup& backup : installation_.backups) {
+    twice.insert(Identity(backup.targetPath));
+    twice.insert(Identity(backup.backupPath));
+  }
+  for (const SharedFile& line : installation_.shared) twice.insert(Identity(line.path));
   for (const std::string& file : installation_.files) {
-    if (!after.files.count(Upper(file)) || targets.count(Upper(file))) continue;
-    if (!logged({"File in use, left for deletion at restart: " + file,
-                 "File could not be removed: " + file})) {
+    if (!copy_.empty() && Identity(file) == Upper(copy_)) {
+      if (!logged({"File left to the uninstaller's move, it is the uninstaller itself: " + file})) {
+        out.push_back("the uninstaller's own file is not left to its move: " + file);
+      }
+      continue;
+    }
+    if (!after.files.count(Identity(file))) continue;
+    if (twice.count(Identity(file)) ? !named("File ", file)
+                                    : !logged({"File in use, left for deletion at restart: " + file,
+                                               "File could not be removed: " + file})) {
       out.push_back("a file that stays is not named: " + file);
     }
   }
@@ -526,13 +749,8 @@ std::vector<std::string> RandomInstallation::CheckLog(const std::vector<std::str
     }
   }
   for (const SharedFile& line : installation_.shared) {
-    if (!after.files.count(Upper(line.path))) continue;
-    bool named = false;
-    for (const std::string& l : lines) {
-      named = named || (StartsWith(l, "Shared ") && l.size() >= line.path.size() + 2 &&
-                        l.compare(l.size() - line.path.size() - 2, std::string::npos, ": " + line.path) == 0);
-    }
-    if (!named) out.push_back("a shared file that stays is not named: " + line.path);
+    if (!after.files.count(Identity(line.path))) continue;
+    if (!named("Shared ", line.path)) out.push_back("a shared file that stays is not named: " + line.path);
   }
   // Every recorded key that asked for its removal and is still there is named as not removed.
   for (int root = 0; root < kRegistryRootCount; ++root) {
@@ -564,12 +782,18 @@ std::vector<std::string> RandomInstallation::CheckLog(const std::vector<std::str
                                "Shared COM server could not be unregistered, its file and count kept: "}) {
       if (StartsWith(line, prefix)) ++files;
     }
+    // A backup copy that the backup pass keeps is listed with the files not removed.
+    if (StartsWith(line, "Backup ") && line.find(" kept: ") != std::string::npos) ++files;
     if (StartsWith(line, "Folder not removed, not empty: ") || StartsWith(line, "Folder could not be removed: ")) {
       ++folders;
     }
     if (StartsWith(line, "Registry key not removed: ")) keys.insert(Upper(line));
-    const std::string delayed = "Deletion at restart scheduled by delayed move: ";
-    scheduled = scheduled || (StartsWith(line, delayed) && inUse.count(line.substr(delayed.size())));
+    // By delayed move, or in wininit.ini where the delayed move is refused (Wine refuses it
+    // when another program lengthened the list meanwhile).
+    for (const std::string way : {"Deletion at restart scheduled by delayed move: ",
+                                  "Deletion at restart scheduled in wininit.ini: "}) {
+      scheduled = scheduled || (StartsWith(line, way) && inUse.count(line.substr(way.size())));
+    }
     // A lowered count is logged as the number it now is.
     const std::string kept = "Shared file kept for its other users, count now ";
     const size_t colon = line.find(": ", kept.size());
