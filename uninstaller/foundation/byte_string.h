@@ -19,6 +19,11 @@
 
 #include <stdint.h>
 
+// Whether count bytes from start lie inside a length of bytes, without a sum that could wrap.
+inline bool RangeFits(uint32_t start, uint32_t count, uint32_t length) {
+  return count <= length && start <= length - count;
+}
+
 class ByteString {
 public:
   // Constant: a string defined at namespace scope needs no code at the start of the program.
