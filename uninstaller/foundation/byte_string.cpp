@@ -26,6 +26,8 @@ uint8_t FoldByte(uint8_t value) {
   return value;
 }
 
+__attribute__((noinline)) ByteString::ByteString() : ByteString(kConstant) {}
+
 ByteString::ByteString(const char* text) : ByteString() { Assign(text); }
 
 ByteString::ByteString(const ByteString& other) : ByteString() { Assign(other); }
@@ -278,7 +280,7 @@ ByteString& ByteString::ReadLine(int32_t* cursor, ByteString& output, bool binar
 }
 
 namespace {
-ByteString SubstringResult;  // Substring's one result object
+ByteString SubstringResult(ByteString::kConstant);  // Substring's one result object
 }  // namespace
 
 ByteString& ByteString::Substring(uint32_t start, uint32_t count) const {
