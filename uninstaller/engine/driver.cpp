@@ -18,8 +18,8 @@
 #include "info/window_controls.h"
 #include "window/uninstaller_window.h"
 
-ByteString Caption;
-ByteString NameLine;
+ByteString Caption(ByteString::kConstant);
+ByteString NameLine(ByteString::kConstant);
 const char kCorruptInformation[] = "Uninstallation information corrupt. Aborting.";
 
 namespace {

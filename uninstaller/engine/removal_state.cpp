@@ -1,8 +1,8 @@
 #include "removal_state.h"
 
-ByteString FilesNotRemoved;
-ByteString DirectoriesNotRemoved;
-ByteString KeysNotRemoved;
+ByteString FilesNotRemoved(ByteString::kConstant);
+ByteString DirectoriesNotRemoved(ByteString::kConstant);
+ByteString KeysNotRemoved(ByteString::kConstant);
 bool RestartNeeded = false;
 
 bool AnythingNotRemoved() {

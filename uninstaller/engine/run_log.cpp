@@ -16,7 +16,7 @@ HandleOwner File;  // closed when a write fails: the log ends there
 
 bool Preview = false;
 bool NoteWanted = false;  // the line written takes the note
-ByteString Note;
+ByteString Note(ByteString::kConstant);
 
 void Flush() {
   if (!File.IsOpen() || Buffered == 0) return;

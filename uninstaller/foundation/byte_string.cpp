@@ -26,6 +26,8 @@ uint8_t FoldByte(uint8_t value) {
   return value;
 }
 
+__attribute__((noinline)) ByteString::ByteString() : ByteString(kConstant) {}
+
 ByteString::ByteString(const char* text) : ByteString() { Assign(text); }
 
 ByteString::ByteString(const ByteString& other) : ByteString() { Assign(other); }
@@ -116,7 +118,7 @@ uint8_t* ByteString::MutableData() {
 
 void ByteString::Borrow(const ByteString& owner, uint32_t start, uint32_t count) {
   Release();
-  if (count == 0 || static_cast<uint64_t>(start) + count > owner.length_) return;
+  if (count == 0 || !RangeFits(start, count, owner.length_)) return;
   data_ = owner.data_ + start;
   length_ = count;
 }
@@ -176,7 +178,7 @@ bool ByteString::Equals(const char* text, bool exact) const {
 }
 
 ByteString& ByteString::Erase(uint32_t position, uint32_t count) {
-  if (static_cast<uint64_t>(position) + count <= length_) Replace(position, count, nullptr, 0);
+  if (RangeFits(position, count, length_)) Replace(position, count, nullptr, 0);
   return *this;
 }
 
@@ -236,12 +238,12 @@ int32_t ByteString::FindTextBackward(const char* text, uint32_t start, bool exac
 }
 
 int32_t ByteString::ReadBE16(uint32_t position) const {
-  if (static_cast<uint64_t>(position) + 1 >= length_) return -1;
+  if (!RangeFits(position, 2, length_)) return -1;
   return (data_[position] << 8) | data_[position + 1];
 }
 
 int32_t ByteString::ReadBE32(uint32_t position) const {
-  if (static_cast<uint64_t>(position) + 3 >= length_) return -1;
+  if (!RangeFits(position, 4, length_)) return -1;
   const uint32_t value = (static_cast<uint32_t>(data_[position]) << 24) |
                          (static_cast<uint32_t>(data_[position + 1]) << 16) |
                          (static_cast<uint32_t>(data_[position + 2]) << 8) | data_[position + 3];
@@ -278,12 +280,12 @@ ByteString& ByteString::ReadLine(int32_t* cursor, ByteString& output, bool binar
 }
 
 namespace {
-ByteString SubstringResult;  // Substring's one result object
+ByteString SubstringResult(ByteString::kConstant);  // Substring's one result object
 }  // namespace
 
 ByteString& ByteString::Substring(uint32_t start, uint32_t count) const {
   ByteString& result = SubstringResult;
-  if (static_cast<uint64_t>(start) + count > length_) return result.Assign(*this);
+  if (!RangeFits(start, count, length_)) return result.Assign(*this);
   return result.AssignBytes(data_ ? data_ + start : data_, count);
 }
 

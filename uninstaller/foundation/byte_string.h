@@ -19,10 +19,21 @@
 
 #include <stdint.h>
 
+// Whether count bytes from start lie inside a length of bytes, without a sum that could wrap.
+inline bool RangeFits(uint32_t start, uint32_t count, uint32_t length) {
+  return count <= length && start <= length - count;
+}
+
 class ByteString {
 public:
-  // Constant: a string defined at namespace scope needs no code at the start of the program.
-  constexpr ByteString() : length_(0), block_(nullptr), data_(nullptr), capacity_(0) {}
+  // An empty string. Out of line: each string made at run time calls it rather than clearing
+  // its four fields in place.
+  __attribute__((noinline)) ByteString();
+  // The same empty string as a constant: a string defined at namespace scope with it needs no
+  // code at the start of the program.
+  enum Constant { kConstant };
+  constexpr explicit ByteString(Constant)
+      : length_(0), block_(nullptr), data_(nullptr), capacity_(0) {}
   explicit ByteString(const char* text);
   ByteString(const ByteString& other);
   ~ByteString();

@@ -14,7 +14,8 @@ void LoadMessageTable(const ByteString& languageBlock) {
   for (int32_t index = 0; index < count; ++index) {
     const int32_t id = languageBlock.ReadBE32(cursor);
     const uint32_t length = static_cast<uint32_t>(languageBlock.ReadBE32(cursor + 4));
-    if (static_cast<uint64_t>(cursor) + 8 + length > languageBlock.Length()) return;
+    // The cursor never passes the end of the block, so cursor + 8 cannot wrap.
+    if (!RangeFits(cursor + 8, length, languageBlock.Length())) return;
     MessageEntry* entry = new (std::nothrow) MessageEntry;
     if (!entry) return;
     entry->text.Assign(languageBlock.Substring(cursor + 8, length));

@@ -10,7 +10,7 @@ namespace {
 
 // Copies count bytes from start when they lie wholly inside source; false otherwise.
 bool CopyRange(const ByteString& source, uint32_t start, uint32_t count, ByteString& out) {
-  if (static_cast<uint64_t>(start) + count > source.Length()) {
+  if (!RangeFits(start, count, source.Length())) {
     out.Assign(static_cast<const char*>(nullptr));
     return false;
   }
@@ -76,7 +76,9 @@ DWORD CopyEnd(HANDLE file, DWORD size) {
       LE32(optional + 92) < 5) {
     return size;
   }
-  uint64_t headersEnd = static_cast<uint64_t>(pe) + 24 + optionalSize;
+  // The headers were read at pe, a file offset below 2 GiB (a seek as a signed number), so the
+  // sum cannot wrap.
+  uint32_t headersEnd = pe + 24 + optionalSize;
   if (LE32(optional + 60) > headersEnd) headersEnd = LE32(optional + 60);
   const uint32_t table = LE32(optional + 128);
   const uint32_t tableSize = LE32(optional + 132);
@@ -110,17 +112,14 @@ ReadOutcome ReadUninstallInfo(const char* ownPath, ByteString& block) {
                                   ReadAt(file.Get(), size - kTrailerSize, trailer, kTrailerSize)
                               ? LE32(trailer)
                               : 0xFFFFFFFFu;
-  // size - offset - kTrailerSize, as a signed number: an offset beyond the trailer is a negative
-  // length, which no allocation can satisfy.
-  const int64_t length = static_cast<int64_t>(size) - offset - kTrailerSize;
-  if (length < 0) return ReadCannotAllocate;
+  // An offset beyond the trailer leaves a negative length, which no allocation can satisfy.
+  if (size < kTrailerSize || offset > size - kTrailerSize) return ReadCannotAllocate;
+  const uint32_t length = size - kTrailerSize - offset;
   // Read straight into the block's own memory: the block is in memory once.
   block.Assign(static_cast<const char*>(nullptr));
-  if (length > 0xFFFFFFFFll || !block.SetLength(static_cast<uint32_t>(length))) {
-    return ReadCannotAllocate;
-  }
+  if (!block.SetLength(length)) return ReadCannotAllocate;
   // A short read leaves an empty block, which then fails its layer check.
-  if (length && !ReadAt(file.Get(), offset, block.MutableData(), static_cast<DWORD>(length))) {
+  if (length && !ReadAt(file.Get(), offset, block.MutableData(), length)) {
     block.SetLength(0);
   }
   return ReadOk;
@@ -189,7 +188,7 @@ void BundleBlock(const ByteString& bundle, BundlePart part, ByteString& out) {
       return;
     }
     position += 4;
-    if (static_cast<uint64_t>(position) + static_cast<uint32_t>(length) > bundle.Length()) return;
+    if (!RangeFits(position, static_cast<uint32_t>(length), bundle.Length())) return;
     position += static_cast<uint32_t>(length);
   }
 }

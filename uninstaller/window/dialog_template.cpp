@@ -12,15 +12,36 @@ namespace {
 
 const char kWindowClassName[] = "VLDialogTemplate";
 
+// Adds what the system's metric takes beyond what the stored size assumes, if anything.
+void Enlarge(int32_t& size, int64_t metric, int32_t assumed) {
+  if (metric > assumed) size = Clamp32(size + metric - assumed);
+}
+
 // Stored sizes assume two pixels of frame on each side and an 18-pixel caption; larger system
 // metrics enlarge the window, smaller ones never shrink it.
 void AdjustToFrameMetrics(int32_t& width, int32_t& height) {
-  int64_t edge = static_cast<int64_t>(GetSystemMetrics(SM_CXEDGE)) + GetSystemMetrics(SM_CXBORDER);
-  if (edge > 2) width = Clamp32(width + 2 * edge - 4);
-  edge = static_cast<int64_t>(GetSystemMetrics(SM_CYEDGE)) + GetSystemMetrics(SM_CYBORDER);
-  if (edge > 2) height = Clamp32(height + 2 * edge - 4);
-  int64_t caption = GetSystemMetrics(SM_CYCAPTION);
-  if (caption > 18) height = Clamp32(height + caption - 18);
+  const int64_t edgeX = static_cast<int64_t>(GetSystemMetrics(SM_CXEDGE)) +
+                        GetSystemMetrics(SM_CXBORDER);
+  Enlarge(width, 2 * edgeX, 4);
+  const int64_t edgeY = static_cast<int64_t>(GetSystemMetrics(SM_CYEDGE)) +
+                        GetSystemMetrics(SM_CYBORDER);
+  Enlarge(height, 2 * edgeY, 4);
+  Enlarge(height, GetSystemMetrics(SM_CYCAPTION), 18);
+}
+
+// Where a window of size starts along one axis of the area, from first to last: at the start, in
+// the centre or at the end (position 0, 1 or 2), moved by offset, and then kept inside the area.
+// In 64 bits: the template's size and offsets are any 32-bit values.
+int32_t PlaceAlong(int64_t first, int64_t last, int32_t size, int32_t offset, int32_t position) {
+  const int64_t centre = first + (last - first) / 2;
+  const int64_t end = last - size;
+  int64_t placed = position == 0 ? first : position == 1 ? centre - size / 2 : end;
+  placed += offset;
+  // The far edge first, then the near one: a window larger than the area keeps its caption
+  // and its left edge on the screen, and only its far side goes beyond the area.
+  if (placed > end) placed = end;
+  if (placed < first) placed = first;
+  return Clamp32(placed);
 }
 
 void RegisterTemplateClass(HINSTANCE instance) {
@@ -119,27 +140,11 @@ void DialogTemplate::PlaceWindow() {
   RECT area;
   if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0))
     GetWindowRect(GetDesktopWindow(), &area);
-  // In 64 bits: the template's size and offsets are any 32-bit values.
-  const int64_t left = area.left, top = area.top;
-  const int64_t centreX = left + (static_cast<int64_t>(area.right) - left) / 2;
-  const int64_t centreY = top + (static_cast<int64_t>(area.bottom) - top) / 2;
-  const int64_t right = static_cast<int64_t>(area.right) - width;
-  const int64_t bottom = static_cast<int64_t>(area.bottom) - height;
   int32_t column = 0, row = 0;  // 0 start, 1 centre, 2 end
   if (placement >= 1 && placement <= 8) {
     column = static_cast<int32_t>(placement % 3);
     row = static_cast<int32_t>(placement / 3);
   }
-  int64_t placedX = column == 0 ? left : column == 1 ? centreX - width / 2 : right;
-  int64_t placedY = row == 0 ? top : row == 1 ? centreY - height / 2 : bottom;
-  placedX += x;
-  placedY += y;
-  // The far edge first, then the near one: a window larger than the area keeps its caption
-  // and its left edge on the screen, and only its far side goes beyond the area.
-  if (placedX > right) placedX = right;
-  if (placedX < left) placedX = left;
-  if (placedY > bottom) placedY = bottom;
-  if (placedY < top) placedY = top;
-  x = Clamp32(placedX);
-  y = Clamp32(placedY);
+  x = PlaceAlong(area.left, area.right, width, x, column);
+  y = PlaceAlong(area.top, area.bottom, height, y, row);
 }

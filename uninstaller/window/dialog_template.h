@@ -147,11 +147,7 @@ int32_t ScaleByDpi(int32_t value);
 // The 32-bit value nearest to a 64-bit one. Sums of template values and system metrics are
 // taken in 64 bits and brought back with this. (The uninstaller links no division routines for
 // 64-bit numbers: such sums are added, multiplied and compared, never divided.)
-inline int32_t Clamp32(int64_t value) {
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
+int32_t Clamp32(int64_t value);
 
 // The most control records that a template is read with; records after them are ignored. No
 // designed window comes near it, while every control is a window that the system creates one by

@@ -25,8 +25,9 @@ uint32_t ReadLE16(const uint8_t* p) {
 }
 
 // Bytes of pixel data that the system reads for this header, or false when the header is of a
-// form whose size cannot be known beforehand.
-bool PixelBytesNeeded(const uint8_t* info, uint64_t& needed) {
+// form whose size cannot be known beforehand. A need beyond 32 bits is given as 0xFFFFFFFF:
+// no entry is that long either way.
+bool PixelBytesNeeded(const uint8_t* info, uint32_t& needed) {
   int32_t width = static_cast<int32_t>(ReadLE32(info + 4));
   int32_t height = static_cast<int32_t>(ReadLE32(info + 8));
   uint32_t bitCount = ReadLE16(info + 14);
@@ -43,11 +44,16 @@ bool PixelBytesNeeded(const uint8_t* info, uint64_t& needed) {
   if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 &&
       bitCount != 32)
     return false;
-  uint64_t rows = static_cast<uint64_t>(height < 0 ? -height : height);
-  uint64_t rowBytes = ((static_cast<uint64_t>(width) * bitCount + 31) >> 5) << 2;
-  // Entries are shorter than 4 GiB: a longer row fails the size check without overflowing.
-  if (rowBytes > 0xFFFFFFFFu) rowBytes = 0x100000000ull;
-  needed = rowBytes * rows;
+  const uint32_t rows = height < 0 ? 0u - static_cast<uint32_t>(height) : static_cast<uint32_t>(height);
+  // The 32-bit words of a row, width * bitCount / 32 rounded up, taken in two parts so that no
+  // part passes 32 bits; the bytes of a row and of all rows may.
+  const uint32_t wholeWords = (static_cast<uint32_t>(width) >> 5) * bitCount;
+  const uint32_t words = wholeWords + (((static_cast<uint32_t>(width) & 31) * bitCount + 31) >> 5);
+  uint32_t rowBytes = 0;
+  if (__builtin_mul_overflow(words, 4u, &rowBytes) ||
+      __builtin_mul_overflow(rowBytes, rows, &needed)) {
+    needed = 0xFFFFFFFFu;
+  }
   // The three colour masks follow the header, where the pixel bits begin.
   if (compression == BI_BITFIELDS && needed < 12) needed = 12;
   return true;
@@ -122,13 +128,18 @@ int32_t ReadBitmapFile(const uint8_t* bytes, uint32_t length, BitmapFileParts& p
   if (ReadLE32(info) != kInfoHeaderSize) return kNotABitmap;
   uint32_t bitCount = ReadLE16(info + 14);
   uint32_t clrUsed = ReadLE32(info + 32);
-  uint64_t colours = bitCount > 8 ? 0 : clrUsed != 0 ? clrUsed : (1u << bitCount);
-  uint64_t bitsOffset = kFileHeaderSize + kInfoHeaderSize + 4 * colours;
-  uint64_t pixelBytes = 0;
+  const uint32_t colours = bitCount > 8 ? 0 : clrUsed != 0 ? clrUsed : (1u << bitCount);
+  // Beyond 32 bits the offset is given as 0xFFFFFFFF: no entry is that long either way.
+  uint32_t bitsOffset = 0;
+  if (__builtin_mul_overflow(colours, 4u, &bitsOffset) ||
+      __builtin_add_overflow(bitsOffset, kFileHeaderSize + kInfoHeaderSize, &bitsOffset)) {
+    bitsOffset = 0xFFFFFFFFu;
+  }
+  uint32_t pixelBytes = 0;
   if (!PixelBytesNeeded(info, pixelBytes)) return kNotABitmap;
-  if (bitsOffset + pixelBytes > length) return kBitmapTooShort;
+  if (!RangeFits(bitsOffset, pixelBytes, length)) return kBitmapTooShort;
   parts.info = reinterpret_cast<const BITMAPINFO*>(info);
-  parts.bits = bytes + static_cast<uint32_t>(bitsOffset);
+  parts.bits = bytes + bitsOffset;
   return kBitmapRead;
 }
 

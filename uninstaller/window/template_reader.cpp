@@ -133,6 +133,13 @@ HFONT MakeFont(const DialogTemplate& window, int height, int weight, bool underl
 
 }  // namespace
 
+// Called from several places, it stays one function: inlined, each copy costs more than the call.
+__attribute__((noinline)) int32_t Clamp32(int64_t value) {
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
 int32_t ScaleByDpi(int32_t value) {
   // value = 1000 q + r with q and r of value's sign, so value * scale / 1000 truncates to
   // q * scale + r * scale / 1000: one 32-bit division, and the product's sum in 64 bits.
