@@ -19,6 +19,8 @@ std::string PackerPath() { return HostPath(VELMAR_PACKER_PATH); }
 std::string ProbePath() { return HostPath(VELMAR_PROBE_PATH); }
 std::string FileHolderPath() { return HostPath(VELMAR_FILE_HOLDER_PATH); }
 std::string ComLibraryPath() { return HostPath(VELMAR_COM_LIBRARY_PATH); }
+std::string ComDependentPath() { return HostPath(VELMAR_COM_DEPENDENT_PATH); }
+std::string ComHelperPath() { return HostPath(VELMAR_COM_HELPER_PATH); }
 std::string ComServerPath() { return HostPath(VELMAR_COM_SERVER_PATH); }
 std::string ComTypesPath() { return HostPath(VELMAR_COM_TYPES_PATH); }
 std::string PlantedLibraryPath() { return HostPath(VELMAR_PLANTED_LIBRARY_PATH); }

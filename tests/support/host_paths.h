@@ -19,6 +19,9 @@ std::string FileHolderPath();
 // COM servers that leave "<their path>.log" behind when unregistered: a library (which also
 // carries the version 1.2.3.4) and a server program; and a type library.
 std::string ComLibraryPath();
+// A COM library that imports the helper library from its own folder, and that library.
+std::string ComDependentPath();
+std::string ComHelperPath();
 std::string ComServerPath();
 std::string ComTypesPath();
 // A library that leaves "<its path>.loaded" behind when it is loaded.

@@ -438,6 +438,21 @@ TEST_F(ComServers, LibrariesAreAskedToUnregisterInTheirFolder) {
   EXPECT_EQ(CurrentDirectory(), before);
 }
 
+// The uninstaller limits the search for libraries to the system directory at its start; a
+// server library still finds the libraries of its own folder that it imports.
+TEST_F(ComServers, LibraryFindsWhatItImportsFromItsOwnFolder) {
+  const std::string server = Copy(ComDependentPath(), "dependent.dll");
+  Copy(ComHelperPath(), "com_helper.dll");
+  RestrictLibrarySearch();
+  const bool unregistered = UnregisterComServer(server.c_str());
+  typedef BOOL(WINAPI * SetDefaultDirectoriesFunction)(DWORD);
+  const auto setDefault = reinterpret_cast<SetDefaultDirectoriesFunction>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("KERNEL32.DLL"), "SetDefaultDllDirectories")));
+  if (setDefault) setDefault(0x1000);  // LOAD_LIBRARY_SEARCH_DEFAULT_DIRS, for the later tests
+  EXPECT_TRUE(unregistered);
+  EXPECT_EQ(ReadWholeFile(server + ".log"), "7");
+}
+
 TEST_F(ComServers, ServerProgramsGetUnregserverInTheirFolderAndAreWaitedFor) {
   const std::string before = CurrentDirectory();
   const std::string server = Copy(ComServerPath(), "server.EXE");

@@ -120,7 +120,13 @@ bool RunServerProgram(const ByteString& path) {
 // Loads the server library, calls its DllUnregisterServer and frees it again.
 bool CallUnregisterServer(const char* path) {
   SetErrorMode(SEM_FAILCRITICALERRORS);
-  const LibraryOwner library(LoadLibraryA(path));
+  // The search for libraries is limited to the system directory from the start on: the
+  // server's own folder is searched too for what it imports, where the system knows the
+  // flags (LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS); a system that
+  // does not refuses them, and its plain load searches that folder anyway.
+  HMODULE loaded = LoadLibraryExA(path, nullptr, 0x1100);
+  if (!loaded) loaded = LoadLibraryA(path);
+  const LibraryOwner library(loaded);
   SetErrorMode(0);
   if (!library.IsOpen()) return false;
   typedef HRESULT(STDAPICALLTYPE * UnregisterFunction)();
