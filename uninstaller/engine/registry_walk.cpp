@@ -8,12 +8,16 @@
 #include "engine/run_log.h"
 #include "foundation/byte_string.h"
 #include "foundation/handle_owners.h"
+#include "foundation/path_set.h"
 
 LONG(WINAPI* RegistryOpenKey)(HKEY, LPCSTR, DWORD, REGSAM, PHKEY) = RegOpenKeyExA;
 
 namespace {
 
 const DWORD kNameBufferSize = 260;
+
+PathSet KeysListed(true);       // the lines of KeysNotRemoved
+uint32_t keysListedLength = 0;  // the length of KeysNotRemoved that KeysListed holds
 
 enum WalkOutcome { WalkComplete, WalkDenied, WalkDamaged };
 
@@ -334,10 +338,18 @@ void DeleteSubkeys(HKEY key) { DeleteSubkeysBelow(key, kMaxKeyNesting, nullptr);
 void ListKeyNotRemoved(const PointerList& pathStack) {
   ByteString path;
   JoinPath(pathStack, path);
-  ByteString line;
-  int32_t cursor = 0;
-  while (KeysNotRemoved.IsValidIndex(cursor)) {
-    if (KeysNotRemoved.ReadLine(&cursor, line, true).Equals(path, false)) return;
+  // The set holds the list's lines, folded as the names of keys compare. A list changed
+  // elsewhere since (emptied for the next run) is entered again.
+  if (KeysNotRemoved.Length() != keysListedLength) {
+    KeysListed.Clear();
+    ByteString line;
+    int32_t cursor = 0;
+    bool added = false;
+    while (KeysNotRemoved.IsValidIndex(cursor)) {
+      KeysListed.Add(KeysNotRemoved.ReadLine(&cursor, line, true), 0, added);
+    }
   }
-  KeysNotRemoved.Append(path).AppendText("\r\n", 2);
+  bool added = false;
+  if (!KeysListed.Add(path, 0, added) || added) KeysNotRemoved.Append(path).AppendText("\r\n", 2);
+  keysListedLength = KeysNotRemoved.Length();
 }
