@@ -16,8 +16,7 @@ namespace {
 
 const DWORD kNameBufferSize = 260;
 
-PathSet KeysListed(true);       // the lines of KeysNotRemoved
-uint32_t keysListedLength = 0;  // the length of KeysNotRemoved that KeysListed holds
+PathSet KeysListed(true);  // the lines of KeysNotRemoved
 
 enum WalkOutcome { WalkComplete, WalkDenied, WalkDamaged };
 
@@ -338,18 +337,9 @@ void DeleteSubkeys(HKEY key) { DeleteSubkeysBelow(key, kMaxKeyNesting, nullptr);
 void ListKeyNotRemoved(const PointerList& pathStack) {
   ByteString path;
   JoinPath(pathStack, path);
-  // The set holds the list's lines, folded as the names of keys compare. A list changed
-  // elsewhere since (emptied for the next run) is entered again.
-  if (KeysNotRemoved.Length() != keysListedLength) {
-    KeysListed.Clear();
-    ByteString line;
-    int32_t cursor = 0;
-    bool added = false;
-    while (KeysNotRemoved.IsValidIndex(cursor)) {
-      KeysListed.Add(KeysNotRemoved.ReadLine(&cursor, line, true), 0, added);
-    }
-  }
+  // The set holds the list's lines, folded as the names of keys compare; only this adds to the
+  // list, and an emptied list (for another run) holds none.
+  if (KeysNotRemoved.Length() == 0) KeysListed.Clear();
   bool added = false;
   if (!KeysListed.Add(path, 0, added) || added) KeysNotRemoved.Append(path).AppendText("\r\n", 2);
-  keysListedLength = KeysNotRemoved.Length();
 }
