@@ -110,9 +110,10 @@ class Bench:
             shutil.copyfile(case["copy"], COPY_UNIX)
         self.wine([PLAIN, "setup", unix_to_wine(os.path.join(case["folder"], "setup.txt"))])
 
-    def uninstaller(self, case, env=None, stderr=subprocess.DEVNULL):
+    def uninstaller(self, case, env=None, stderr=subprocess.DEVNULL, log=False):
         self.recreate(case, True)
-        return self.wine([COPY_WIN, "/SILENT"], env=env, stderr=stderr)
+        extra = ["/LOG=" + unix_to_wine(os.path.join(case["folder"], "run.log"))] if log else []
+        return self.wine([COPY_WIN, "/SILENT"] + extra, env=env, stderr=stderr)
 
     def preview(self, case, env=None, stderr=subprocess.DEVNULL):
         self.recreate(case, True)
@@ -201,10 +202,11 @@ def command_preview(bench, args):
         c = installation.counts_for_scale(scale)
         items = (c["files"] + c["folders"] + 1 + c["shared"] + 2 * (c["keys"] + 1) +
                  2 * c["keys"] * c["values"])
-        a, b = [], []
+        a, b, logged = [], [], []
         for _ in range(args.pairs):
             a.append(bench.preview(case))
             b.append(bench.uninstaller(case))
+            logged.append(bench.uninstaller(case, log=True))
         ratios = [x[0] / y[0] for x, y in zip(a, b)]
         cpu_ratios = [(x[1] + x[2]) / (y[1] + y[2]) for x, y in zip(a, b)]
         wall = median([r[0] for r in a])
@@ -214,6 +216,10 @@ def command_preview(bench, args):
               f"{median([r[1] for r in a]):.3f} + {median([r[2] for r in a]):.3f} s, silent run "
               f"{median([r[1] for r in b]):.3f} + {median([r[2] for r in b]):.3f} s; ratio median "
               f"{median(cpu_ratios):.3f}; preview {walls[scale] * 1e6:.1f} us per item")
+        print(f"scale {scale}: silent run with its log: wall {median([r[0] for r in logged]):.3f} s, "
+              f"processor time {median([r[1] for r in logged]):.3f} + "
+              f"{median([r[2] for r in logged]):.3f} s; preview / logged run: wall ratio median "
+              f"{median([x[0] / y[0] for x, y in zip(a, logged)]):.3f}")
     if len(args.scales) > 1:
         first = args.scales[0]
         print("growth of the preview's time per item, " + ", ".join(

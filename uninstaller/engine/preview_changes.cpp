@@ -92,7 +92,15 @@ const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 DWORD DeletionRefusal(const char* path, DWORD attributes) {
   const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   if (folder && !IsNtFamily()) return 0;
-  HANDLE probe =
+  // Most files grant both at once: one open answers for the two below.
+  HANDLE probe = folder || !IsNtFamily() ? INVALID_HANDLE_VALUE
+                                         : CreateFileA(path, DELETE | FILE_WRITE_DATA, kShareAll,
+                                                       nullptr, OPEN_EXISTING, 0, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    return 0;
+  }
+  probe =
       IsNtFamily() ? CreateFileA(path, DELETE, kShareAll, nullptr, OPEN_EXISTING,
                                  folder ? FILE_FLAG_BACKUP_SEMANTICS : 0, nullptr)
                    : CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
