@@ -10,7 +10,7 @@ uint32_t* PathSet::Slot(uint32_t* table, uint32_t slots, const uint8_t* bytes,
     uint32_t* slot = table + 3 * (hash & (slots - 1));
     if (slot[0] == 0) return slot;
     if (slot[1] != length) continue;
-    const uint8_t* there = paths_.Data() + slot[0] - 1;
+    const uint8_t* there = paths_.Data() + (slot[0] - 1);
     uint32_t i = 0;
     while (i < length && (folding_ ? FoldByte(there[i]) == FoldByte(bytes[i])
                                    : there[i] == bytes[i])) {
@@ -36,7 +36,7 @@ bool PathSet::Grow() {
   const uint32_t* from = reinterpret_cast<const uint32_t*>(table_.Data());
   for (uint32_t i = 0; i < 3 * slots_; i += 3) {
     if (from[i]) {
-      uint32_t* slot = Slot(to, slots, paths_.Data() + from[i] - 1, from[i + 1]);
+      uint32_t* slot = Slot(to, slots, paths_.Data() + (from[i] - 1), from[i + 1]);
       slot[0] = from[i];
       slot[1] = from[i + 1];
       slot[2] = from[i + 2];
