@@ -110,9 +110,15 @@ class Bench:
             shutil.copyfile(case["copy"], COPY_UNIX)
         self.wine([PLAIN, "setup", unix_to_wine(os.path.join(case["folder"], "setup.txt"))])
 
-    def uninstaller(self, case, env=None, stderr=subprocess.DEVNULL):
+    def uninstaller(self, case, env=None, stderr=subprocess.DEVNULL, log=False):
         self.recreate(case, True)
-        return self.wine([COPY_WIN, "/SILENT"], env=env, stderr=stderr)
+        extra = ["/LOG=" + unix_to_wine(os.path.join(case["folder"], "run.log"))] if log else []
+        return self.wine([COPY_WIN, "/SILENT"] + extra, env=env, stderr=stderr)
+
+    def preview(self, case, env=None, stderr=subprocess.DEVNULL):
+        self.recreate(case, True)
+        log = unix_to_wine(os.path.join(case["folder"], "preview.log"))
+        return self.wine([COPY_WIN, "/PREVIEW", "/LOG=" + log], env=env, stderr=stderr)
 
     def plain(self, case, env=None, stderr=subprocess.DEVNULL):
         self.recreate(case, False)
@@ -186,6 +192,38 @@ def command_time(bench, args):
         print(f"peak resident memory: scale {scale} {case['rss'] / 1024:.1f} MiB, "
               f"{extra / 1048576:.1f} MiB more for a block of {case['block'] / 1048576:.2f} MiB "
               f"({extra / case['block']:.2f} bytes per byte)")
+
+
+def command_preview(bench, args):
+    """The preview of the installation against its silent run, alternately, at each scale."""
+    walls = {}
+    for scale in args.scales:
+        case = bench.prepare(installation.counts_for_scale(scale), f"preview-{scale}")
+        c = installation.counts_for_scale(scale)
+        items = (c["files"] + c["folders"] + 1 + c["shared"] + 2 * (c["keys"] + 1) +
+                 2 * c["keys"] * c["values"])
+        a, b, logged = [], [], []
+        for _ in range(args.pairs):
+            a.append(bench.preview(case))
+            b.append(bench.uninstaller(case))
+            logged.append(bench.uninstaller(case, log=True))
+        ratios = [x[0] / y[0] for x, y in zip(a, b)]
+        cpu_ratios = [(x[1] + x[2]) / (y[1] + y[2]) for x, y in zip(a, b)]
+        wall = median([r[0] for r in a])
+        walls[scale] = wall / items
+        print(f"scale {scale}: wall preview {wall:.3f} s, silent run {median([r[0] for r in b]):.3f} s;"
+              f" ratio median {median(ratios):.3f}; processor time, process + server: preview "
+              f"{median([r[1] for r in a]):.3f} + {median([r[2] for r in a]):.3f} s, silent run "
+              f"{median([r[1] for r in b]):.3f} + {median([r[2] for r in b]):.3f} s; ratio median "
+              f"{median(cpu_ratios):.3f}; preview {walls[scale] * 1e6:.1f} us per item")
+        print(f"scale {scale}: silent run with its log: wall {median([r[0] for r in logged]):.3f} s, "
+              f"processor time {median([r[1] for r in logged]):.3f} + "
+              f"{median([r[2] for r in logged]):.3f} s; preview / logged run: wall ratio median "
+              f"{median([x[0] / y[0] for x, y in zip(a, logged)]):.3f}")
+    if len(args.scales) > 1:
+        first = args.scales[0]
+        print("growth of the preview's time per item, " + ", ".join(
+            f"scale {s}: {walls[s] / walls[first]:.2f}" for s in args.scales))
 
 
 def command_start(bench, args):
@@ -263,7 +301,7 @@ def command_calls(bench, args):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("command", choices=["time", "calls", "start"])
+    parser.add_argument("command", choices=["time", "calls", "start", "preview"])
     parser.add_argument("--scales", type=float, nargs="+", default=[1.0])
     parser.add_argument("--pairs", type=int, default=5)
     parser.add_argument("--items", type=int, default=100)
@@ -275,6 +313,8 @@ def main():
         command_time(bench, args)
     elif args.command == "start":
         command_start(bench, args)
+    elif args.command == "preview":
+        command_preview(bench, args)
     else:
         command_calls(bench, args)
 

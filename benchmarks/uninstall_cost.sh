@@ -10,18 +10,21 @@
 #   bash benchmarks/uninstall_cost.sh [--scales 1 2 4] [--pairs 5] [--cpu N]
 #   bash benchmarks/uninstall_cost.sh calls [--items 100]
 #   bash benchmarks/uninstall_cost.sh start [--pairs 20]
+#   bash benchmarks/uninstall_cost.sh preview [--scales 1 2 4] [--pairs 3]
 #
 # "calls" counts, from Wine's relay trace, the system calls made from the program's own module
 # per file, folder, shared file, key and value, for both programs. "start" times, alternately, the
 # packed form (VelmarUninstaller.packed.exe), whose code is stored compressed, and the shipped
-# file as linked on a one-file block: what unpacking the code at start-up costs. Nothing here
+# file as linked on a one-file block: what unpacking the code at start-up costs. "preview" times,
+# alternately, the /PREVIEW of the installation (with its log) and its silent run. Nothing here
 # fails on a figure.
 # Uses the build in build/ (run scripts/build.sh first).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 command=time
-if [ "${1:-}" = calls ] || [ "${1:-}" = time ] || [ "${1:-}" = start ]; then
+if [ "${1:-}" = calls ] || [ "${1:-}" = time ] || [ "${1:-}" = start ] ||
+    [ "${1:-}" = preview ]; then
   command=$1
   shift
 fi

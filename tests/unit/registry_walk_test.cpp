@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/preview_changes.h"
 #include "engine/removal_state.h"
 #include "support/registry_state.h"
 #include "block/block_reader.h"
@@ -243,6 +244,43 @@ TEST(RegistryWalk, KeysNotRemovedFoldsOnlyAsciiAndThreeLatin1Letters) {
             "HKEY_CURRENT_USER\\\xC5tg\xE4rd\r\nHKEY_CURRENT_USER\\\xD6l\r\n"
             "HKEY_CURRENT_USER\\\xC9mile\r\nHKEY_CURRENT_USER\\\xE9mile\r\n");
   KeysNotRemoved.Assign(nullptr);
+}
+
+// The preview's enumeration passes over the keys that it removed, goes on from its last answer
+// for the next index, and starts over where a record was made since or another index is asked.
+TEST(RegistryWalk, PreviewEnumerationPassesOverRemovedKeysWhereverItStarts) {
+  ForgetPreviewRecords();
+  ScratchRoot root;
+  for (char c = 'A'; c <= 'H'; ++c) root.MakeKey("Parent\\"s + c);
+  HKEY parent = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(root.Handle(), "Parent", 0, KEY_ALL_ACCESS, &parent), ERROR_SUCCESS);
+  PointerList stack;
+  stack.Insert(const_cast<char*>(kRootName), -1);
+  stack.Insert(const_cast<char*>("Parent"), -1);
+  auto remove = [&](const char* name) {
+    stack.Insert(const_cast<char*>(name), -1);
+    EXPECT_EQ(PreviewChanges.deleteKey(parent, &stack, name), ERROR_SUCCESS) << name;
+    stack.Remove(name);
+  };
+  auto at = [&](DWORD index) {
+    char name[260];
+    DWORD size = sizeof name;
+    const LONG result = PreviewChanges.enumEntry(parent, &stack, false, index, name, &size);
+    return result == ERROR_SUCCESS ? std::string(name) : "error " + std::to_string(result);
+  };
+  remove("b");  // recorded as the system compares names: B is gone
+  remove("E");
+  const std::string noMore = "error " + std::to_string(ERROR_NO_MORE_ITEMS);
+  const std::vector<std::string> left = {"A", "C", "D", "F", "G", "H", noMore};
+  for (DWORD i = 0; i < left.size(); ++i) EXPECT_EQ(at(i), left[i]) << i;
+  EXPECT_EQ(at(4), "G");  // backwards
+  EXPECT_EQ(at(2), "D");
+  remove("A");  // a record after index 2: index 3 counts from the first entry again
+  EXPECT_EQ(at(3), "G");
+  EXPECT_EQ(at(4), "H");
+  EXPECT_EQ(at(5), noMore);
+  RegCloseKey(parent);
+  ForgetPreviewRecords();
 }
 
 // The packer's record sizes, root by root, as the uninstaller's cursor must find them.

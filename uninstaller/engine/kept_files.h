@@ -1,7 +1,7 @@
 // The files that the file pass leaves although the Files section lists them: files that the
 // passes before it keep, and the uninstaller's own file. Each is held by its identity
-// (foundation/file_identity.h), in order, so that a look-up takes a few comparisons however
-// many there are.
+// (foundation/file_identity.h) in a set (foundation/path_set.h), so that a look-up takes a few
+// comparisons however many there are.
 #pragma once
 
 #include "foundation/byte_string.h"

@@ -2,19 +2,19 @@
 
 #include <string.h>
 
-#include <new>
-
 #include "engine/com_server.h"
 #include "engine/registry_walk.h"
 #include "engine/run_log.h"
 #include "foundation/file_identity.h"
 #include "foundation/file_utils.h"
+#include "foundation/path_set.h"
 
 namespace {
 
 const DWORD kNameBufferSize = 260;
 
-// What the preview would have changed; names are full paths, for registry values the key's
+// What the preview would have changed, each a name after a byte of its kind, in a set that
+// folds them as the system compares names. Names are full paths, for registry values the key's
 // path, a NUL and the value's name: a value's name may hold backslashes, and no name holds a
 // NUL.
 enum RecordKind {
@@ -23,61 +23,57 @@ enum RecordKind {
   ReadOnlyCleared = 'A',
   KeyGone = 'K',
   ValueGone = 'V',
-  CountWritten = 'C',
-  CountDeleted = 'X',
+  CountWritten = 'C',  // its number is the count
+  CountDeleted = 'X',  // its number is 1 while the count is deleted, 0 once written again
 };
 
-struct Record {
-  int kind;
-  DWORD count;  // of CountWritten
-  ByteString name;
-};
+PathSet Records(true);
 
-PointerList Records;  // owns the records
-
-// The recorded name is the name itself or, with below, a key or folder that holds it.
-bool Covers(const ByteString& recorded, const ByteString& name, bool below) {
-  const uint32_t length = recorded.Length();
-  if (name.Length() < length) return false;
-  if (name.Length() > length && (!below || name.ByteAt(length) != '\\')) return false;
-  // From the end: names of one folder differ there, and share their beginnings.
-  for (uint32_t i = length; i-- > 0;) {
-    if (FoldByte(recorded.ByteAt(i)) != FoldByte(name.ByteAt(i))) return false;
-  }
-  return true;
+// The record's key, into an empty string: the kind's byte, then the name.
+void RecordKey(int kind, const ByteString& name, ByteString& key) {
+  key.AppendByte(static_cast<uint8_t>(kind)).Append(name);
 }
 
-Record* Find(int kind, const ByteString& name, bool below = false) {
-  for (int32_t i = Records.Count() - 1; i >= 0; --i) {
-    Record* record = static_cast<Record*>(Records.Get(i));
-    if (record->kind == kind && Covers(record->name, name, below)) return record;
-  }
-  return nullptr;
+uint32_t* Find(int kind, const ByteString& name) {
+  ByteString key;
+  RecordKey(kind, name, key);
+  return Records.Find(key);
 }
 
-// Files and folders are recorded by their identity (file_identity.h), so that every later
-// spelling of a path the preview removed finds it gone, as it would be.
+// Whether the name, or a folder or key that holds it (a leading part of it that a backslash
+// follows), has a record of the kind.
+bool FindBelow(int kind, const ByteString& name) {
+  ByteString key;
+  RecordKey(kind, name, key);
+  for (uint32_t length = 1; length < key.Length(); ++length) {
+    if (key.ByteAt(length) == '\\' && Records.Find(key.Data(), length)) return true;
+  }
+  return Records.Find(key) != nullptr;
+}
+
+// Files and folders are recorded and looked up by their identity (file_identity.h), so that
+// every later spelling of a path the preview removed finds it gone, as it would be.
 bool IsPathKind(int kind) {
   return kind == FileGone || kind == FolderGone || kind == ReadOnlyCleared;
 }
 
-void Add(int kind, const ByteString& name, DWORD count = 0) {
-  Record* record = new (std::nothrow) Record{kind, count, ByteString(name)};
-  if (!record) return;
-  if (IsPathKind(kind)) FileIdentity(name, record->name);
-  if (Records.Insert(record, -1) < 0) delete record;
-}
-
-void Drop(int kind, const ByteString& name) {
-  while (Record* record = Find(kind, name)) {
-    Records.Remove(record);
-    delete record;
+// The record's number, made 0 where the record is new; null without memory for it.
+uint32_t* Add(int kind, const ByteString& name) {
+  ByteString key;
+  if (IsPathKind(kind)) {
+    ByteString identity;
+    FileIdentity(name, identity);
+    RecordKey(kind, identity, key);
+  } else {
+    RecordKey(kind, name, key);
   }
+  bool added = false;
+  return Records.Add(key, 0, added);
 }
 
 // identity: a path's identity.
 bool IdentityGone(const ByteString& identity) {
-  return Find(FileGone, identity) || Find(FolderGone, identity, true);
+  return Find(FileGone, identity) || FindBelow(FolderGone, identity);
 }
 
 bool PathGone(const ByteString& path) {
@@ -86,7 +82,7 @@ bool PathGone(const ByteString& path) {
   return IdentityGone(identity);
 }
 
-bool KeyPathGone(const ByteString& path) { return Find(KeyGone, path, true) != nullptr; }
+bool KeyPathGone(const ByteString& path) { return FindBelow(KeyGone, path); }
 
 // The key of the path stack (none: the key is only what the system says) into keyPath; true
 // when the preview removed it.
@@ -116,7 +112,15 @@ const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 DWORD DeletionRefusal(const char* path, DWORD attributes) {
   const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   if (folder && !IsNtFamily()) return 0;
-  HANDLE probe =
+  // Most files grant both at once: one open answers for the two below.
+  HANDLE probe = folder || !IsNtFamily() ? INVALID_HANDLE_VALUE
+                                         : CreateFileA(path, DELETE | FILE_WRITE_DATA, kShareAll,
+                                                       nullptr, OPEN_EXISTING, 0, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    return 0;
+  }
+  probe =
       IsNtFamily() ? CreateFileA(path, DELETE, kShareAll, nullptr, OPEN_EXISTING,
                                  folder ? FILE_FLAG_BACKUP_SEMANTICS : 0, nullptr)
                    : CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -263,10 +267,11 @@ BOOL PreviewMoveUninstaller(const char* ownPath, const char* tempDirectory, char
 
 LONG PreviewReadCount(HKEY counts, const char* name, DWORD* type, DWORD* count, DWORD* size) {
   const ByteString value(name);
-  if (Find(CountDeleted, value)) return ERROR_FILE_NOT_FOUND;
-  if (const Record* written = Find(CountWritten, value)) {
+  const uint32_t* deleted = Find(CountDeleted, value);
+  if (deleted && *deleted) return ERROR_FILE_NOT_FOUND;
+  if (const uint32_t* written = Find(CountWritten, value)) {
     *type = REG_DWORD;
-    *count = written->count;
+    *count = *written;
     *size = sizeof *count;
     return ERROR_SUCCESS;
   }
@@ -283,9 +288,8 @@ LONG PreviewWriteCount(HKEY counts, const char* name, DWORD count) {
     LogNote(note, nullptr, true);
   }
   const ByteString value(name);
-  Drop(CountDeleted, value);
-  Drop(CountWritten, value);
-  Add(CountWritten, value, count);
+  if (uint32_t* deleted = Find(CountDeleted, value)) *deleted = 0;
+  if (uint32_t* written = Add(CountWritten, value)) *written = count;
   return ERROR_SUCCESS;
 }
 
@@ -295,9 +299,7 @@ LONG PreviewDeleteCount(HKEY counts, const char* name) {
   DWORD size = sizeof now;
   const LONG found = PreviewReadCount(counts, name, &type, &now, &size);
   if (found != ERROR_SUCCESS && found != ERROR_MORE_DATA) return found;
-  const ByteString value(name);
-  Drop(CountWritten, value);
-  Add(CountDeleted, value);
+  if (uint32_t* deleted = Add(CountDeleted, ByteString(name))) *deleted = 1;
   return ERROR_SUCCESS;
 }
 
@@ -308,6 +310,19 @@ LONG PreviewOpenKey(HKEY parent, const PointerList* path, const char* name, REGS
   return RegistryOpenKey(parent, name, 0, access, result);
 }
 
+// The last entry that PreviewEnumEntry answered, so that the next index goes on from there
+// rather than from the key's first entry: the same key and kind of entry, and no record made
+// since.
+struct Enumeration {
+  HKEY key = nullptr;
+  bool values = false;
+  DWORD index = 0;  // the entries left before it: its index as the passes see it
+  DWORD at = 0;     // its index as the system sees it
+  uint32_t records = 0;
+  ByteString keyPath;
+};
+Enumeration Enumerated;
+
 // The entries at index on, passing over those the preview removed. The first one left is noted
 // for the line that says why a key stays.
 LONG PreviewEnumEntry(HKEY key, const PointerList* path, bool values, DWORD index, char* name,
@@ -317,7 +332,14 @@ LONG PreviewEnumEntry(HKEY key, const PointerList* path, bool values, DWORD inde
   JoinPath(*path, keyPath);
   const DWORD room = *size;
   DWORD left = 0;
-  for (DWORD at = 0;; ++at) {
+  DWORD at = 0;
+  Enumeration& last = Enumerated;
+  if (last.key == key && last.values == values && index != 0 && last.index == index - 1 &&
+      last.records == Records.Count() && last.keyPath.Equals(keyPath, true)) {
+    left = index;
+    at = last.at + 1;
+  }
+  for (;; ++at) {
     *size = room;
     const LONG result = SystemChanges.enumEntry(key, nullptr, values, at, name, size);
     if (result != ERROR_SUCCESS && result != ERROR_MORE_DATA) return result;
@@ -330,6 +352,12 @@ LONG PreviewEnumEntry(HKEY key, const PointerList* path, bool values, DWORD inde
     if (index == 0 && result == ERROR_SUCCESS) {
       LogNote(values ? "a value is left: " : "a subkey is left: ", name, false);
     }
+    last.key = key;
+    last.values = values;
+    last.index = index;
+    last.at = at;
+    last.records = Records.Count();
+    last.keyPath.Assign(keyPath);
     return result;
   }
 }
@@ -427,9 +455,6 @@ const ChangeOperations PreviewChanges = {
 };
 
 void ForgetPreviewRecords() {
-  while (Records.Count() != 0) {
-    Record* record = static_cast<Record*>(Records.Get(Records.Count() - 1));
-    Records.Remove(record);
-    delete record;
-  }
+  Records.Clear();
+  Enumerated.key = nullptr;
 }

@@ -8,12 +8,15 @@
 #include "engine/run_log.h"
 #include "foundation/byte_string.h"
 #include "foundation/handle_owners.h"
+#include "foundation/path_set.h"
 
 LONG(WINAPI* RegistryOpenKey)(HKEY, LPCSTR, DWORD, REGSAM, PHKEY) = RegOpenKeyExA;
 
 namespace {
 
 const DWORD kNameBufferSize = 260;
+
+PathSet KeysListed(true);  // the lines of KeysNotRemoved
 
 enum WalkOutcome { WalkComplete, WalkDenied, WalkDamaged };
 
@@ -334,10 +337,9 @@ void DeleteSubkeys(HKEY key) { DeleteSubkeysBelow(key, kMaxKeyNesting, nullptr);
 void ListKeyNotRemoved(const PointerList& pathStack) {
   ByteString path;
   JoinPath(pathStack, path);
-  ByteString line;
-  int32_t cursor = 0;
-  while (KeysNotRemoved.IsValidIndex(cursor)) {
-    if (KeysNotRemoved.ReadLine(&cursor, line, true).Equals(path, false)) return;
-  }
-  KeysNotRemoved.Append(path).AppendText("\r\n", 2);
+  // The set holds the list's lines, folded as the names of keys compare; only this adds to the
+  // list, and an emptied list (for another run) holds none.
+  if (KeysNotRemoved.Length() == 0) KeysListed.Clear();
+  bool added = false;
+  if (!KeysListed.Add(path, 0, added) || added) KeysNotRemoved.Append(path).AppendText("\r\n", 2);
 }

@@ -5,6 +5,7 @@
 #include "engine/changes.h"
 #include "engine/run_log.h"
 #include "foundation/file_utils.h"
+#include "foundation/path_set.h"
 
 namespace {
 
@@ -76,71 +77,19 @@ public:
 private:
   enum State { NotRead, NoPath, Unreadable, Ready };
   void Read();
-  // The lines that count for the duplicate check (those after the file's first [Rename] header,
-  // and the new entries) are in a hash table: each slot holds the line's offset in contents_
-  // + 1 and its length. Remember enters the line, false when an equal one is there already.
-  bool Remember(uint32_t offset, uint32_t length);
-  // The slot of table that holds a line equal to the bytes, or the empty one where it would go.
-  uint32_t* Slot(uint32_t* table, uint32_t slots, const uint8_t* bytes, uint32_t length) const;
-
   State state_ = NotRead;
   ByteString iniPath_;
   ByteString contents_;  // the file's text as it will be written, then the new entries
   ByteString waiting_;   // the paths whose entries wait for Write, each followed by CR LF
-  ByteString table_;     // 8 bytes a slot
-  uint32_t slots_ = 0;
-  uint32_t used_ = 0;
+  // The lines that count for the duplicate check: those after the file's first [Rename]
+  // header, and the new entries.
+  PathSet lines_{false};
   uint32_t fileEnd_ = 0;   // where the new entries start in contents_
   uint32_t insertAt_ = 0;  // where Write puts them: after the last header
   bool needsLineEnd_ = false;  // the header is the file's last line, without CR LF
   bool fresh_ = false;         // a new file, whose last entry has no CR LF
   bool listed_ = false;        // a listed entry waits
 };
-
-uint32_t* WininitEdit::Slot(uint32_t* table, uint32_t slots, const uint8_t* bytes,
-                            uint32_t length) const {
-  uint32_t hash = 2166136261u;
-  for (uint32_t i = 0; i < length; ++i) hash = (hash ^ bytes[i]) * 16777619u;
-  for (;; ++hash) {
-    uint32_t* pair = table + 2 * (hash & (slots - 1));
-    if (pair[0] == 0 ||
-        (pair[1] == length && memcmp(contents_.Data() + pair[0] - 1, bytes, length) == 0)) {
-      return pair;
-    }
-  }
-}
-
-bool WininitEdit::Remember(uint32_t offset, uint32_t length) {
-  if ((used_ + 1) * 2 > slots_) {
-    // Twice the slots, the lines so far entered again. Without memory for them the table stays
-    // as it is and takes no more lines.
-    const uint32_t slots = slots_ ? slots_ * 2 : 64;
-    ByteString grown;
-    if (grown.SetLength(slots * 8)) {
-      uint32_t* to = reinterpret_cast<uint32_t*>(grown.MutableData());
-      const uint32_t* from = reinterpret_cast<const uint32_t*>(table_.Data());
-      for (uint32_t i = 0; i < 2 * slots_; i += 2) {
-        if (from[i]) {
-          uint32_t* pair = Slot(to, slots, contents_.Data() + from[i] - 1, from[i + 1]);
-          pair[0] = from[i];
-          pair[1] = from[i + 1];
-        }
-      }
-      table_.Assign(grown);
-      slots_ = slots;
-    }
-  }
-  if (slots_ == 0) return true;
-  uint32_t* pair = Slot(reinterpret_cast<uint32_t*>(table_.MutableData()), slots_,
-                        contents_.Data() + offset, length);
-  if (pair[0]) return false;
-  if ((used_ + 1) * 2 <= slots_) {
-    pair[0] = offset + 1;
-    pair[1] = length;
-    ++used_;
-  }
-  return true;
-}
 
 void WininitEdit::Read() {
   if (!InitFilePath(iniPath_)) {
@@ -172,7 +121,12 @@ void WininitEdit::Read() {
   while (contents_.IsValidIndex(cursor)) {
     const uint32_t start = static_cast<uint32_t>(cursor);
     contents_.ReadLine(&cursor, line, false);
-    if (headerFound) Remember(start, line.Length());
+    if (headerFound) {
+      ByteString bytes;
+      bytes.Borrow(contents_, start, line.Length());
+      bool added = false;
+      lines_.Add(bytes, 0, added);
+    }
     if (line.Equals(kRenameHeader, false)) {
       headerFound = true;
       insertAt_ = static_cast<uint32_t>(cursor);
@@ -194,10 +148,9 @@ bool WininitEdit::Add(const ByteString& path, ByteString& entry, bool listed) {
     NotScheduled(state_ == NoPath ? "" : ", wininit.ini could not be read", path);
     return false;
   }
-  const uint32_t offset = contents_.Length();
-  contents_.Append(entry).AppendText("\r\n", 2);
   // An entry that the file or this run has already is not written twice.
-  if (!Remember(offset, entry.Length())) contents_.SetLength(offset);
+  bool added = false;
+  if (!lines_.Add(entry, 0, added) || added) contents_.Append(entry).AppendText("\r\n", 2);
   waiting_.Append(path).AppendText("\r\n", 2);
   if (listed) listed_ = true;
   return true;
