@@ -41,13 +41,7 @@ TemplateControl Control(int32_t type, uint32_t id, const std::string& text, int3
 // A window with a control of each kind that loads a library: a rich edit, a list view, a tree
 // view and a hyperlink, beside the finish and Details buttons.
 std::string PlantedTemplate() {
-  WindowTemplate window;
-  window.style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_POPUP;
-  window.placement = 4;
-  window.width = 340;
-  window.height = 220;
-  window.faceName = "Tahoma";
-  window.caption = "planted";
+  WindowTemplate window = CaptionedWindow("planted", 340, 220);
   window.controls = {
       Control(1, 57, "Removing %s from this computer.", 10),
       Control(6, 80, "Rich text", 35),

@@ -82,18 +82,6 @@ protected:
     EXPECT_TRUE(RunToEnd(Quoted(copy) + " /SILENT" + options, exitCode));
     return exitCode;
   }
-  // Waits for the run to end; a window that waits for its finish button gets it pressed.
-  DWORD Finish(Program& program) {
-    DWORD exitCode = 99;
-    for (int i = 0; i < 100; ++i) {
-      if (program.Wait(200, exitCode)) return exitCode;
-      for (HWND window : TopWindows(program.Id())) {
-        HWND finish = GetDlgItem(window, 55);
-        if (finish && IsWindowEnabled(finish)) PressButton(window, 55);
-      }
-    }
-    return exitCode;
-  }
 
   ScratchDir dir_{"removal"};
   std::string copyBytes_;
@@ -305,7 +293,7 @@ TEST_F(Removal, SharedFileQuestions) {
   EXPECT_EQ(WindowText(question), installation.applicationName + " Uninstall");
   EXPECT_EQ(ButtonIds(question), (std::vector<int>{IDYES, IDNO}));
   PressButton(question, IDYES);
-  EXPECT_EQ(Finish(program), 1u);
+  EXPECT_EQ(WaitPressingFinish(program), 1u);
 
   EXPECT_TRUE(PathExists(first));
   EXPECT_EQ(CountOf(first), 0) << "kept after No, with the count 0";
@@ -381,7 +369,7 @@ TEST_F(Removal, BackupsGoBackWhereTheTargetIsUnchanged) {
   }
   ASSERT_NE(question, nullptr);
   PressButton(question, IDYES);
-  EXPECT_EQ(Finish(program), 1u);
+  EXPECT_EQ(WaitPressingFinish(program), 1u);
   holder.Kill();
   reader.Kill();
 
@@ -428,7 +416,7 @@ TEST_F(Removal, NoToAllKeepsEveryUncountedFile) {
   HWND dialog = StartConfirmedToSharedFileDialog(program, Quoted(copy));
   ASSERT_NE(dialog, nullptr);
   PressButton(dialog, 1008);
-  EXPECT_EQ(Finish(program), 1u);
+  EXPECT_EQ(WaitPressingFinish(program), 1u);
   EXPECT_TRUE(PathExists(first));
   EXPECT_TRUE(PathExists(second));
   EXPECT_EQ(CountOf(first), 0);

@@ -182,7 +182,7 @@ protected:
       Program run;
       ASSERT_NE(StartConfirmed(run, Quoted(started) + " /LOG=" + Quoted(log)), nullptr);
       c.answer(run);
-      exitCode = Finish(run);
+      exitCode = WaitPressingFinish(run);
     }
     EXPECT_EQ(exitCode, 1u);
     const std::vector<std::string> lines = LogLines(log);
@@ -204,18 +204,6 @@ protected:
     EXPECT_EQ(previewed.back(), InPreviewWords(end)) << Joined(previewed);
   }
 
-  // Waits for the run to end; a window that waits for its finish button gets it pressed.
-  static DWORD Finish(Program& program) {
-    DWORD exitCode = 99;
-    for (int i = 0; i < 100; ++i) {
-      if (program.Wait(200, exitCode)) return exitCode;
-      for (HWND window : TopWindows(program.Id())) {
-        HWND finish = GetDlgItem(window, 55);
-        if (finish && IsWindowEnabled(finish)) PressButton(window, 55);
-      }
-    }
-    return exitCode;
-  }
 
   void ExpectSurvivors() const {
     for (const auto& file : survivors_) {

@@ -32,13 +32,7 @@ TemplateControl Control(int32_t type, uint32_t id, const std::string& text, int3
 // the two finish texts, and the Details and finish buttons, both disabled while the run works;
 // then the extra controls.
 std::string UninstallerTemplate(const std::vector<TemplateControl>& extra = {}) {
-  WindowTemplate window;
-  window.style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_POPUP;
-  window.placement = 4;
-  window.width = 420;
-  window.height = 320;
-  window.faceName = "Tahoma";
-  window.caption = "from the template";
+  WindowTemplate window = CaptionedWindow("from the template", 420, 320);
   window.controls.push_back(Control(1, 57, "Removing %s from this computer.", 10));
   for (uint32_t id = 61; id <= 65; ++id) {
     window.controls.push_back(Control(1, id, "step " + std::to_string(id - 60) + " done",

@@ -113,13 +113,7 @@ void AddWindowAndQuestions(Installation& installation) {
   installation.messages.push_back({10, "No to a&ll"});
   installation.messages.push_back({11, "&Yes"});
   installation.messages.push_back({12, "&No"});
-  WindowTemplate window;
-  window.style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_POPUP;
-  window.placement = 4;
-  window.width = 420;
-  window.height = 200;
-  window.faceName = "Tahoma";
-  window.caption = "from the template";
+  WindowTemplate window = CaptionedWindow("from the template", 420, 200);
   window.controls.push_back(Control(1, 57, "Removing %s from this computer.", 10, 10));
   window.controls.push_back(Control(1, 71, "The uninstallation is complete.", 10, 60));
   window.controls.push_back(Control(1, 72, "Some items could not be removed.", 10, 80));

@@ -1,6 +1,8 @@
 // Control records for the template blocks that tests build.
 #pragma once
 
+#include <windows.h>
+
 #include <stdint.h>
 
 #include <string>
@@ -29,4 +31,17 @@ inline TemplateControl ControlRecord(int32_t type, uint32_t id, const std::strin
   control.textColour = textColour;
   control.backgroundColour = backgroundColour;
   return control;
+}
+
+// A visible popup window with a caption and a system menu, centred (placement 4), in Tahoma,
+// of the size in the template's units; no controls yet.
+inline WindowTemplate CaptionedWindow(const std::string& caption, int32_t width, int32_t height) {
+  WindowTemplate window;
+  window.style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_POPUP;
+  window.placement = 4;
+  window.width = width;
+  window.height = height;
+  window.faceName = "Tahoma";
+  window.caption = caption;
+  return window;
 }

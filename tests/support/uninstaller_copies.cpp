@@ -37,6 +37,18 @@ bool DeleteMovedCopy(const std::string& bytes) {
   return deleted;
 }
 
+DWORD WaitPressingFinish(Program& program) {
+  DWORD exitCode = 99;
+  for (int i = 0; i < 100; ++i) {
+    if (program.Wait(200, exitCode)) return exitCode;
+    for (HWND window : TopWindows(program.Id())) {
+      HWND finish = GetDlgItem(window, 55);
+      if (finish && IsWindowEnabled(finish)) PressButton(window, 55);
+    }
+  }
+  return exitCode;
+}
+
 bool RunToEnd(const std::string& commandLine, DWORD& exitCode, DWORD timeoutMs) {
   Program program;
   return program.Start(commandLine) && program.Wait(timeoutMs, exitCode);

@@ -34,6 +34,10 @@ bool DeleteMovedCopy(const std::string& bytes);
 // is then ended).
 bool RunToEnd(const std::string& commandLine, DWORD& exitCode, DWORD timeoutMs = kRunTimeout);
 
+// Waits for an interactive run to end, pressing the finish button (55) of its window whenever
+// it is enabled; the exit code, or 99 when the run has not ended within 20 seconds.
+DWORD WaitPressingFinish(Program& program);
+
 // Waits for the program's message box; null on timeout.
 HWND WaitForMessageBox(const Program& program, DWORD timeoutMs = kRunTimeout);
 

@@ -31,7 +31,7 @@ struct SharedFilePass {
   bool noToAll;
   ByteString decisions;  // this run's plain Yes and No answers
   ByteString current;    // the current line's path, one buffer for every line
-  ByteString identity;   // its identity, where it was needed
+  ByteString identity;   // its identity
 
   void WriteCount(ByteString& path, DWORD count, const char* why) {
     RunChanges->writeCount(counts.Get(), path.CStr(), count);
@@ -134,12 +134,6 @@ struct SharedFilePass {
     return result == ERROR_SUCCESS && type == REG_DWORD && size == sizeof count;
   }
 
-  // True when the current file is a backup's target; identity then holds its identity.
-  bool IsBackupTarget() {
-    FileIdentity(current, identity);
-    return FindKept(identity) == KeptBackupTarget;
-  }
-
   void Release(const ByteString& line) {
     bool comServer = false;
     ReadSharedLine(line, current, comServer);
@@ -151,8 +145,7 @@ struct SharedFilePass {
     }
     DWORD count = 0;
     const char* why = nullptr;
-    // Every file that stays here stays in the file pass too, whatever Files lists.
-    identity.SetLength(0);
+    FileIdentity(current, identity);
     if (!ReadCount(current, count)) {
       // Not a count this pass wrote or can lower: the file and the value stay as they are.
       LogItem("Shared file " PREVIEW_WORDS("", "would be ")
@@ -160,7 +153,7 @@ struct SharedFilePass {
               current);
     } else if (count >= 2) {
       WriteCount(current, count - 1, " for its other users");
-    } else if (IsBackupTarget()) {
+    } else if (FindKept(identity) == KeptBackupTarget) {
       // It was there before the installation: nobody is asked to remove it.
       WriteCount(current, 0, " as a backup's target that was there before the installation");
     } else if (DecideUncounted(current, why)) {
@@ -168,7 +161,7 @@ struct SharedFilePass {
     } else {
       WriteCount(current, 0, why);
     }
-    if (identity.Length() == 0) FileIdentity(current, identity);
+    // Every file that stays here stays in the file pass too, whatever Files lists.
     KeepIdentity(identity, KeptSharedFile);
   }
 };
