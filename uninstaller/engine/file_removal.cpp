@@ -164,7 +164,9 @@ void MoveOutOfTheWay(RunState& run) {
             " moved, it lies in the Windows directory",
             run.ownPath);
   }
-  SetCurrentDirectoryA("c:\\");
+  // The current directory leaves the application's folder, which it would keep from being
+  // removed, for one that every system has.
+  SetCurrentDirectoryA(windowsDirectory);
 }
 
 void RunDirectoryPass(const RunState& run) {
