@@ -18,6 +18,7 @@
 #include "engine/run_log.h"
 #include "engine/run_state.h"
 #include "engine/shared_files.h"
+#include "engine/temp_name_move.h"
 #include "support/byte_string_helpers.h"
 #include "support/host_paths.h"
 #include "support/registry_state.h"

@@ -12,15 +12,12 @@
 #include "engine/restart_prompt.h"
 #include "engine/run_log.h"
 #include "engine/run_state.h"
+#include "engine/run_texts.h"
+#include "engine/uninstaller_window.h"
 #include "foundation/file_utils.h"
 #include "info/message_table.h"
 #include "info/uninstall_info.h"
 #include "info/window_controls.h"
-#include "window/uninstaller_window.h"
-
-ByteString Caption(ByteString::kConstant);
-ByteString NameLine(ByteString::kConstant);
-const char kCorruptInformation[] = "Uninstallation information corrupt. Aborting.";
 
 namespace {
 

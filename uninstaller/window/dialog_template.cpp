@@ -3,6 +3,7 @@
 
 #include "info/window_controls.h"
 #include "window/images.h"
+#include "window/template_reader.h"
 #include "window/template_window_proc.h"
 
 DialogTemplate* CurrentWindow = nullptr;

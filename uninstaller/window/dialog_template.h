@@ -149,15 +149,6 @@ int32_t ScaleByDpi(int32_t value);
 // 64-bit numbers: such sums are added, multiplied and compared, never divided.)
 int32_t Clamp32(int64_t value);
 
-// The most control records that a template is read with; records after them are ignored. No
-// designed window comes near it, while every control is a window that the system creates one by
-// one and whose colours are looked up among the controls on every repaint.
-const uint32_t kMostTemplateControls = 1024;
-
-// Reads the block into the window object and makes its fonts: a TemplateResult.
-int32_t LoadTemplate(DialogTemplate& window, const ByteString& block);
-// LoadTemplate without the fonts.
-int32_t ParseTemplate(DialogTemplate& window, const ByteString& block);
 // Language variant, colour sentinels, brush and scaling of a freshly read control.
 void PrepareControl(ControlTemplate& control);
 // Keeps the text's variant for languageId, else its language-1 variant, else all of it.

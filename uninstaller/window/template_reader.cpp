@@ -1,10 +1,4 @@
-// Reading the dialog template block into a DialogTemplate and its controls.
-//
-// The block comes from the uninstallation information, so every count and length in it is
-// checked against the bytes that are left: nothing is read past its end, and a record that does
-// not fit ends the reading, keeping the records before it. At most kMostTemplateControls
-// records are read.
-#include "window/dialog_template.h"
+#include "template_reader.h"
 
 #include <new>
 

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "engine/details_dialog.h"
-#include "engine/driver.h"
+#include "engine/run_texts.h"
 #include "engine/restart_prompt.h"
 #include "window/images.h"
 
