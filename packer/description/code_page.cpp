@@ -401,6 +401,27 @@ bool EncodeText(const std::string& utf8, const CodePage& codePage, std::string& 
   return true;
 }
 
+std::string CharacterWithSecondByte(const std::string& utf8, const CodePage& codePage, char byte) {
+  size_t character = 0;
+  uint32_t codePoint;
+  for (size_t at = 0, length; at < utf8.size(); at += length, ++character) {
+    length = Utf8Sequence(utf8, at, codePoint);
+    if (!length) return "";
+    std::string bytes, problem;
+    if (!codePage.pairs || !EncodeText(utf8.substr(at, length), codePage, bytes, problem) ||
+        bytes.size() != 2 || bytes[1] != byte) {
+      continue;
+    }
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%02X 0x%02X", static_cast<uint8_t>(bytes[0]),
+                  static_cast<uint8_t>(bytes[1]));
+    return "character " + std::to_string(character + 1) + ", " + CodePointName(codePoint) +
+           " '" + utf8.substr(at, length) + "', is written in code page " + codePage.Name() +
+           " as " + hex;
+  }
+  return "";
+}
+
 bool CanDecode(const std::string& bytes, const CodePage& codePage) {
   uint32_t codePoint;
   size_t length;

@@ -34,6 +34,10 @@ std::string SupportedCodePages();
 // code page 1252".
 bool EncodeText(const std::string& utf8, const CodePage& codePage, std::string& bytes,
                 std::string& problem);
+// The first character of the UTF-8 text that a double-byte code page writes with `byte` as the
+// second byte of its pair ("character 4, U+30DD '...', is written in code page 932 as 0x83
+// 0x7C"), or "" for none.
+std::string CharacterWithSecondByte(const std::string& utf8, const CodePage& codePage, char byte);
 // True when every byte of the text has a character in the code page.
 bool CanDecode(const std::string& bytes, const CodePage& codePage);
 // Bytes to UTF-8; a byte without character (only when CanDecode is false) becomes U+FFFD.

@@ -140,6 +140,9 @@ TEST(Description, TextsAreWrittenInTheCodePage) {
       {R"({"codePage": 932, "application": "A", "files": ["C:\\\ud55c"]})",
        "/files/0: character 4, U+D55C '\xed\x95\x9c', is not in code page 932; choose the "
        "installation's code page with \"codePage\""},
+      {R"({"codePage": 932, "application": "A", "shared": [{"path": "C:\\\u30dd.dll"}]})",
+       "/shared/0/path: character 4, U+30DD '\xe3\x83\x9d', is written in code page 932 as 0x83 "
+       "0x7C, whose second byte the uninstaller takes for the '|' that ends a Shared path"},
       {R"({"codePage": 950, "application": "\ue000"})",
        "/application: character 1, U+E000 '\xee\x80\x80', is not in code page 950; choose the "
        "installation's code page with \"codePage\""},
