@@ -2,11 +2,16 @@
 // files, writes them in the installation's code page, and refuses what it cannot carry with a
 // message and an exit code, never by ending without one.
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "block/installation.h"
+#include "command_line.h"
 #include "description/description_json.h"
 #include "test_support.h"
 #include "tool_run.h"
@@ -114,6 +119,36 @@ TEST(TextArguments, AnsiRegistryFileInADoubleByteCodePage) {
   EXPECT_EQ(key.name, "\x95\x5c\x8e\xa6");
   ASSERT_EQ(key.key.values.size(), 1u);
   EXPECT_EQ(key.key.values[0].name, "\x83\x5c");
+}
+
+// Whatever goes wrong inside a run (here the JSON library's refusal to write bytes that are not
+// UTF-8) ends with a message and exit code 1, not with the run-time's abort.
+TEST(TextArguments, WhatGoesWrongInsideARunEndsWithAMessage) {
+  using Entry = int (*)(const std::vector<std::string>&);
+  const struct {
+    Entry run;
+    int exitCode;
+    std::string message;
+  } cases[] = {
+      {[](const std::vector<std::string>&) {
+         return static_cast<int>(nlohmann::json(std::string("Bad\xe9")).dump().size());
+       },
+       1, "velmar-pack: the run stopped on an unexpected error: [json.exception.type_error.316]"},
+      {[](const std::vector<std::string>&) -> int { throw std::bad_alloc(); }, 1,
+       "velmar-pack: out of memory; nothing is written\n"},
+      {[](const std::vector<std::string>&) -> int { throw 5; }, 1,
+       "velmar-pack: the run stopped on an unexpected error\n"},
+      {[](const std::vector<std::string>& args) { return args.size() == 1 ? 0 : 3; }, 0, ""},
+  };
+  char name[] = "velmar-pack", argument[] = "dump";
+  char* argv[] = {name, argument, nullptr};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.message);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunTool(2, argv, row.run), row.exitCode);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind(row.message, 0), 0u) << err;
+  }
 }
 
 }  // namespace
