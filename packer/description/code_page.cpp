@@ -191,15 +191,16 @@ const uint16_t kCodePage1258[128] = {
     0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x01B0, 0x20AB, 0x00FF,  // F8
 };
 
+// A double-byte code page's single bytes are in its table.
 const struct {
   int number;
   const uint16_t* high;
   const DoubleByteTable* pairs;
 } kCodePages[] = {{874, kCodePage874, nullptr},
-                  {932, kCodePage932.single, &kCodePage932},
-                  {936, kCodePage936.single, &kCodePage936},
-                  {949, kCodePage949.single, &kCodePage949},
-                  {950, kCodePage950.single, &kCodePage950},
+                  {932, nullptr, &kCodePage932},
+                  {936, nullptr, &kCodePage936},
+                  {949, nullptr, &kCodePage949},
+                  {950, nullptr, &kCodePage950},
                   {1250, kCodePage1250, nullptr},
                   {1251, kCodePage1251, nullptr},
                   {1252, kCodePage1252, nullptr},
@@ -320,7 +321,7 @@ bool FindCodePage(int number, CodePage& out) {
   for (const auto& codePage : kCodePages) {
     if (codePage.number == number) {
       out.number = number;
-      out.high = codePage.high;
+      out.high = codePage.pairs ? codePage.pairs->single : codePage.high;
       out.pairs = codePage.pairs;
       return true;
     }
