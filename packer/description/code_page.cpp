@@ -226,7 +226,8 @@ const DoubleByteMaps& MapsOf(const DoubleByteTable& table) {
   maps.character.assign(0x10000, 0);
   maps.code.assign(0x10000, 0);
   for (int byte = 0x80; byte < 0x100; ++byte) {
-    if (table.single[byte - 0x80]) maps.code[table.single[byte - 0x80]] = static_cast<uint16_t>(byte);
+    const uint16_t character = table.single[byte - 0x80];
+    if (character) maps.code[character] = static_cast<uint16_t>(byte);
   }
   for (int lead = table.firstLead; lead <= table.lastLead; ++lead) {
     const char16_t* row = table.rows[lead - table.firstLead];

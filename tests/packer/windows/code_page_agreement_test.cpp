@@ -63,7 +63,8 @@ TEST(CodePageAgreement, DoubleByteCodePagesReadAndWriteAsTheSystemDoes) {
       BOOL defaulted = FALSE;
       const int count = WideCharToMultiByte(static_cast<UINT>(number), WC_NO_BEST_FIT_CHARS, &wide,
                                             1, out, 4, nullptr, &defaulted);
-      const std::string expected = count > 0 && !defaulted && !LeftOut(c) ? std::string(out, count) : "";
+      const std::string expected =
+          count > 0 && !defaulted && !LeftOut(c) ? std::string(out, static_cast<size_t>(count)) : "";
       std::string bytes, problem;
       const bool encodes = EncodeText(Utf8Of(c), codePage, bytes, problem);
       if (encodes != !expected.empty() || (encodes && bytes != expected)) {
