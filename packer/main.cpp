@@ -10,6 +10,7 @@
 #include "block/block_writer.h"
 #include "block/signed_file.h"
 #include "block/stored_block.h"
+#include "command_line.h"
 #include "describe/describe.h"
 #include "description/description_json.h"
 #include "description/file_bytes.h"
@@ -331,10 +332,8 @@ int Describe(const std::vector<std::string>& args) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+int Run(const std::vector<std::string>& arguments) {
+  std::vector<std::string> args = arguments;
   if (!args.empty() && args[0] == "pack") {
     const bool strict = args.size() == 5 && args[1] == "--strict";
     if (strict) args.erase(args.begin() + 1);
@@ -346,3 +345,7 @@ int main(int argc, char** argv) {
   std::cerr << kUsageText;
   return kUsage;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunTool(argc, argv, Run); }
