@@ -60,13 +60,9 @@ StaticKind ClassifyStatic(ControlTemplate& control) {
     control.linkTarget.Assign(kMakerWebAddress);
     return kHyperlinkStatic;
   }
-  if (control.text.FindText("hyperlink:", 0, false) == 0) {
-    ByteString displayText, target;
-    if (ReadHyperlinkMarkup(control.text, displayText, target)) {
-      control.text.Assign(displayText);
-      control.linkTarget.Assign(target);
-      return kHyperlinkStatic;
-    }
+  if (control.text.FindText("hyperlink:", 0, false) == 0 &&
+      ReadHyperlinkMarkup(control.text, control.text, control.linkTarget)) {
+    return kHyperlinkStatic;
   }
   return kPlainStatic;
 }
@@ -76,11 +72,12 @@ StaticKind ClassifyStatic(ControlTemplate& control) {
 bool ReadHyperlinkMarkup(const ByteString& markup, ByteString& displayText, ByteString& target) {
   ByteString rest(markup);
   rest.Erase(0, 10);
-  ByteString text, link;
-  if (!TakeQuotedValue(rest, "text=\"", text)) return false;
-  if (!TakeQuotedValue(rest, "link=\"", link)) return false;
+  // The display text is kept aside until the target is found too: the markup may be read
+  // into the string that holds it.
+  ByteString text;
+  if (!TakeQuotedValue(rest, "text=\"", text) || !TakeQuotedValue(rest, "link=\"", target))
+    return false;
   displayText.Assign(text);
-  target.Assign(link);
   return true;
 }
 

@@ -157,6 +157,7 @@ void SelectLanguageText(ByteString& text, int32_t languageId);
 // The address that a static reading "Dornik Software" links to.
 extern const char kMakerWebAddress[];
 
-// Reads "hyperlink:" markup (the keyword included) into its display text and target; false
-// when it is not well formed.
+// Reads "hyperlink:" markup (the keyword included) into its display text and target; false,
+// with both as they were, when it is not well formed. The display text may be the markup's own
+// string.
 bool ReadHyperlinkMarkup(const ByteString& markup, ByteString& displayText, ByteString& target);
