@@ -8,6 +8,10 @@ namespace {
 
 const int32_t kCaptionHeight = 18;  // stored window heights include an unscaled caption
 
+// Numbers at any address: the uninstaller runs on x86 only, which loads them so.
+typedef uint32_t __attribute__((may_alias, aligned(1))) Unaligned32;
+typedef uint16_t __attribute__((may_alias, aligned(1))) Unaligned16;
+
 // Bounded big-endian reads; once a read does not fit, every later one fails too.
 class BlockCursor {
 public:
@@ -22,13 +26,13 @@ public:
   }
   uint32_t Read32() {
     if (!Fits(4)) return 0;
-    uint32_t value = static_cast<uint32_t>(block_.ReadBE32(position_));
+    uint32_t value = __builtin_bswap32(*reinterpret_cast<const Unaligned32*>(Here()));
     position_ += 4;
     return value;
   }
   uint16_t Read16() {
     if (!Fits(2)) return 0;
-    uint16_t value = static_cast<uint16_t>(block_.ReadBE16(position_));
+    uint16_t value = __builtin_bswap16(*reinterpret_cast<const Unaligned16*>(Here()));
     position_ += 2;
     return value;
   }
@@ -36,11 +40,12 @@ public:
   void ReadText(ByteString& out) {
     uint32_t count = Read32();
     if (!Fits(count)) return;
-    out.AssignBytes(block_.Data() + position_, count);
+    out.AssignBytes(Here(), count);
     position_ += count;
   }
 
 private:
+  const uint8_t* Here() const { return block_.Data() + position_; }
   bool Fits(uint32_t count) {
     if (ok_ && count > block_.Length() - position_) ok_ = false;
     return ok_;
