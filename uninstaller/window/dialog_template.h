@@ -43,23 +43,24 @@ const DWORD kBoldStaticMark = 0x80000000;
 const uint16_t kBoldFont = 1;
 const uint16_t kItalicFont = 2;
 
+// Made value-initialized, as ControlTemplate(), which zeroes every number and handle.
 struct ControlTemplate {
-  DWORD style = 0;
-  DWORD extendedStyle = 0;
-  int32_t type = 0;
-  DWORD subtype = 0;
-  DWORD id = 0;
-  int32_t x = 0, y = 0, width = 0, height = 0;
-  COLORREF textColour = 0;        // red while a hyperlink is hovered
-  COLORREF normalTextColour = 0;  // what the text colour returns to
-  COLORREF backgroundColour = 0;
-  int32_t imageId = 0;
-  DWORD extraValue = 0;  // stored by newer templates; nothing uses it
+  DWORD style;
+  DWORD extendedStyle;
+  int32_t type;
+  DWORD subtype;
+  DWORD id;
+  int32_t x, y, width, height;
+  COLORREF textColour;        // red while a hyperlink is hovered
+  COLORREF normalTextColour;  // what the text colour returns to
+  COLORREF backgroundColour;
+  int32_t imageId;
+  DWORD extraValue;  // stored by newer templates; nothing uses it
   ByteString text;
   ByteString linkTarget;  // empty unless the control is a hyperlink
-  HWND window = nullptr;
-  HBRUSH backgroundBrush = nullptr;  // may be the stock null brush, which is never deleted
-  HANDLE image = nullptr;            // bitmap or icon, by the control's kind
+  HWND window;
+  HBRUSH backgroundBrush;  // may be the stock null brush, which is never deleted
+  HANDLE image;            // bitmap or icon, by the control's kind
 };
 
 // What making the window and its controls gives: CreateWindows, CreateControl and CreateAndShow.

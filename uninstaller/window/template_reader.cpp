@@ -214,7 +214,7 @@ int32_t ParseTemplate(DialogTemplate& window, const ByteString& block) {
   if (count > kMostTemplateControls) count = kMostTemplateControls;
   // Every record consumes at least 52 bytes or fails, so the loop ends with the block.
   for (uint32_t i = 0; i < count && in.Ok(); ++i) {
-    ControlTemplate* control = new (std::nothrow) ControlTemplate;
+    ControlTemplate* control = new (std::nothrow) ControlTemplate();
     if (!control) return TemplateNoMemory;
     if (!ReadControlRecord(in, version, *control)) {
       delete control;  // cut short: the block ends inside it
