@@ -147,22 +147,23 @@ int32_t ScaleByDpi(int32_t value) {
 }
 
 void SelectLanguageText(ByteString& text, int32_t languageId) {
-  char opening[24];
-  char closing[24];
-  int openingLength = wsprintfA(opening, "<LangID=%d>", languageId);
-  wsprintfA(closing, "</LangID=%d>", languageId);
-  int32_t start = text.FindText(opening, 0, true);
-  int32_t end = start >= 0 ? text.FindText(closing, static_cast<uint32_t>(start), true) : -1;
-  if (end < 0) {
-    openingLength = 10;
-    start = text.FindText("<LangID=1>", 0, true);
-    end = start >= 0 ? text.FindText("</LangID=1>", static_cast<uint32_t>(start), true) : -1;
+  // The language asked for, then language 1.
+  const int32_t languages[] = {languageId, 1};
+  for (int32_t language : languages) {
+    char opening[24];
+    char closing[24];
+    const int openingLength = wsprintfA(opening, "<LangID=%d>", language);
+    wsprintfA(closing, "</LangID=%d>", language);
+    const int32_t start = text.FindText(opening, 0, true);
+    const int32_t end = start >= 0 ? text.FindText(closing, static_cast<uint32_t>(start), true) : -1;
+    if (end < 0) continue;
+    const uint32_t from = static_cast<uint32_t>(start + openingLength);
+    // A closing tag inside the opening one ("<LangID=1</LangID=1>>") leaves nothing between
+    // them.
+    const uint32_t count = static_cast<uint32_t>(end) > from ? static_cast<uint32_t>(end) - from : 0;
+    text.Assign(text.Substring(from, count));
+    return;
   }
-  if (end < 0) return;
-  uint32_t from = static_cast<uint32_t>(start + openingLength);
-  // A closing tag inside the opening one ("<LangID=1</LangID=1>>") leaves nothing between them.
-  uint32_t count = static_cast<uint32_t>(end) > from ? static_cast<uint32_t>(end) - from : 0;
-  text.Assign(text.Substring(from, count));
 }
 
 void PrepareControl(ControlTemplate& control) {
