@@ -122,7 +122,7 @@ int32_t DialogTemplate::CreateWindows(HINSTANCE instance, HWND parent) {
   if (style & WS_VISIBLE) {
     RegisterTemplateClass(instance);
     window = CreateWindowExA(extendedStyle | WS_EX_DLGMODALFRAME, kWindowClassName,
-                             ByteString(caption).CStr(), style & ~WS_VISIBLE, x, y, width,
+                             caption.CStr(), style & ~WS_VISIBLE, x, y, width,
                              height, parent, nullptr, instance, nullptr);
     if (!window) return WindowNotMade;
     ownsWindow_ = true;

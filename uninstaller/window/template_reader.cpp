@@ -122,12 +122,11 @@ HBRUSH MakeBackgroundBrush(const ControlTemplate& control) {
   return nullptr;
 }
 
-HFONT MakeFont(const DialogTemplate& window, int height, int weight, bool underline) {
-  ByteString face(window.faceName);
+HFONT MakeFont(DialogTemplate& window, int height, int weight, bool underline) {
   return CreateFontA(height, 0, 0, 0, weight, (window.fontFlags & kItalicFont) ? TRUE : FALSE,
                      underline ? TRUE : FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                     face.CStr());
+                     window.faceName.CStr());
 }
 
 }  // namespace
