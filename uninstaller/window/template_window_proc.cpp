@@ -87,29 +87,30 @@ LRESULT ControlColours(UINT message, HDC context, ControlTemplate* control, bool
   *handled = false;
   if (!control) return 0;
   bool editLike = control->type == kEditControl || control->type == kRichEditControl;
+  // Edit boxes and list boxes paint their own background colour behind the text; the others
+  // draw their text on the brush.
+  bool paintsBackground;
   switch (message) {
     case WM_CTLCOLOREDIT:
       if (!editLike) return 0;
-      SetTextColor(context, control->textColour);
-      SetBkColor(context, control->backgroundColour);
+      paintsBackground = true;
       break;
     case WM_CTLCOLORLISTBOX:
       if (control->type != kListBoxControl || !control->backgroundBrush) return 0;
-      SetTextColor(context, control->textColour);
-      SetBkColor(context, control->backgroundColour);
+      paintsBackground = true;
       break;
     case WM_CTLCOLORSTATIC:
-      SetTextColor(context, control->textColour);
-      if (editLike)
-        SetBkColor(context, control->backgroundColour);
-      else
-        SetBkMode(context, TRANSPARENT);
+      paintsBackground = editLike;
       break;
     default:  // WM_CTLCOLORBTN
-      SetTextColor(context, control->textColour);
-      SetBkMode(context, TRANSPARENT);
+      paintsBackground = false;
       break;
   }
+  SetTextColor(context, control->textColour);
+  if (paintsBackground)
+    SetBkColor(context, control->backgroundColour);
+  else
+    SetBkMode(context, TRANSPARENT);
   *handled = true;
   return reinterpret_cast<LRESULT>(control->backgroundBrush);
 }
