@@ -85,8 +85,9 @@ public:
   // Takes the screen's resolution into DpiScale.
   DialogTemplate();
   // Releases controls, fonts, brushes and images, and destroys a window of its own. The
-  // uninstaller never destroys its window object; tests do.
-  virtual ~DialogTemplate();
+  // uninstaller never destroys its window object; tests do, each by its own type, so the
+  // destructor is not virtual.
+  ~DialogTemplate();
   DialogTemplate(const DialogTemplate&) = delete;
   DialogTemplate& operator=(const DialogTemplate&) = delete;
 
