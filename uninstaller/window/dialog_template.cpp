@@ -61,7 +61,7 @@ void RegisterTemplateClass(HINSTANCE instance) {
 
 }  // namespace
 
-DialogTemplate::DialogTemplate() {
+DialogTemplate::DialogTemplate() : TemplateWindowState() {
   HWND desktop = GetDesktopWindow();
   HDC context = GetDC(desktop);
   int dotsPerInch = GetDeviceCaps(context, LOGPIXELSY);

@@ -80,7 +80,26 @@ enum TemplateResult {
 const DWORD kHasHyperlinks = 1;
 const DWORD kHoveringLink = 2;
 
-class DialogTemplate {
+// The numbers and handles of a template window, zeroed together when its object is made.
+struct TemplateWindowState {
+  HWND window;
+  DWORD style;
+  DWORD extendedStyle;
+  DWORD reserved1, reserved2;  // stored by the template, used nowhere
+  DWORD placement;
+  int32_t x, y;  // offsets from the template, then the placed screen position
+  int32_t width, height;
+  uint16_t fontSize;
+  uint16_t fontFlags;  // kBoldFont, kItalicFont
+  HFONT normalFont;
+  HFONT boldFont;
+  HFONT linkFont;
+  ControlTemplate* hoveredControl;  // one of controls, not owned separately
+  DWORD stateFlags;
+  HCURSOR handCursor;  // loaded from the module with the first hyperlink
+};
+
+class DialogTemplate : public TemplateWindowState {
 public:
   // Takes the screen's resolution into DpiScale.
   DialogTemplate();
@@ -114,24 +133,9 @@ public:
     return static_cast<ControlTemplate*>(controls.Get(index));
   }
 
-  HWND window = nullptr;
-  DWORD style = 0;
-  DWORD extendedStyle = 0;
-  DWORD reserved1 = 0, reserved2 = 0;  // stored by the template, used nowhere
-  DWORD placement = 0;
-  int32_t x = 0, y = 0;  // offsets from the template, then the placed screen position
-  int32_t width = 0, height = 0;
   ByteString caption;
   ByteString faceName;
-  uint16_t fontSize = 0;
-  uint16_t fontFlags = 0;  // kBoldFont, kItalicFont
-  HFONT normalFont = nullptr;
-  HFONT boldFont = nullptr;
-  HFONT linkFont = nullptr;
   PointerList controls;  // of ControlTemplate, owned by this object
-  ControlTemplate* hoveredControl = nullptr;  // one of controls, not owned separately
-  DWORD stateFlags = 0;
-  HCURSOR handCursor = nullptr;  // loaded from the module with the first hyperlink
 
 private:
   bool ownsWindow_ = false;  // false for a window adopted from the caller
