@@ -34,7 +34,8 @@ bool EndRequested = false;
 bool UninstallerWindow::OnInitDialog(HWND handle, WPARAM, LPARAM) {
   for (int id : kHiddenAtStart) ShowWindow(GetDlgItem(handle, id), SW_HIDE);
   // The text as the control shows it, its language variant already chosen.
-  char buffer[kNameTextBuffer] = {};
+  char buffer[kNameTextBuffer];
+  buffer[0] = 0;
   const HWND nameText = GetDlgItem(handle, kApplicationNameText);
   if (nameText) {
     GetWindowTextA(nameText, buffer, kNameTextBuffer);
