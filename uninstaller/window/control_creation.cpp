@@ -44,7 +44,7 @@ bool TakeQuotedValue(ByteString& rest, const char* keyword, ByteString& value) {
   rest.Erase(0, static_cast<uint32_t>(at) + static_cast<uint32_t>(strlen(keyword)));
   int32_t quote = rest.FindByte('"', 0);
   if (quote < 0) return false;
-  value.Assign(rest.Substring(0, static_cast<uint32_t>(quote)));
+  value.AssignBytes(rest.Data(), static_cast<uint32_t>(quote));
   rest.Erase(0, static_cast<uint32_t>(quote) + 1);
   return true;
 }
