@@ -89,7 +89,8 @@ int32_t DialogTemplate::CreateControl(HINSTANCE instance, ControlTemplate& contr
 
   StaticKind kind = control.type == kStaticControl ? ClassifyStatic(control) : kPlainStatic;
 
-  control.window = CreateWindowExA(control.extendedStyle, className, control.text.CStr(),
+  const char* text = control.text.CStr();
+  control.window = CreateWindowExA(control.extendedStyle, className, text,
                                    control.style, control.x, control.y, control.width,
                                    control.height, window,
                                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(control.id)),
