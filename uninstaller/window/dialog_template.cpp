@@ -123,9 +123,10 @@ int32_t DialogTemplate::CreateWindows(HINSTANCE instance, HWND parent) {
   PlaceWindow();
   if (style & WS_VISIBLE) {
     RegisterTemplateClass(instance);
-    window = CreateWindowExA(extendedStyle | WS_EX_DLGMODALFRAME, kWindowClassName,
-                             caption.CStr(), style & ~WS_VISIBLE, x, y, width,
-                             height, parent, nullptr, instance, nullptr);
+    const char* title = caption.CStr();
+    window = CreateWindowExA(extendedStyle | WS_EX_DLGMODALFRAME, kWindowClassName, title,
+                             style & ~WS_VISIBLE, x, y, width, height, parent, nullptr, instance,
+                             nullptr);
     if (!window) return WindowNotMade;
     ownsWindow_ = true;
   } else {
