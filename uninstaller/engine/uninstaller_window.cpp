@@ -9,9 +9,10 @@
 
 namespace {
 
-const int kHiddenAtStart[] = {kRegistryCheckMarker, kSharedFilesMarker, kBackupsMarker,
-                             kFilesMarker,         kDirectoriesMarker, kFinishedText,
-                             kDetailsText};
+// Control ids, all below 256.
+const uint8_t kHiddenAtStart[] = {kRegistryCheckMarker, kSharedFilesMarker, kBackupsMarker,
+                                  kFilesMarker,         kDirectoriesMarker, kFinishedText,
+                                  kDetailsText};
 const int kNameTextBuffer = 1024;
 
 // Offers the restart, then ends the driver's final loop with the exit code 1. Before the finish
