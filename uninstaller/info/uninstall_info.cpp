@@ -20,7 +20,7 @@ bool CopyRange(const ByteString& source, uint32_t start, uint32_t count, ByteStr
 }
 
 constexpr uint32_t TextLength(const char* text) { return *text ? 1 + TextLength(text + 1) : 0; }
-constexpr uint32_t kHeaderLengths[] = {
+constexpr uint8_t kHeaderLengths[] = {
     TextLength(kSectionHeaders[0]), TextLength(kSectionHeaders[1]), TextLength(kSectionHeaders[2]),
     TextLength(kSectionHeaders[3]), TextLength(kSectionHeaders[4])};
 
