@@ -177,12 +177,11 @@ void PrepareControl(ControlTemplate& control) {
 
   control.backgroundBrush = MakeBackgroundBrush(control);
 
-  if (DpiScale != 1000) {
-    control.x = ScaleByDpi(control.x);
-    control.y = ScaleByDpi(control.y);
-    control.width = ScaleByDpi(control.width);
-    control.height = ScaleByDpi(control.height);
-  }
+  // At 96 dots per inch the scaling gives each value back as it is.
+  control.x = ScaleByDpi(control.x);
+  control.y = ScaleByDpi(control.y);
+  control.width = ScaleByDpi(control.width);
+  control.height = ScaleByDpi(control.height);
 }
 
 int32_t ParseTemplate(DialogTemplate& window, const ByteString& block) {
