@@ -41,8 +41,8 @@ bool UninstallerWindow::OnInitDialog(HWND handle, WPARAM, LPARAM) {
   if (nameText) {
     GetWindowTextA(nameText, buffer, kNameTextBuffer);
     ByteString text(buffer);
-    ByteString applicationName(NameLine);  // its text runs up to the first NUL
-    if (FillPlaceholder(text, applicationName.CStr())) SetWindowTextA(nameText, text.CStr());
+    // The name line's text runs up to its first NUL: the application's name.
+    if (FillPlaceholder(text, NameLine.CStr())) SetWindowTextA(nameText, text.CStr());
   }
   return true;
 }
