@@ -15,7 +15,9 @@ typedef uint16_t __attribute__((may_alias, aligned(1))) Unaligned16;
 // Bounded big-endian reads; once a read does not fit, every later one fails too.
 class BlockCursor {
 public:
-  explicit BlockCursor(const ByteString& block) : block_(block), position_(0), ok_(true) {}
+  // Reads from start on, which lies inside the block.
+  BlockCursor(const ByteString& block, uint32_t start)
+      : block_(block), position_(start), ok_(true) {}
 
   bool Ok() const { return ok_; }
   uint32_t Position() const { return position_; }
@@ -188,8 +190,7 @@ int32_t ParseTemplate(DialogTemplate& window, const ByteString& block) {
   if (block.Length() < 3 || memcmp(block.Data(), kTemplateSignature, 3) != 0) {
     return TemplateNotATemplate;
   }
-  BlockCursor in(block);
-  in.Skip(3);
+  BlockCursor in(block, sizeof kTemplateSignature - 1);
   uint32_t version = in.Read32();
   if (version >= 3) {
     // A list that this reader has no use for: records of a length, then length + 4 bytes.
