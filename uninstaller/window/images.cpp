@@ -178,6 +178,7 @@ HBITMAP LoadBitmapImage(int32_t id, int32_t width, int32_t height) {
   if (result && WantsStretch(header, width, height)) {
     HDC memory = CreateCompatibleDC(windowContext);
     HBITMAP stretched = CreateCompatibleBitmap(windowContext, width, height);
+    HBITMAP unused = stretched;  // whichever bitmap is not returned
     if (memory && stretched) {
       HGDIOBJ old = SelectObject(memory, stretched);
       // Each pixel of a shrunk copy takes one of the pixels it stands for: the default mode
@@ -189,12 +190,11 @@ HBITMAP LoadBitmapImage(int32_t id, int32_t width, int32_t height) {
       SelectObject(memory, old);
       // Failure is 0 lines as well as GDI_ERROR; the copy then holds no picture.
       if (lines != 0 && lines != static_cast<int>(GDI_ERROR)) {
-        DeleteObject(result);
+        unused = result;
         result = stretched;
-        stretched = nullptr;
       }
     }
-    if (stretched) DeleteObject(stretched);
+    if (unused) DeleteObject(unused);
     if (memory) DeleteDC(memory);
   }
   ReleaseDC(owner, windowContext);
