@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "foundation/handle_owners.h"
+#include "foundation/unaligned.h"
 
 namespace {
 
@@ -44,9 +45,7 @@ int32_t FindAnyHeader(const ByteString& block, uint32_t start, int& header) {
 }
 
 
-// Little-endian numbers at any address: the uninstaller runs on x86 only, which loads them so.
-typedef uint32_t __attribute__((may_alias, aligned(1))) Unaligned32;
-typedef uint16_t __attribute__((may_alias, aligned(1))) Unaligned16;
+// Little-endian numbers at any address.
 uint32_t LE32(const uint8_t* bytes) { return *reinterpret_cast<const Unaligned32*>(bytes); }
 uint32_t LE16(const uint8_t* bytes) { return *reinterpret_cast<const Unaligned16*>(bytes); }
 

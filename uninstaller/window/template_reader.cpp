@@ -2,15 +2,12 @@
 
 #include <new>
 
+#include "foundation/unaligned.h"
 #include "info/message_table.h"
 
 namespace {
 
 const int32_t kCaptionHeight = 18;  // stored window heights include an unscaled caption
-
-// Numbers at any address: the uninstaller runs on x86 only, which loads them so.
-typedef uint32_t __attribute__((may_alias, aligned(1))) Unaligned32;
-typedef uint16_t __attribute__((may_alias, aligned(1))) Unaligned16;
 
 // Bounded big-endian reads; once a read does not fit, every later one fails too.
 class BlockCursor {
