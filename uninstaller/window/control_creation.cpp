@@ -41,10 +41,10 @@ const char* RichEditClass() {
 bool TakeQuotedValue(ByteString& rest, const char* keyword, ByteString& value) {
   int32_t at = rest.FindText(keyword, 0, false);
   if (at < 0) return false;
-  rest.Erase(0, static_cast<uint32_t>(at) + static_cast<uint32_t>(strlen(keyword)));
-  int32_t quote = rest.FindByte('"', 0);
+  const uint32_t from = static_cast<uint32_t>(at) + static_cast<uint32_t>(strlen(keyword));
+  int32_t quote = rest.FindByte('"', from);
   if (quote < 0) return false;
-  value.AssignBytes(rest.Data(), static_cast<uint32_t>(quote));
+  value.AssignBytes(rest.Data() + from, static_cast<uint32_t>(quote) - from);
   rest.Erase(0, static_cast<uint32_t>(quote) + 1);
   return true;
 }
