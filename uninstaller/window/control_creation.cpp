@@ -36,16 +36,17 @@ const char* RichEditClass() {
   return "RICHEDIT";
 }
 
-// Position of the keyword (with case folding), then the bytes after it up to a double quote.
-// False when either is missing. On success, rest holds what follows the closing quote.
-bool TakeQuotedValue(ByteString& rest, const char* keyword, ByteString& value) {
-  int32_t at = rest.FindText(keyword, 0, false);
+// The keyword (with case folding) at or after position, then the bytes after it up to a double
+// quote. False when either is missing. On success, position is just past the closing quote.
+bool TakeQuotedValue(const ByteString& markup, uint32_t& position, const char* keyword,
+                     ByteString& value) {
+  int32_t at = markup.FindText(keyword, position, false);
   if (at < 0) return false;
   const uint32_t from = static_cast<uint32_t>(at) + static_cast<uint32_t>(strlen(keyword));
-  int32_t quote = rest.FindByte('"', from);
+  int32_t quote = markup.FindByte('"', from);
   if (quote < 0) return false;
-  value.AssignBytes(rest.Data() + from, static_cast<uint32_t>(quote) - from);
-  rest.Erase(0, static_cast<uint32_t>(quote) + 1);
+  value.AssignBytes(markup.Data() + from, static_cast<uint32_t>(quote) - from);
+  position = static_cast<uint32_t>(quote) + 1;
   return true;
 }
 
@@ -70,12 +71,13 @@ StaticKind ClassifyStatic(ControlTemplate& control) {
 }  // namespace
 
 bool ReadHyperlinkMarkup(const ByteString& markup, ByteString& displayText, ByteString& target) {
-  ByteString rest(markup);
-  rest.Erase(0, 10);
+  // After the keyword "hyperlink:".
+  uint32_t position = 10;
   // The display text is kept aside until the target is found too: the markup may be read
   // into the string that holds it.
   ByteString text;
-  if (!TakeQuotedValue(rest, "text=\"", text) || !TakeQuotedValue(rest, "link=\"", target))
+  if (!TakeQuotedValue(markup, position, "text=\"", text) ||
+      !TakeQuotedValue(markup, position, "link=\"", target))
     return false;
   displayText.Assign(text);
   return true;
