@@ -29,12 +29,6 @@ public:
     position_ += 4;
     return value;
   }
-  uint16_t Read16() {
-    if (!Fits(2)) return 0;
-    uint16_t value = __builtin_bswap16(*reinterpret_cast<const Unaligned16*>(Here()));
-    position_ += 2;
-    return value;
-  }
   // A 4-byte length, then that many bytes.
   void ReadText(ByteString& out) {
     uint32_t count = Read32();
@@ -65,8 +59,10 @@ bool ReadWindowHeader(BlockCursor& in, DialogTemplate& window) {
   window.y = static_cast<int32_t>(in.Read32());
   window.width = static_cast<int32_t>(in.Read32());
   window.height = static_cast<int32_t>(in.Read32());
-  window.fontSize = in.Read16();
-  window.fontFlags = in.Read16();
+  // The font's size and flags, 16 bits each.
+  const uint32_t font = in.Read32();
+  window.fontSize = static_cast<uint16_t>(font >> 16);
+  window.fontFlags = static_cast<uint16_t>(font);
   in.ReadText(window.faceName);
   in.ReadText(window.caption);
   return in.Ok();
