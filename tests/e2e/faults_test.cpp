@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "e2e/windows_version.h"
+#include "support/file_holding.h"
 #include "support/host_paths.h"
 #include "support/registry_state.h"
 #include "support/robot.h"
 #include "support/scratch_dir.h"
 #include "support/uninstaller_copies.h"
+#include "support/waiting.h"
 #include "block/block_format.h"
 #include "block/block_writer.h"
 
@@ -161,9 +163,7 @@ protected:
     ASSERT_TRUE(SetRegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, path, count));
   }
   void Hold(Program& holder, const std::string& path) {
-    ASSERT_TRUE(holder.Start(Quoted(FileHolderPath()) + " " + Quoted(path) + " 30000"));
-    for (int i = 0; i < 200 && !PathExists(path + ".held"); ++i) Sleep(25);
-    ASSERT_TRUE(PathExists(path + ".held"));
+    ASSERT_TRUE(HoldOpen(holder, path, 30000));
   }
 
   ScratchDir dir_{"faults"};
@@ -399,7 +399,7 @@ TEST_F(Faults, EachFaultIsNamedAndNothingBesideItChanges) {
   holder.Kill();
   cwdHolder.Kill();
   DeleteFileA(serverHold.c_str());  // lets the server program end
-  for (int i = 0; i < 200 && !PathExists(server + ".log"); ++i) Sleep(25);
+  WaitUntil([&] { return PathExists(server + ".log"); }, 5000, 25);
   sentinels.ExpectUntouched();
   EXPECT_TRUE(GetFileAttributesA(readOnlyBeside.c_str()) & FILE_ATTRIBUTE_READONLY);
 }
