@@ -162,9 +162,6 @@ protected:
     sharedValues_.push_back(path);
     ASSERT_TRUE(SetRegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, path, count));
   }
-  void Hold(Program& holder, const std::string& path) {
-    ASSERT_TRUE(HoldOpen(holder, path, 30000));
-  }
 
   ScratchDir dir_{"faults"};
   std::vector<std::string> longPaths_, sharedValues_, moved_;
@@ -194,7 +191,7 @@ TEST_F(Faults, EachFaultIsNamedAndNothingBesideItChanges) {
   const std::string held = dir_.Write("held\\held.dll", "x");
   sentinels.File(dir_.Path("held\\held.dl"));
   Program holder;
-  Hold(holder, held);
+  ASSERT_TRUE(HoldOpen(holder, held, 30000));
   cases.push_back({"held file", [=](Installation& i) { i.files = {held}; },
                    "File in use, left for deletion at restart: " + held, exists(held), true,
                    "1 files not removed, 0 folders not removed, 0 keys not removed; "
@@ -225,7 +222,7 @@ TEST_F(Faults, EachFaultIsNamedAndNothingBesideItChanges) {
   char saved[MAX_PATH];
   GetCurrentDirectoryA(MAX_PATH, saved);
   ASSERT_TRUE(SetCurrentDirectoryA(cwdFolder.c_str()));
-  Hold(cwdHolder, cwdHeld);
+  ASSERT_TRUE(HoldOpen(cwdHolder, cwdHeld, 30000));
   SetCurrentDirectoryA(saved);
   cases.push_back({"folder that is another program's current directory",
                    [=](Installation& i) { i.directories = {cwdFolder}; },
@@ -479,10 +476,10 @@ TEST_F(Faults, RunWithAMissingOrLockedWininit) {
     const std::string app = locked ? "wininit-locked" : "no-wininit";
     const std::string heldFile = dir_.Write(app + "\\held.dll", "x");
     Program holder, iniHolder;
-    Hold(holder, heldFile);
+    ASSERT_TRUE(HoldOpen(holder, heldFile, 30000));
     if (locked) {
       ASSERT_TRUE(WriteWholeFile(wininit, before));
-      Hold(iniHolder, wininit);
+      ASSERT_TRUE(HoldOpen(iniHolder, wininit, 30000));
     }
     Installation installation = TestInstallation(locked ? "Locked Wininit App" : "No Wininit App");
     installation.files = {heldFile};

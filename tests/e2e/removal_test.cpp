@@ -65,10 +65,6 @@ protected:
     if (!moved.empty()) scheduled_.push_back(moved);
     return moved;
   }
-  // Starts file_holder on the path and waits until it holds the file.
-  void Hold(Program& holder, const std::string& path) {
-    ASSERT_TRUE(HoldOpen(holder, path, 20000));
-  }
   // The run log's lines that start with the prefix.
   static std::vector<std::string> LogLinesStarting(const std::string& log, const std::string& prefix) {
     std::vector<std::string> lines;
@@ -483,8 +479,8 @@ TEST_F(Removal, SharedFileThatCannotBeDeletedKeepsItsCount) {
   Count(counted, 1);
   sharedValues_.push_back(uncounted);
   Program holdCounted, holdUncounted;
-  Hold(holdCounted, counted);
-  Hold(holdUncounted, uncounted);
+  ASSERT_TRUE(HoldOpen(holdCounted, counted, 20000));
+  ASSERT_TRUE(HoldOpen(holdUncounted, uncounted, 20000));
   installation.shared = {{counted, false}, {uncounted, false}};
   const std::string copy = Pack(installation);
   const std::string log = dir_.Path("held.log");

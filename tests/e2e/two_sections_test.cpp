@@ -135,9 +135,6 @@ protected:
   long long CountOf(const std::string& path) {
     return RegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, path);
   }
-  void Hold(Program& holder, const std::string& path, bool shareRead) {
-    ASSERT_TRUE(HoldOpen(holder, path, 60000, shareRead ? "read" : ""));
-  }
   // A file whose bytes must stay as they are.
   std::string Survivor(const std::string& relative, const std::string& bytes) {
     const std::string path = dir_.Write(relative, bytes);
@@ -266,8 +263,8 @@ TEST_F(TwoSections, WhatOnePassKeepsNoOtherRemoves) {
   const std::string readHeldCopy = Survivor("bk\\t2.dll", "original t2");
   const Backup heldBackup = Restorable(heldCopy, held);
   const Backup readHeldBackup = Restorable(readHeldCopy, readHeld);
-  Hold(exclusiveHolder, held, false);
-  Hold(readHolder, readHeld, true);
+  ASSERT_TRUE(HoldOpen(exclusiveHolder, held, 60000));
+  ASSERT_TRUE(HoldOpen(readHolder, readHeld, 60000, "read"));
   cases.push_back(
       {"backup copies also in Files, their targets held, Yes to put back",
        [=](Installation& i) {
