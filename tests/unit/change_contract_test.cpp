@@ -21,8 +21,8 @@
 
 namespace {
 
-// How an operation tells a failure: a BOOL's FALSE, no attributes, or a registry call's result,
-// which is itself the error (those calls leave the last error alone).
+// How an operation tells a failure: a BOOL's FALSE, no attributes (both with the last error), or
+// a registry call's result, which is itself the error.
 enum class Answers { Bool, Attributes, Status };
 
 struct Answer {
