@@ -28,5 +28,5 @@ function(velmar_pack target)
   add_dependencies(${target} unpack_stub)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${VELMAR_UNPACK_STUB}
     ${PROJECT_SOURCE_DIR}/cmake/pack_pe.py ${PROJECT_SOURCE_DIR}/cmake/bit_lz.py
-    ${PROJECT_SOURCE_DIR}/cmake/tighten_pe.py)
+    ${PROJECT_SOURCE_DIR}/cmake/tighten_pe.py ${PROJECT_SOURCE_DIR}/cmake/pe_headers.py)
 endfunction()

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "e2e/windows_version.h"
+#include "support/file_holding.h"
 #include "support/host_paths.h"
 #include "support/registry_state.h"
 #include "support/robot.h"
@@ -79,9 +80,7 @@ TEST_F(RunLog, EveryItemOfASilentRunHasItsLine) {
   const std::string copy = Pack(installation);
 
   Program holder;
-  ASSERT_TRUE(holder.Start(Quoted(FileHolderPath()) + " " + Quoted(held) + " 20000"));
-  for (int i = 0; i < 200 && !PathExists(held + ".held"); ++i) Sleep(25);
-  ASSERT_TRUE(PathExists(held + ".held"));
+  ASSERT_TRUE(HoldOpen(holder, held, 20000));
 
   const std::string log = dir_.Path("items.log");
   DWORD exitCode = 99;

@@ -18,10 +18,12 @@
 #include "engine/shared_files.h"
 #include "foundation/file_utils.h"
 #include "support/byte_string_helpers.h"
+#include "support/file_holding.h"
 #include "support/host_paths.h"
 #include "support/registry_state.h"
 #include "support/robot.h"
 #include "support/scratch_dir.h"
+#include "support/waiting.h"
 
 namespace {
 
@@ -320,9 +322,7 @@ TEST_F(RestartDeletionOnWindows98, UnreadableWininitIsLeftAlone) {
   const std::string before = "[Rename]\r\nNUL=C:\\OTHER.TMP\r\n";
   WriteIni(before);
   Program holder;
-  ASSERT_TRUE(holder.Start("\"" + FileHolderPath() + "\" \"" + IniPath() + "\" 20000"));
-  for (int i = 0; i < 200 && !PathExists(IniPath() + ".held"); ++i) Sleep(25);
-  ASSERT_TRUE(PathExists(IniPath() + ".held"));
+  ASSERT_TRUE(HoldOpen(holder, IniPath(), 20000));
   std::vector<bool> results;
   const std::string log = LoggedSchedule({a}, results);
   holder.Kill();
@@ -408,8 +408,8 @@ protected:
     return directory;
   }
   std::string WaitForLog(const std::string& path) {
-    for (int i = 0; i < 100 && !PathExists(path + ".log"); ++i) Sleep(50);
-    Sleep(50);
+    WaitUntil([&] { return PathExists(path + ".log"); }, 5000, 50);
+    Sleep(50);  // time for the log's last write
     return ReadWholeFile(path + ".log");
   }
 
