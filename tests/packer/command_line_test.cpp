@@ -1,6 +1,9 @@
 // The tool's command line as its users type it: help and version, errors with exit code 2,
 // options in any place, "--", "-" for the standard streams, --quiet and --verbose.
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -8,7 +11,9 @@
 #include "block/block_writer.h"
 #include "block/stored_block.h"
 #include "command_line.h"
+#include "description/code_page.h"
 #include "description/description_json.h"
+#include "description/file_bytes.h"
 #include "help_text.h"
 #include "test_support.h"
 #include "tool_run.h"
@@ -60,8 +65,41 @@ TEST(CommandLine, EveryOptionIsInTheHelp) {
       SCOPED_TRACE(std::string(command.name) + " " + option.name);
       EXPECT_TRUE(Contains(whole, option.name));
       EXPECT_TRUE(Contains(own, option.name));
-      if (option.shortName) EXPECT_TRUE(Contains(own, std::string(option.shortName) + ", "));
+      if (option.shortName) {
+        EXPECT_TRUE(Contains(own, std::string(option.shortName) + ", "));
+      }
     }
+  }
+}
+
+// The shell's completion offers every command, every option and every code page.
+TEST(CommandLine, TheCompletionKnowsEveryOptionAndCodePage) {
+  std::string completion, error;
+  ASSERT_TRUE(ReadFileBytes(VELMAR_COMPLETION_PATH, completion, error, 1 << 20)) << error;
+  std::set<std::string> words;
+  std::string word;
+  for (const char c : completion + "\n") {
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') {
+      word += c;
+    } else if (!word.empty()) {
+      words.insert(word);
+      word.clear();
+    }
+  }
+  for (const CommandSpec& command : Commands()) {
+    EXPECT_TRUE(words.count(command.name)) << command.name;
+    for (const OptionSpec& option : command.options) {
+      EXPECT_TRUE(words.count(option.name)) << option.name;
+      if (option.shortName) {
+        EXPECT_TRUE(words.count(option.shortName)) << option.shortName;
+      }
+    }
+  }
+  const std::string codePages = SupportedCodePages() + ", latin1";
+  for (size_t at = 0; at < codePages.size();) {
+    const size_t end = std::min(codePages.find(", ", at), codePages.size());
+    EXPECT_TRUE(words.count(codePages.substr(at, end - at))) << codePages.substr(at, end - at);
+    at = end + 2;
   }
 }
 
