@@ -15,25 +15,22 @@ struct CommandText {
 
 const CommandText kCommands[] = {
     {"pack", "pack [--strict] DESCRIPTION STUB OUTPUT",
-     "writes OUTPUT: the uninstaller as built (STUB) with the uninstallation\n"
-     "                      information that the JSON file DESCRIPTION describes appended to\n"
-     "                      it, written beside OUTPUT and renamed into place, so that a\n"
-     "                      failed run leaves no part of it; sign OUTPUT afterwards (a signed\n"
-     "                      stub's signature is taken off, since it does not cover the block)\n",
+     "writes OUTPUT: the uninstaller as built (STUB) with the uninstallation information that "
+     "the JSON file DESCRIPTION describes appended to it, written beside OUTPUT and renamed "
+     "into place, so that a failed run leaves no part of it; sign OUTPUT afterwards (a signed "
+     "stub's signature is taken off, since it does not cover the block)",
      "      --strict        warnings about the description are errors; nothing is written\n"},
     {"dump", "dump [--json] COPY",
-     "prints the information of an uninstaller copy as the uninstaller reads it,\n"
-     "                      with notes on what this packer would not have written and its\n"
-     "                      warnings; a damaged block as far as it reads, then the damage\n"
-     "                      (exit status 1)\n",
+     "prints the information of an uninstaller copy as the uninstaller reads it, with notes "
+     "on what this packer would not have written and its warnings; a damaged block as far as "
+     "it reads, then the damage (exit status 1)",
      "      --json          prints the description that pack turns back into the same copy\n"},
     {"describe", "describe [OPTION]... [-o DESCRIPTION]",
-     "writes the description of an installation from what it put on the system:\n"
-     "                      staged folders and the paths they are installed to, registry\n"
-     "                      files as the registry editor exports them, shared files and\n"
-     "                      backups; read back as pack reads it before it is written, so that\n"
-     "                      pack's errors end the run, with its warnings and describe's notes\n"
-     "                      on standard error, each with where the item came from\n",
+     "writes the description of an installation from what it put on the system: staged "
+     "folders and the paths they are installed to, registry files as the registry editor "
+     "exports them, shared files and backups; read back as pack reads it before it is "
+     "written, so that pack's errors end the run, with its warnings and describe's notes on "
+     "standard error, each with where the item came from",
      "  -o, --output FILE   the description's file, whose folder must exist (standard output\n"
      "                      without it)\n"
      "      --tree FOLDER --to PATH\n"
@@ -84,6 +81,32 @@ const char* const kExitStatus =
     "  2  a wrong command line: an unknown command or option, a missing or wrong value, the\n"
     "     wrong number of files\n";
 
+const size_t kWidth = 92;    // the help's lines, at most
+const size_t kColumn = 22;   // where the texts of options and commands start
+
+// The text in lines of at most kWidth characters, each but the first indented by `indent`;
+// the first goes on from `first` characters already on its line.
+std::string Wrapped(const std::string& text, size_t first, size_t indent) {
+  std::string lines;
+  size_t column = first;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(at, end - at);
+    if (column > first && column + 1 + word.size() > kWidth) {
+      lines += "\n" + std::string(indent, ' ');
+      column = indent;
+    } else if (column > first) {
+      lines += ' ';
+      ++column;
+    }
+    lines += word;
+    column += word.size();
+    at = end + 1;
+  }
+  return lines + "\n";
+}
+
 const CommandText* FindCommand(const std::string& name) {
   for (const CommandText& command : kCommands) {
     if (name == command.name) return &command;
@@ -103,7 +126,8 @@ std::string ToolHelp() {
   text += "\nCommands:\n";
   for (const CommandText& command : kCommands) {
     const std::string name = command.name;
-    text += "  " + name + std::string(20 - name.size(), ' ') + command.summary;
+    text += "  " + name + std::string(kColumn - 2 - name.size(), ' ') +
+            Wrapped(command.summary, kColumn, kColumn);
   }
   for (const CommandText& command : kCommands) {
     text += "\nOptions of " + std::string(command.name) + ":\n" + command.options;
@@ -114,14 +138,12 @@ std::string ToolHelp() {
 std::string CommandHelp(const std::string& name) {
   const CommandText* command = FindCommand(name);
   if (!command) return ToolHelp();
+  // The summary as a sentence of its own.
   std::string summary = command->summary;
-  for (size_t at; (at = summary.find("\n      ")) != std::string::npos;) {
-    summary.replace(at, summary.find_first_not_of(' ', at + 1) - at, "\n");
-  }
   summary[0] = static_cast<char>(summary[0] - 'a' + 'A');
-  summary.back() = '.';
-  return "Usage: velmar-pack " + std::string(command->usage) + "\n" + summary +
-         "\n\nOptions:\n" + command->options + "\n" + kEveryCommand + "\n" + kExitStatus;
+  return "Usage: velmar-pack " + std::string(command->usage) + "\n" +
+         Wrapped(summary + ".", 0, 0) + "\nOptions:\n" + command->options + "\n" + kEveryCommand +
+         "\n" + kExitStatus;
 }
 
 std::string UsageHint(const std::string& name) {
