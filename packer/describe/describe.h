@@ -39,7 +39,13 @@ struct DescribeResult {
   std::vector<std::pair<std::string, std::string>> origins;
 };
 
-// On failure `error` reads "<file or option>: what is wrong".
+// What no description can follow, found in the options alone: a code page that this packer
+// does not know, a key outside the four roots or a root itself, a drive's root as --to, no
+// name at all. On failure `error` reads "<option>: what is wrong".
+bool CheckDescribeArguments(const DescribeOptions& options, std::string& error);
+
+// A file named "-" is standard input. On failure `error` reads "<file or option>: what is
+// wrong".
 bool MakeDescription(const DescribeOptions& options, DescribeResult& result, std::string& error);
 
 // The origin of the longest place in `origins` that starts the message, or "".

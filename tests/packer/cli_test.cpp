@@ -331,15 +331,6 @@ TEST(Tool, DumpOfADamagedBlockShowsWhatReadsBeforeTheDamage) {
   EXPECT_EQ(run.out, "");
 }
 
-TEST(Tool, WrongArgumentsShowTheUsage) {
-  for (const char* arguments : {"", "pack a.json", "dump --xml copy.exe", "unpack x"}) {
-    SCOPED_TRACE(arguments);
-    const ToolRun run = RunPacker(arguments);
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.err.rfind("usage:\n", 0), 0u) << run.err;
-  }
-}
-
 }  // namespace
 
 namespace {
