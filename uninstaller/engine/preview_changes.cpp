@@ -425,7 +425,8 @@ bool PreviewUnregisterComServer(const char* path) {
   if (serverKind == ComServerProgram && server.Length() + 15 >= 260) return false;
   ByteString head;
   if (head.ReadFromFile(path, 0, 64) != FileReadWhole) return false;
-  const ByteString& kind = head.Substring(0, 4);
+  ByteString kind;
+  kind.Borrow(head, 0, head.Length() < 4 ? head.Length() : 4);
   if (kind.Equals("MSFT", true) || kind.Equals("SLTG", true)) {
     return serverKind == ComTypeLibrary;
   }

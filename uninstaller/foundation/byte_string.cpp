@@ -279,16 +279,6 @@ ByteString& ByteString::ReadLine(int32_t* cursor, ByteString& output, bool binar
   return output;
 }
 
-namespace {
-ByteString SubstringResult(ByteString::kConstant);  // Substring's one result object
-}  // namespace
-
-ByteString& ByteString::Substring(uint32_t start, uint32_t count) const {
-  ByteString& result = SubstringResult;
-  if (!RangeFits(start, count, length_)) return result.Assign(*this);
-  return result.AssignBytes(data_ ? data_ + start : data_, count);
-}
-
 char* ByteString::CStr() {
   static char empty[1];
   if (!Reserve(length_ + 1)) {

@@ -85,10 +85,6 @@ public:
   // Next CR LF-terminated line from *cursor into output; see byte_string.cpp.
   ByteString& ReadLine(int32_t* cursor, ByteString& output, bool binary) const;
 
-  // One shared result object, overwritten by every call: copy it at once.
-  // An overrunning range yields a copy of the whole string.
-  ByteString& Substring(uint32_t start, uint32_t count) const;
-
   // NUL-terminated view, valid until the next change of this string.
   char* CStr();
   void ToUpper();

@@ -155,7 +155,7 @@ void SelectLanguageText(ByteString& text, int32_t languageId) {
     // A closing tag inside the opening one ("<LangID=1</LangID=1>>") leaves nothing between
     // them.
     const uint32_t count = static_cast<uint32_t>(end) > from ? static_cast<uint32_t>(end) - from : 0;
-    text.Assign(text.Substring(from, count));
+    text.AssignBytes(text.Data() + from, count);
     return;
   }
 }
