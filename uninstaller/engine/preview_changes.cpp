@@ -102,6 +102,15 @@ BOOL Answer(DWORD error) {
 
 const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// Opens the file or folder as a deletion or a write would, and closes it at once: true when it
+// opened; otherwise the last error says why not.
+bool Opens(const char* path, DWORD access, DWORD share, DWORD flags) {
+  const HANDLE probe = CreateFileA(path, access, share, nullptr, OPEN_EXISTING, flags, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(probe);
+  return true;
+}
+
 // What a deletion of the file or folder would meet (0: nothing), found by opening it as the
 // deletion would and closing it at once. On the NT family a deletion opens for delete access
 // with full sharing, and is refused while another program holds the file without sharing
@@ -111,35 +120,20 @@ const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // open.
 DWORD DeletionRefusal(const char* path, DWORD attributes) {
   const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  if (folder && !IsNtFamily()) return 0;
+  if (!IsNtFamily()) return folder || Opens(path, GENERIC_READ, 0, 0) ? 0 : GetLastError();
   // Most files grant both at once: one open answers for the two below.
-  HANDLE probe = folder || !IsNtFamily() ? INVALID_HANDLE_VALUE
-                                         : CreateFileA(path, DELETE | FILE_WRITE_DATA, kShareAll,
-                                                       nullptr, OPEN_EXISTING, 0, nullptr);
-  if (probe != INVALID_HANDLE_VALUE) {
-    CloseHandle(probe);
-    return 0;
+  if (!folder && Opens(path, DELETE | FILE_WRITE_DATA, kShareAll, 0)) return 0;
+  if (!Opens(path, DELETE, kShareAll, folder ? FILE_FLAG_BACKUP_SEMANTICS : 0)) {
+    return GetLastError();
   }
-  probe =
-      IsNtFamily() ? CreateFileA(path, DELETE, kShareAll, nullptr, OPEN_EXISTING,
-                                 folder ? FILE_FLAG_BACKUP_SEMANTICS : 0, nullptr)
-                   : CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (probe == INVALID_HANDLE_VALUE) return GetLastError();
-  CloseHandle(probe);
-  if (folder || !IsNtFamily()) return 0;
   // Writing refused for sharing, and then an open that shares nothing granted: no program
   // holds the file, so its image refused. A read-only file, or one without the right to write,
   // refuses writing otherwise; its deletion needs neither.
-  probe = CreateFileA(path, FILE_WRITE_DATA, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (probe != INVALID_HANDLE_VALUE) {
-    CloseHandle(probe);
+  if (folder || Opens(path, FILE_WRITE_DATA, kShareAll, 0) ||
+      GetLastError() != ERROR_SHARING_VIOLATION) {
     return 0;
   }
-  if (GetLastError() != ERROR_SHARING_VIOLATION) return 0;
-  probe = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (probe == INVALID_HANDLE_VALUE) return 0;
-  CloseHandle(probe);
-  return ERROR_USER_MAPPED_FILE;
+  return Opens(path, GENERIC_READ, 0, 0) ? ERROR_USER_MAPPED_FILE : 0;
 }
 
 // Attributes as they would be: a path the preview removed is gone; a read-only attribute that
@@ -243,14 +237,10 @@ DWORD MoveError(const char* ownPath, const char* tempDirectory) {
   DWORD attributes = 0;
   if (const DWORD error = AttributesNow(folder, attributes)) return error;
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_DIRECTORY;
-  if (IsNtFamily()) {
-    HANDLE probe = CreateFileA(folder.CStr(), FILE_ADD_FILE, kShareAll, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (probe == INVALID_HANDLE_VALUE) return GetLastError();
-    CloseHandle(probe);
-    probe = CreateFileA(ownPath, DELETE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (probe == INVALID_HANDLE_VALUE) return GetLastError();
-    CloseHandle(probe);
+  if (IsNtFamily() &&
+      (!Opens(folder.CStr(), FILE_ADD_FILE, kShareAll, FILE_FLAG_BACKUP_SEMANTICS) ||
+       !Opens(ownPath, DELETE, kShareAll, 0))) {
+    return GetLastError();
   }
   Add(FileGone, ByteString(ownPath));
   return 0;
@@ -406,13 +396,10 @@ BOOL PreviewScheduleAtRestart(const char*) {
 
 // wininit.ini is replaced whole: where it exists, it must open for writing.
 int PreviewWriteWininit(const ByteString&, const char* path) {
-  HANDLE probe = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             OPEN_EXISTING, 0, nullptr);
-  if (probe != INVALID_HANDLE_VALUE) {
-    CloseHandle(probe);
-    return FileWrittenWhole;
-  }
-  return GetLastError() == ERROR_FILE_NOT_FOUND ? FileWrittenWhole : FileWriteCannotCreate;
+  return Opens(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, 0) ||
+                 GetLastError() == ERROR_FILE_NOT_FOUND
+             ? FileWrittenWhole
+             : FileWriteCannotCreate;
 }
 
 // Whether the file is of the kind its unregistration can load or start: a Win32 image, and for
