@@ -34,6 +34,15 @@ void KeepCopy(const BackupLine& backup) {
   KeepFile(backup.backupPath, KeptBackupCopy);
 }
 
+// Deletes the copy; deleted, when given, is the log's line for a copy deleted.
+void DeleteCopy(BackupLine& backup, const char* deleted) {
+  if (!RunChanges->deleteFile(backup.backupPath.CStr())) {
+    deleted = LOG_NOTED
+        "Backup copy could not be " PREVIEW_WORDS("deleted", "deleted, it would stay");
+  }
+  if (deleted) LogBackup(deleted, backup);
+}
+
 void RestoreBackup(BackupLine& backup) {
   if (!IsFullPath(backup.backupPath) || !IsFullPath(backup.targetPath)) {
     LogBackup("Backup line skipped, not full paths", backup);
@@ -59,31 +68,13 @@ void RestoreBackup(BackupLine& backup) {
   }
   if (keepCopy) {
     KeepCopy(backup);
-  } else if (!RunChanges->deleteFile(backup.backupPath.CStr())) {
-    LogBackup(LOG_NOTED
-              "Backup copy could not be " PREVIEW_WORDS("deleted", "deleted, it would stay"),
-              backup);
+  } else {
+    DeleteCopy(backup, nullptr);
   }
-}
-
-void DiscardBackup(BackupLine& backup) {
-  if (!IsFullPath(backup.backupPath)) {
-    LogBackup("Backup line " PREVIEW_WORDS("", "would be ") "skipped, not a full path", backup);
-    return;
-  }
-  LogBackup(RunChanges->deleteFile(backup.backupPath.CStr())
-                ? "Backup " PREVIEW_WORDS("", "would be ") "discarded"
-                : LOG_NOTED "Backup copy could not be " PREVIEW_WORDS("deleted",
-                                                                      "deleted, it would stay"),
-            backup);
 }
 
 // Nobody said whether the originals go back: each stays where it is, target and copy alike.
 void LeaveBackup(BackupLine& backup) {
-  if (!IsFullPath(backup.backupPath)) {
-    LogBackup("Backup line " PREVIEW_WORDS("", "would be ") "skipped, not a full path", backup);
-    return;
-  }
   LogBackup("Backup not put back, the question was not answered; its copy kept", backup);
   KeepCopy(backup);
 }
@@ -127,8 +118,12 @@ void RunBackupPass(const RunState& run) {
       ReadBackupLine(line, backup);
       if (answer == IDYES) {
         RestoreBackup(backup);
+      } else if (!IsFullPath(backup.backupPath)) {
+        // Without the answer Yes only the copy is acted on: it must have a full path.
+        LogText("Backup");
+        LogBackup(kLineSkipped, backup);
       } else if (answer == IDNO) {
-        DiscardBackup(backup);
+        DeleteCopy(backup, "Backup " PREVIEW_WORDS("", "would be ") "discarded");
       } else {
         LeaveBackup(backup);
       }

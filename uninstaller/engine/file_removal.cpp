@@ -85,7 +85,7 @@ void RunFilePass(const RunState& run, ByteString& filesInUse) {
   ByteString identity;
   while (NextSectionLine(run.sections.files, cursor, path, true)) {
     if (!IsFullPath(path)) {
-      LogItem("File line " PREVIEW_WORDS("", "would be ") "skipped, not a full path", path);
+      LogSkippedLine("File", path);
       continue;
     }
     FileIdentity(path, identity);
@@ -172,7 +172,7 @@ void RunDirectoryPass(const RunState& run) {
   ByteString path;
   while (NextSectionLine(run.sections.directories, cursor, path, true)) {
     if (!IsFullPath(path)) {
-      LogItem("Folder line " PREVIEW_WORDS("", "would be ") "skipped, not a full path", path);
+      LogSkippedLine("Folder", path);
       continue;
     }
     RunChanges->clearReadOnly(path.CStr(), true);

@@ -140,7 +140,7 @@ struct SharedFilePass {
     // An empty line or one that is no full path names no file of the installation: its value
     // would be the key's default value, its file one in the current directory.
     if (!IsFullPath(current)) {
-      LogItem("Shared file line " PREVIEW_WORDS("", "would be ") "skipped, not a full path", line);
+      LogSkippedLine("Shared file", line);
       return;
     }
     DWORD count = 0;
