@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "engine/message_loop.h"
+#include "engine/program_runner.h"
 #include "engine/run_log.h"
 #include "foundation/byte_string.h"
 #include "foundation/file_utils.h"
@@ -100,17 +101,9 @@ bool RunServerProgram(const ByteString& path) {
   commandLine.AppendText("\" /unregserver", 0);
   // The command line must fit the system's 260-character buffer; a longer one is not run.
   if (commandLine.Length() >= kPathBufferSize) return false;
-  STARTUPINFOA startup;
-  for (uint32_t i = 0; i < sizeof startup; ++i) reinterpret_cast<char*>(&startup)[i] = 0;
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process;
-  if (!CreateProcessA(nullptr, commandLine.CStr(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
-    return false;
-  }
-  ProcessOwner server(process);
-  server.thread.Close();  // only the process is waited for
-  const bool ended = WaitForServerProgram(process.hProcess);
+  const HandleOwner server(StartProgram(commandLine.CStr(), 0));
+  if (!server.IsOpen()) return false;
+  const bool ended = WaitForServerProgram(server.Get());
   Sleep(50);
   // A program that runs on may still be unregistering, or hang: nobody knows its outcome.
   if (!ended) LogItem("COM server did not end in time", path);
