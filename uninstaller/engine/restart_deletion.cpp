@@ -16,8 +16,8 @@ const DWORD kPathBufferSize = 260;
 // at all, so it is looked up at run time, and a failure leads to wininit.ini.
 BOOL WINAPI SystemDelayedMove(LPCSTR existing, LPCSTR newName, DWORD flags) {
   typedef BOOL(WINAPI * MoveFileExFunction)(LPCSTR, LPCSTR, DWORD);
-  const MoveFileExFunction moveFileEx = reinterpret_cast<MoveFileExFunction>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("KERNEL32.DLL"), "MoveFileExA")));
+  const MoveFileExFunction moveFileEx =
+      reinterpret_cast<MoveFileExFunction>(reinterpret_cast<void*>(KernelFunction("MoveFileExA")));
   return moveFileEx && moveFileEx(existing, newName, flags);
 }
 

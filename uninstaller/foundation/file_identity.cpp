@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "file_utils.h"
+
 namespace {
 
 const DWORD kPathRoom = MAX_PATH + 1;
@@ -64,8 +66,8 @@ void FileIdentity(const ByteString& path, ByteString& identity) {
   // its own long form, and needs no look-up in its folders.
   if (identity.FindByte('~', 0) >= 0) {
     // Windows 95 lacks GetLongPathNameA.
-    const LongPathFunction longPath = reinterpret_cast<LongPathFunction>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleA("KERNEL32.DLL"), "GetLongPathNameA")));
+    const LongPathFunction longPath = reinterpret_cast<LongPathFunction>(
+        reinterpret_cast<void*>(KernelFunction("GetLongPathNameA")));
     char longForm[kPathRoom];
     const DWORD longLength = longPath ? longPath(identity.CStr(), longForm, kPathRoom) : 0;
     if (longLength != 0 && longLength < kPathRoom) {

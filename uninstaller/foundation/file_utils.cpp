@@ -116,15 +116,18 @@ const char kPreloadedLibraries[] =
 
 }  // namespace
 
+FARPROC KernelFunction(const char* name) {
+  return GetProcAddress(GetModuleHandleA("KERNEL32.DLL"), name);
+}
+
 void RestrictLibrarySearch() {
-  const HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
   typedef BOOL(WINAPI * SetDefaultDirectoriesFunction)(DWORD flags);
   typedef BOOL(WINAPI * SetDirectoryFunction)(LPCSTR path);
   const SetDefaultDirectoriesFunction setDefaultDirectories =
       reinterpret_cast<SetDefaultDirectoriesFunction>(
-          reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+          reinterpret_cast<void*>(KernelFunction("SetDefaultDllDirectories")));
   const SetDirectoryFunction setDirectory = reinterpret_cast<SetDirectoryFunction>(
-      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDllDirectoryA")));
+      reinterpret_cast<void*>(KernelFunction("SetDllDirectoryA")));
   if (setDefaultDirectories) {
     setDefaultDirectories(0x800);  // LOAD_LIBRARY_SEARCH_SYSTEM32
   } else if (setDirectory) {
