@@ -39,7 +39,6 @@ bool EndsWithExtension(const ByteString& path, int32_t dot, const char* extensio
 
 bool UnregisterTypeLibrary(const char* path) {
   WCHAR widePath[kPathBufferSize];
-  for (WCHAR& c : widePath) c = 0;
   // A path that does not fit is left alone rather than cut to another file's name.
   if (!MultiByteToWideChar(CP_ACP, 0, path, -1, widePath, kPathBufferSize)) return false;
 

@@ -138,8 +138,9 @@ namespace {
 // Start-up, passes and finish; passesDone tells whether the removal passes ran to their end,
 // restartNeeded whether they left a restart to be done.
 int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone, bool& restartNeeded) {
-  char ownPath[MAX_PATH + 1] = {0};
-  GetModuleFileNameA(nullptr, ownPath, MAX_PATH);
+  char ownPath[MAX_PATH + 1];
+  // A path cut at MAX_PATH characters may come without its NUL.
+  ownPath[GetModuleFileNameA(nullptr, ownPath, MAX_PATH)] = 0;
   run.ownPath.Assign(ownPath);
 
   // Why the information cannot be used, if it cannot; the log then names no application.
@@ -231,11 +232,11 @@ int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone, bool& r
 // A preview's report without "/LOG=": "<temporary directory>\<program name>-preview.log". Not
 // beside the program: a file there would keep the application's folder from being removed.
 void DefaultPreviewLog(ByteString& logPath) {
-  char path[MAX_PATH + 1] = {0};
+  char path[MAX_PATH + 1];
   const DWORD length = TempPathSource(MAX_PATH, path);
   logPath.Assign(length != 0 && length < MAX_PATH ? path : "C:\\");
   if (logPath.ByteAt(logPath.Length() - 1) != '\\') logPath.AppendByte('\\');
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  path[GetModuleFileNameA(nullptr, path, MAX_PATH)] = 0;
   ByteString name(path);
   const int32_t backslash = name.FindTextBackward("\\", 0, true);
   if (backslash >= 0) name.Erase(0, static_cast<uint32_t>(backslash) + 1);

@@ -53,7 +53,7 @@ bool SystemFileHolders(const char* path, ByteString& text) {
   WCHAR widePath[MAX_PATH + 1];
   if (MultiByteToWideChar(CP_ACP, 0, path, -1, widePath, MAX_PATH + 1) == 0) return false;
   DWORD session = 0;
-  WCHAR key[CCH_RM_SESSION_KEY + 1] = {0};
+  WCHAR key[CCH_RM_SESSION_KEY + 1];
   if (manager.startSession(&session, 0, key) != ERROR_SUCCESS) return false;
   RM_PROCESS_INFO holders[kMostHolders];
   UINT needed = 0;

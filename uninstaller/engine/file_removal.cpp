@@ -127,9 +127,9 @@ void RunFilePass(const RunState& run, ByteString& filesInUse) {
 }
 
 void MoveOutOfTheWay(RunState& run) {
-  char windowsDirectory[kPathBufferSize + 1] = {0};
+  char windowsDirectory[kPathBufferSize + 1];
   const UINT length = WindowsDirectorySource(windowsDirectory, kPathBufferSize);
-  ByteString windows(length < kPathBufferSize ? windowsDirectory : "");
+  ByteString windows(length != 0 && length < kPathBufferSize ? windowsDirectory : "");
   ByteString ownDirectory(run.ownPath);
   const int32_t backslash = ownDirectory.FindTextBackward("\\", 0, true);
   if (backslash >= 0) {
@@ -138,8 +138,8 @@ void MoveOutOfTheWay(RunState& run) {
   windows.ToUpper();
   ownDirectory.ToUpper();
   if (!ownDirectory.Equals(windows, true)) {
-    char tempDirectory[kPathBufferSize + 1] = {0};
-    char tempName[kPathBufferSize + 1] = {0};
+    char tempDirectory[kPathBufferSize + 1];
+    char tempName[kPathBufferSize + 1];  // written by a move that succeeds
     const DWORD tempLength = GetTempPathA(kPathBufferSize, tempDirectory);
     bool moved = false;
     if (tempLength != 0 && tempLength < kPathBufferSize) {

@@ -24,12 +24,9 @@ BOOL WINAPI SystemDelayedMove(LPCSTR existing, LPCSTR newName, DWORD flags) {
 // False when the system gave no short path: the entry then names no file.
 bool AppendShortPath(ByteString& text, ByteString& path) {
   char shortPath[kPathBufferSize];
-  for (char& c : shortPath) c = 0;
   // A path that does not fit leaves the buffer empty rather than cut.
-  if (GetShortPathNameA(path.CStr(), shortPath, kPathBufferSize) >= kPathBufferSize) {
-    shortPath[0] = 0;
-  }
-  shortPath[kPathBufferSize - 1] = 0;
+  const DWORD length = GetShortPathNameA(path.CStr(), shortPath, kPathBufferSize);
+  if (length == 0 || length >= kPathBufferSize) shortPath[0] = 0;
   text.AppendText(shortPath, 0);
   return shortPath[0] != 0;
 }

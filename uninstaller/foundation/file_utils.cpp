@@ -140,7 +140,6 @@ void RestrictLibrarySearch() {
 
 bool IsNtFamily() {
   OSVERSIONINFOA version;
-  memset(&version, 0, sizeof version);
   version.dwOSVersionInfoSize = sizeof version;
   return GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
 }
