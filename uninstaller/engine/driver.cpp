@@ -245,12 +245,26 @@ void DefaultPreviewLog(ByteString& logPath) {
   logPath.Append(name).AppendText("-preview.log", 0);
 }
 
+// The process's one run. Its strings start empty as constants: nothing needs making at the
+// start or destroying at the end.
+RunState Run = {nullptr,
+                false,
+                false,
+                false,
+                ByteString(ByteString::kConstant),
+                ByteString(ByteString::kConstant),
+                ByteString(ByteString::kConstant),
+                {ByteString(ByteString::kConstant), ByteString(ByteString::kConstant),
+                 ByteString(ByteString::kConstant), ByteString(ByteString::kConstant),
+                 ByteString(ByteString::kConstant)},
+                nullptr};
+
 }  // namespace
 
 int RunUninstallation(HINSTANCE instance) {
   InitCommonControls();
   Caption.Assign(kDefaultCaption);
-  RunState run;
+  RunState& run = Run;
   run.instance = instance;
   run.window = nullptr;
   CommandLineOptions options;
