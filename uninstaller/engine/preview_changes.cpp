@@ -309,7 +309,7 @@ struct Enumeration {
   DWORD index = 0;  // the entries left before it: its index as the passes see it
   DWORD at = 0;     // its index as the system sees it
   uint32_t records = 0;
-  ByteString keyPath;
+  ByteString keyPath{ByteString::kConstant};
 };
 Enumeration Enumerated;
 
