@@ -43,9 +43,9 @@ void MessageWithName(int32_t id, const ByteString& applicationName, ByteString& 
 }
 
 // The log's first line: what runs, for which application, with which options.
-void LogHeader(const RunState& run, const ByteString& applicationName, const ByteString& logPath) {
+void LogHeader(const RunState& run, const ByteString& logPath) {
   LogText(PREVIEW_WORDS("Uninstalling", "Previewing the uninstallation of") " \"");
-  LogBytes(applicationName);
+  LogBytes(run.names.applicationName);
   LogText("\" with ");
   LogBytes(run.ownPath);
   LogText("; options:");
@@ -158,7 +158,8 @@ int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone, bool& r
     if (bundleOverruns) unusable = kCorruptInformation;
   }
   if (unusable) {
-    LogHeader(run, ByteString("(unknown application)"), logPath);
+    run.names.applicationName.Assign("(unknown application)");
+    LogHeader(run, logPath);
     return EndWithError(run, unusable);
   }
   if (run.bundle.Length() != 0) {
@@ -168,10 +169,10 @@ int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone, bool& r
   }
 
   ReadNameLine(run.block, NameLine);
-  NameLineParts names;
+  NameLineParts& names = run.names;
   SplitNameLine(NameLine, names);
   MessageWithName(0, names.applicationName, Caption);
-  LogHeader(run, names.applicationName, logPath);
+  LogHeader(run, logPath);
   LogLine("Start-up: uninstallation information read");
 
   if (AnotherRunIsActive(names.applicationName)) {
@@ -245,7 +246,7 @@ void DefaultPreviewLog(ByteString& logPath) {
   logPath.Append(name).AppendText("-preview.log", 0);
 }
 
-// The process's one run. Its strings start empty as constants: nothing needs making at the
+// The process's one run and its options. Their strings start empty as constants: nothing needs making at the
 // start or destroying at the end.
 RunState Run = {nullptr,
                 false,
@@ -257,7 +258,10 @@ RunState Run = {nullptr,
                 {ByteString(ByteString::kConstant), ByteString(ByteString::kConstant),
                  ByteString(ByteString::kConstant), ByteString(ByteString::kConstant),
                  ByteString(ByteString::kConstant)},
+                {ByteString(ByteString::kConstant), ByteString(ByteString::kConstant),
+                 ByteString(ByteString::kConstant)},
                 nullptr};
+CommandLineOptions Options = {false, false, false, ByteString(ByteString::kConstant)};
 
 }  // namespace
 
@@ -267,7 +271,7 @@ int RunUninstallation(HINSTANCE instance) {
   RunState& run = Run;
   run.instance = instance;
   run.window = nullptr;
-  CommandLineOptions options;
+  CommandLineOptions& options = Options;
   ReadCommandLine(GetCommandLineA(), options);
   run.silent = options.silent;
   run.noRemoveSelf = options.noRemoveSelf;
