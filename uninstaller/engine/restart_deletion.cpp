@@ -10,6 +10,9 @@
 namespace {
 
 const char kRenameHeader[] = "[Rename]";
+// The header as a new section's lines, after a line end; a new file starts with the header.
+const char kRenameSection[] = "\r\n[Rename]\r\n";
+const char* const kNewFile = kRenameSection + 2;
 const DWORD kPathBufferSize = 260;
 
 // Windows 95, 98 and ME do not make the delayed move: their MoveFileExA fails where it exists
@@ -100,8 +103,7 @@ void WininitEdit::Read() {
       (read == FileReadCannotOpen &&
        (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND))) {
     // No file yet, or an empty one: it holds nothing to keep.
-    contents_.Assign(kRenameHeader);
-    contents_.AppendText("\r\n", 0);
+    contents_.Assign(kNewFile);
     insertAt_ = fileEnd_ = contents_.Length();
     fresh_ = true;
     return;
@@ -130,7 +132,7 @@ void WininitEdit::Read() {
     }
   }
   if (!headerFound) {
-    contents_.AppendText("\r\n[Rename]\r\n", 0);
+    contents_.AppendText(kRenameSection, 0);
     insertAt_ = contents_.Length();
   } else if (insertAt_ == contents_.Length() &&
              !(contents_.ByteAt(insertAt_ - 2) == '\r' && contents_.ByteAt(insertAt_ - 1) == '\n')) {
