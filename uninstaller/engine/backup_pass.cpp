@@ -29,8 +29,7 @@ void LogBackup(const char* what, const BackupLine& backup) {
 // The copy is the user's only original: it stays, whatever Files lists, and the Details list
 // names it.
 void KeepCopy(const BackupLine& backup) {
-  FilesNotRemoved.Append(backup.backupPath);
-  FilesNotRemoved.AppendText("\r\n", 0);
+  FilesNotRemoved.AppendLine(backup.backupPath);
   KeepFile(backup.backupPath, KeptBackupCopy);
 }
 

@@ -12,14 +12,13 @@ void AppendGroup(ByteString& text, int32_t heading, const ByteString& lines) {
   if (lines.Length() == 0) return;
   text.AppendText(MessageText(heading), 0);
   text.AppendText("\r\n", 2);
-  text.Append(lines);
-  text.AppendText("\r\n", 2);
+  text.AppendLine(lines);
 }
 
 // The text of one of the owner's controls, at most 255 characters; empty when it is missing.
 void OwnerControlText(HWND owner, int id, ByteString& text) {
-  char buffer[kControlTextBuffer] = {};
-  GetDlgItemTextA(owner, id, buffer, kControlTextBuffer);
+  char buffer[kControlTextBuffer];
+  buffer[GetDlgItemTextA(owner, id, buffer, kControlTextBuffer)] = 0;
   text.Assign(buffer);
 }
 

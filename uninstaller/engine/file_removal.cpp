@@ -18,11 +18,6 @@ const DWORD kPathBufferSize = 260;
 // Temporary names tried for the uninstaller's move on a system without the replacing move.
 const int kMoveTries = 16;
 
-void AppendLine(ByteString& list, const ByteString& path) {
-  list.Append(path);
-  list.AppendText("\r\n", 0);
-}
-
 bool AlreadyGone(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
@@ -112,9 +107,9 @@ void RunFilePass(const RunState& run, ByteString& filesInUse) {
     // The list and the log name the programs that hold the file, where the system can tell.
     ByteString named(path);
     if (inUse && !run.preview) AppendFileHolders(path.CStr(), named);
-    AppendLine(FilesNotRemoved, named);
+    FilesNotRemoved.AppendLine(named);
     if (inUse) {
-      AppendLine(filesInUse, path);
+      filesInUse.AppendLine(path);
       LogItem(LOG_NOTED "File " PREVIEW_WORDS("in use,", "would stay, in use;")
               " left for deletion at restart",
               named);
@@ -184,7 +179,7 @@ void RunDirectoryPass(const RunState& run) {
       LogItem("Folder missing", path);
       continue;
     }
-    AppendLine(DirectoriesNotRemoved, path);
+    DirectoriesNotRemoved.AppendLine(path);
     LogItem(error == ERROR_DIR_NOT_EMPTY
                 ? LOG_NOTED "Folder " PREVIEW_WORDS("not removed", "would stay") ", not empty"
                 : LOG_NOTED "Folder could not be " PREVIEW_WORDS("removed", "removed, it would stay"),

@@ -341,5 +341,5 @@ void ListKeyNotRemoved(const PointerList& pathStack) {
   // list, and an emptied list (for another run) holds none.
   if (KeysNotRemoved.Length() == 0) KeysListed.Clear();
   bool added = false;
-  if (!KeysListed.Add(path, 0, added) || added) KeysNotRemoved.Append(path).AppendText("\r\n", 2);
+  if (!KeysListed.Add(path, 0, added) || added) KeysNotRemoved.AppendLine(path);
 }

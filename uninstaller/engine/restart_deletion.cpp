@@ -149,8 +149,8 @@ bool WininitEdit::Add(const ByteString& path, ByteString& entry, bool listed) {
   }
   // An entry that the file or this run has already is not written twice.
   bool added = false;
-  if (!lines_.Add(entry, 0, added) || added) contents_.Append(entry).AppendText("\r\n", 2);
-  waiting_.Append(path).AppendText("\r\n", 2);
+  if (!lines_.Add(entry, 0, added) || added) contents_.AppendLine(entry);
+  waiting_.AppendLine(path);
   if (listed) listed_ = true;
   return true;
 }

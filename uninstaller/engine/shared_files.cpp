@@ -47,7 +47,7 @@ struct SharedFilePass {
 
   // The file stays, and so does its count as it was; it is listed with the files not removed.
   void Keep(ByteString& path, const char* why) {
-    FilesNotRemoved.Append(path).AppendText("\r\n", 2);
+    FilesNotRemoved.AppendLine(path);
     LogItem(why, path);
   }
 
@@ -192,7 +192,7 @@ void RunSharedFilePass(const RunState& run) {
     while (NextSectionLine(section, cursor, line, false)) {
       ReadSharedLine(line, path, comServer);
       if (!IsFullPath(path)) continue;
-      FilesNotRemoved.Append(path).AppendText("\r\n", 2);
+      FilesNotRemoved.AppendLine(path);
       KeepFile(path, KeptSharedFile);
       LogItem(LOG_NOTED "Shared file " PREVIEW_WORDS("kept", "would stay")
               ", its count cannot be lowered",

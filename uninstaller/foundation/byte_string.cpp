@@ -168,6 +168,10 @@ ByteString& ByteString::Append(const ByteString& other) {
   return *this;
 }
 
+ByteString& ByteString::AppendLine(const ByteString& other) {
+  return Append(other).AppendText("\r\n", 2);
+}
+
 bool ByteString::Equals(const ByteString& other, bool exact) const {
   return length_ == other.length_ && BytesEqual(data_, other.data_, length_, exact);
 }
