@@ -97,7 +97,7 @@ bool WaitForServerProgram(HANDLE process) {
 bool RunServerProgram(const ByteString& path) {
   ByteString commandLine("\"");
   commandLine.Append(path);
-  commandLine.AppendText("\" /unregserver", 0);
+  commandLine.Append("\" /unregserver");
   // The command line must fit the system's 260-character buffer; a longer one is not run.
   if (commandLine.Length() >= kPathBufferSize) return false;
   const HandleOwner server(StartProgram(commandLine.CStr(), 0));

@@ -10,7 +10,7 @@ const int kControlTextBuffer = 256;
 
 void AppendGroup(ByteString& text, int32_t heading, const ByteString& lines) {
   if (lines.Length() == 0) return;
-  text.AppendText(MessageText(heading), 0);
+  text.Append(MessageText(heading));
   text.AppendText("\r\n", 2);
   text.AppendLine(lines);
 }

@@ -89,7 +89,7 @@ void LogEnd(int exitCode, bool passesDone, bool restartNeeded) {
 bool AnotherRunIsActive(const ByteString& applicationName) {
   ByteString name("vlrm_");
   name.Append(applicationName);
-  name.AppendText("_mutex", 0);
+  name.Append("_mutex");
   CreateMutexA(nullptr, TRUE, name.CStr());
   return GetLastError() == ERROR_ALREADY_EXISTS;
 }
@@ -243,7 +243,7 @@ void DefaultPreviewLog(ByteString& logPath) {
   if (backslash >= 0) name.Erase(0, static_cast<uint32_t>(backslash) + 1);
   const int32_t dot = name.FindTextBackward(".", 0, true);
   if (dot > 0) name.Erase(static_cast<uint32_t>(dot), name.Length() - dot);
-  logPath.Append(name).AppendText("-preview.log", 0);
+  logPath.Append(name).Append("-preview.log");
 }
 
 // The process's one run and its options. Their strings start empty as constants: nothing needs making at the

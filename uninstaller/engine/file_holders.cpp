@@ -65,7 +65,7 @@ bool SystemFileHolders(const char* path, ByteString& text) {
   manager.endSession(session);
   // More holders than the array takes: the system then fills none of it.
   if (result != ERROR_SUCCESS || count == 0 || count > kMostHolders) return false;
-  text.AppendText(" (held by ", 0);
+  text.Append(" (held by ");
   for (UINT i = 0; i < count; ++i) {
     if (i != 0) text.AppendText("; ", 0);
     char name[CCH_RM_MAX_APP_NAME + 1];
@@ -76,8 +76,8 @@ bool SystemFileHolders(const char* path, ByteString& text) {
     }
     char number[16];
     wsprintfA(number, ", process %lu", static_cast<unsigned long>(holders[i].Process.dwProcessId));
-    text.AppendText(name[0] ? name : "a program", 0);
-    text.AppendText(number, 0);
+    text.Append(name[0] ? name : "a program");
+    text.Append(number);
   }
   text.AppendByte(')');
   return true;

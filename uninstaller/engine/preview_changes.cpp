@@ -197,7 +197,7 @@ DWORD RemoveDirectoryError(const char* path) {
   if (attributes & FILE_ATTRIBUTE_READONLY) return ERROR_ACCESS_DENIED;
   // Empty once what the preview removed is gone: the first entry left keeps the folder.
   ByteString pattern(name);
-  pattern.AppendText("\\*", 0);
+  pattern.Append("\\*");
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA(pattern.CStr(), &found);
   bool holds = false;
@@ -206,7 +206,7 @@ DWORD RemoveDirectoryError(const char* path) {
       const char* entry = found.cFileName;
       if (entry[0] == '.' && (entry[1] == 0 || (entry[1] == '.' && entry[2] == 0))) continue;
       ByteString inside(name);
-      inside.AppendByte('\\').AppendText(entry, 0);
+      inside.AppendByte('\\').Append(entry);
       holds = !PathGone(inside);
       if (holds) LogNote("holds ", entry, true);
     } while (!holds && FindNextFileA(search, &found));
@@ -335,7 +335,7 @@ LONG PreviewEnumEntry(HKEY key, const PointerList* path, bool values, DWORD inde
     if (result != ERROR_SUCCESS && result != ERROR_MORE_DATA) return result;
     if (result == ERROR_SUCCESS) {
       ByteString entry(keyPath);
-      entry.AppendByte(values ? 0 : '\\').AppendText(name, 0);
+      entry.AppendByte(values ? 0 : '\\').Append(name);
       if (values ? Find(ValueGone, entry) != nullptr : KeyPathGone(entry)) continue;
     }
     if (left++ != index) continue;
@@ -355,7 +355,7 @@ LONG PreviewEnumEntry(HKEY key, const PointerList* path, bool values, DWORD inde
 LONG PreviewDeleteValue(HKEY key, const PointerList* path, const char* name) {
   ByteString value;
   const bool keyGone = KeyGoneAt(path, value);
-  value.AppendByte(0).AppendText(name, 0);
+  value.AppendByte(0).Append(name);
   if (keyGone || (path && Find(ValueGone, value))) return ERROR_FILE_NOT_FOUND;
   const LONG found = RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr);
   if (found != ERROR_SUCCESS) return found;

@@ -52,7 +52,7 @@ void LogEntry(const char* what, const PointerList* pathStack, const char* valueN
   if (!pathStack || !RunLogActive()) return;
   ByteString path;
   JoinPath(*pathStack, path);
-  if (valueName) path.AppendByte('\\').AppendText(valueName, 0);
+  if (valueName) path.AppendByte('\\').Append(valueName);
   LogItem(what, path);
 }
 
@@ -309,7 +309,7 @@ WalkOutcome Walk(HKEY key, const RegistrySection& section, uint32_t* cursor, boo
 void JoinPath(const PointerList& pathStack, ByteString& path) {
   for (int32_t i = 0; i < pathStack.Count(); ++i) {
     if (i != 0) path.AppendByte('\\');
-    path.AppendText(static_cast<const char*>(pathStack.Get(i)), 0);
+    path.Append(static_cast<const char*>(pathStack.Get(i)));
   }
 }
 

@@ -30,7 +30,7 @@ bool AppendShortPath(ByteString& text, ByteString& path) {
   // A path that does not fit leaves the buffer empty rather than cut.
   const DWORD length = GetShortPathNameA(path.CStr(), shortPath, kPathBufferSize);
   if (length == 0 || length >= kPathBufferSize) shortPath[0] = 0;
-  text.AppendText(shortPath, 0);
+  text.Append(shortPath);
   return shortPath[0] != 0;
 }
 
@@ -40,7 +40,7 @@ bool InitFilePath(ByteString& out) {
   if (length == 0 || length >= kPathBufferSize) return false;
   out.Assign(directory);
   if (out.ByteAt(out.Length() - 1) != '\\') out.AppendByte('\\');
-  out.AppendText("wininit.ini", 0);
+  out.Append("wininit.ini");
   return true;
 }
 
@@ -132,7 +132,7 @@ void WininitEdit::Read() {
     }
   }
   if (!headerFound) {
-    contents_.AppendText(kRenameSection, 0);
+    contents_.Append(kRenameSection);
     insertAt_ = contents_.Length();
   } else if (insertAt_ == contents_.Length() &&
              !(contents_.ByteAt(insertAt_ - 2) == '\r' && contents_.ByteAt(insertAt_ - 1) == '\n')) {

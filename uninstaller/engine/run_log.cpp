@@ -139,7 +139,7 @@ void SetPreviewWording(bool preview) { Preview = preview; }
 void LogNote(const char* text, const char* detail, bool replace) {
   if (!File.IsOpen() || (Note.Length() != 0 && !replace)) return;
   Note.Assign(text);
-  if (detail) Note.AppendText(detail, 0);
+  if (detail) Note.Append(detail);
 }
 
 void LogLine(const char* first, const char* second, const char* third) {

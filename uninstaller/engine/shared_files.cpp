@@ -80,7 +80,7 @@ struct SharedFilePass {
   }
 
   void Record(const ByteString& path, char answer) {
-    if (decisions.Length() != 0) decisions.AppendText("\r\n", 0);
+    if (decisions.Length() != 0) decisions.Append("\r\n");
     decisions.Append(path);
     decisions.AppendByte(static_cast<uint8_t>(answer));
   }

@@ -168,6 +168,8 @@ ByteString& ByteString::Append(const ByteString& other) {
   return *this;
 }
 
+ByteString& ByteString::Append(const char* text) { return AppendText(text, 0); }
+
 ByteString& ByteString::AppendLine(const ByteString& other) {
   return Append(other).AppendText("\r\n", 2);
 }

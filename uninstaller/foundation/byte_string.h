@@ -65,6 +65,8 @@ public:
   // count != 0: exactly count bytes (NULs included); count 0: the text up to its NUL.
   ByteString& AppendText(const char* text, uint32_t count);
   ByteString& Append(const ByteString& other);
+  // The text up to its NUL; nothing for a null text.
+  ByteString& Append(const char* text);
   // The other string's bytes, then CR LF: a line of a list.
   ByteString& AppendLine(const ByteString& other);
 

@@ -42,7 +42,7 @@ void ExpandShortNames(ByteString& path) {
       if (found) {
         FindClose(search);
         expanded.SetLength(at);
-        expanded.AppendText(data.cFileName, 0);
+        expanded.Append(data.cFileName);
       }
     }
     if (end < static_cast<int32_t>(path.Length())) expanded.AppendByte('\\');
