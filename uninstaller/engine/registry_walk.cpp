@@ -247,33 +247,34 @@ WalkOutcome WalkSubkey(HKEY parent, uint32_t flags, const char* name,
       opened = RunChanges->openKey(parent, pathStack, name, kFallbackKeyAccess, &openedKey);
     }
   }
+  WalkOutcome outcome = WalkComplete;
   if (opened == ERROR_ACCESS_DENIED) {
     // The key stays with everything recorded below it. When the record wanted anything of it
     // removed, the user should see that; the removal goes on with the next entry, the check
     // stops here.
     LogEntry("Registry key could not be opened, access denied", pathStack, nullptr);
     bool removes = (flags & kRemoveKeyFlag) != 0;
-    const bool skipped = SkipRecord(section, cursor, depth, &removes);
-    if (skipped && removes && !checkOnly) ListIfStacked(pathStack);
-    if (pathStack) pathStack->Remove(pushed);
-    if (!skipped) return WalkDamaged;
-    return checkOnly ? WalkDenied : WalkComplete;
-  }
-  if (opened != ERROR_SUCCESS) {
+    if (!SkipRecord(section, cursor, depth, &removes)) {
+      outcome = WalkDamaged;
+    } else if (checkOnly) {
+      outcome = WalkDenied;
+    } else if (removes) {
+      ListIfStacked(pathStack);
+    }
+  } else if (opened != ERROR_SUCCESS) {
     // Gone already (or gone between the two opens): nothing below it to remove either.
     LogEntry("Registry key missing", pathStack, nullptr);
-    if (pathStack) pathStack->Remove(pushed);
-    return SkipRecord(section, cursor, depth) ? WalkComplete : WalkDamaged;
-  }
-
-  // Open: DecideAboutSubkey takes it over after a whole removal walk, else it closes on return.
-  KeyOwner subkey(openedKey);
-  const WalkOutcome inner = Walk(subkey.Get(), section, cursor, checkOnly, pathStack, depth);
-  if (inner != WalkDamaged && !checkOnly) {
-    DecideAboutSubkey(parent, std::move(subkey), name, flags, pathStack);
+    if (!SkipRecord(section, cursor, depth)) outcome = WalkDamaged;
+  } else {
+    // Open: DecideAboutSubkey takes it over after a whole removal walk, else it closes here.
+    KeyOwner subkey(openedKey);
+    outcome = Walk(subkey.Get(), section, cursor, checkOnly, pathStack, depth);
+    if (outcome != WalkDamaged && !checkOnly) {
+      DecideAboutSubkey(parent, std::move(subkey), name, flags, pathStack);
+    }
   }
   if (pathStack) pathStack->Remove(pushed);
-  return inner;
+  return outcome;
 }
 
 WalkOutcome Walk(HKEY key, const RegistrySection& section, uint32_t* cursor, bool checkOnly,
