@@ -246,32 +246,39 @@ void DefaultPreviewLog(ByteString& logPath) {
   logPath.Append(name).Append("-preview.log");
 }
 
-// The process's one run and its options. Their strings start empty as constants: nothing needs making at the
-// start or destroying at the end.
-RunState Run = {nullptr,
-                false,
-                false,
-                false,
-                ByteString(ByteString::kConstant),
-                ByteString(ByteString::kConstant),
-                ByteString(ByteString::kConstant),
-                {ByteString(ByteString::kConstant), ByteString(ByteString::kConstant),
-                 ByteString(ByteString::kConstant), ByteString(ByteString::kConstant),
-                 ByteString(ByteString::kConstant)},
-                {ByteString(ByteString::kConstant), ByteString(ByteString::kConstant),
-                 ByteString(ByteString::kConstant)},
-                nullptr};
-CommandLineOptions Options = {false, false, false, ByteString(ByteString::kConstant)};
+// A process-wide object that is never destroyed: the process ends without running
+// destructors, and the system takes back the memory and handles that it holds.
+template <typename T>
+union Undestroyed {
+  T object;
+  ~Undestroyed() {}
+};
+
+// The process's one run and its options. Their strings start empty, as constants, so that
+// nothing needs making at the start.
+const ByteString::Constant kEmpty = ByteString::kConstant;
+Undestroyed<RunState> Run = {{nullptr,
+                              false,
+                              false,
+                              false,
+                              ByteString(kEmpty),
+                              ByteString(kEmpty),
+                              ByteString(kEmpty),
+                              {ByteString(kEmpty), ByteString(kEmpty), ByteString(kEmpty),
+                               ByteString(kEmpty), ByteString(kEmpty)},
+                              {ByteString(kEmpty), ByteString(kEmpty), ByteString(kEmpty)},
+                              nullptr}};
+Undestroyed<CommandLineOptions> Options = {{false, false, false, ByteString(kEmpty)}};
 
 }  // namespace
 
 int RunUninstallation(HINSTANCE instance) {
   InitCommonControls();
   Caption.Assign(kDefaultCaption);
-  RunState& run = Run;
+  RunState& run = Run.object;
   run.instance = instance;
   run.window = nullptr;
-  CommandLineOptions& options = Options;
+  CommandLineOptions& options = Options.object;
   ReadCommandLine(GetCommandLineA(), options);
   run.silent = options.silent;
   run.noRemoveSelf = options.noRemoveSelf;
