@@ -134,6 +134,17 @@ struct SharedFilePass {
     return result == ERROR_SUCCESS && type == REG_DWORD && size == sizeof count;
   }
 
+  // Without the counts no count is lowered: the line's file stays for the users it had, and is
+  // named as not removed.
+  void KeepCounted(const ByteString& line) {
+    bool comServer = false;
+    ReadSharedLine(line, current, comServer);
+    if (!IsFullPath(current)) return;
+    KeepFile(current, KeptSharedFile);
+    Keep(current, LOG_NOTED "Shared file " PREVIEW_WORDS("kept", "would stay")
+                      ", its count cannot be lowered");
+  }
+
   void Release(const ByteString& line) {
     bool comServer = false;
     ReadSharedLine(line, current, comServer);
@@ -172,31 +183,24 @@ LONG(WINAPI* SharedCountsOpen)(HKEY, LPCSTR, DWORD, REGSAM, PHKEY) = RegOpenKeyE
 
 void RunSharedFilePass(const RunState& run) {
   const ByteString& section = run.sections.shared;
-  HKEY counts = nullptr;
-  if (section.Length() != 0 &&
-      SharedCountsOpen(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, kReadWrite, &counts) ==
-          ERROR_SUCCESS) {
-    SharedFilePass pass{run,          KeyOwner(counts), run.silent, false,
-                        ByteString(), ByteString(),     ByteString()};
+  if (section.Length() != 0) {
+    HKEY counts = nullptr;
+    const bool opened = SharedCountsOpen(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, kReadWrite,
+                                         &counts) == ERROR_SUCCESS;
+    if (!opened) {
+      LogLine("Shared files " PREVIEW_WORDS("not", "would not be")
+              " released: the reference counts cannot be opened");
+    }
+    SharedFilePass pass{run,          KeyOwner(opened ? counts : nullptr), run.silent, false,
+                        ByteString(), ByteString(),                        ByteString()};
     int32_t cursor = 0;
     ByteString line;
-    while (NextSectionLine(section, cursor, line, false)) pass.Release(line);
-  } else if (section.Length() != 0) {
-    LogLine("Shared files " PREVIEW_WORDS("not", "would not be")
-            " released: the reference counts cannot be opened");
-    // No count is lowered: each file stays for the users it had, and is named as not removed.
-    int32_t cursor = 0;
-    ByteString line;
-    ByteString path;
-    bool comServer = false;
     while (NextSectionLine(section, cursor, line, false)) {
-      ReadSharedLine(line, path, comServer);
-      if (!IsFullPath(path)) continue;
-      FilesNotRemoved.AppendLine(path);
-      KeepFile(path, KeptSharedFile);
-      LogItem(LOG_NOTED "Shared file " PREVIEW_WORDS("kept", "would stay")
-              ", its count cannot be lowered",
-              path);
+      if (opened) {
+        pass.Release(line);
+      } else {
+        pass.KeepCounted(line);
+      }
     }
   }
   ShowStepMarker(kSharedFilesMarker);
