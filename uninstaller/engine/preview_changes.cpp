@@ -137,14 +137,14 @@ DWORD DeletionRefusal(const char* path, DWORD attributes) {
 }
 
 // Attributes as they would be: a path the preview removed is gone; a read-only attribute that
-// it cleared is off. The result is the error of a path that is not there, else 0.
-DWORD AttributesNow(const ByteString& path, DWORD& attributes) {
+// it cleared is off. The result is the error of a path that is not there, else 0. name holds
+// the path's text.
+DWORD AttributesNow(const char* path, const ByteString& name, DWORD& attributes) {
   attributes = INVALID_FILE_ATTRIBUTES;
   ByteString identity;
-  FileIdentity(path, identity);
+  FileIdentity(name, identity);
   if (IdentityGone(identity)) return ERROR_FILE_NOT_FOUND;
-  ByteString file(path);
-  attributes = GetFileAttributesA(file.CStr());
+  attributes = GetFileAttributesA(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError();
   if (Find(ReadOnlyCleared, identity)) attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
   return 0;
@@ -153,7 +153,7 @@ DWORD AttributesNow(const ByteString& path, DWORD& attributes) {
 DWORD PreviewClearReadOnly(const char* path, bool folders) {
   const ByteString name(path);
   DWORD attributes = 0;
-  if (AttributesNow(name, attributes) == 0 && (attributes & FILE_ATTRIBUTE_READONLY) &&
+  if (AttributesNow(path, name, attributes) == 0 && (attributes & FILE_ATTRIBUTE_READONLY) &&
       (folders || !(attributes & FILE_ATTRIBUTE_DIRECTORY))) {
     Add(ReadOnlyCleared, name);
     LogNote("read-only, the attribute would be cleared first", nullptr, true);
@@ -163,7 +163,7 @@ DWORD PreviewClearReadOnly(const char* path, bool folders) {
 
 DWORD PreviewFileAttributes(const char* path) {
   DWORD attributes = 0;
-  const DWORD error = AttributesNow(ByteString(path), attributes);
+  const DWORD error = AttributesNow(path, ByteString(path), attributes);
   if (error) SetLastError(error);
   return attributes;
 }
@@ -171,7 +171,7 @@ DWORD PreviewFileAttributes(const char* path) {
 DWORD DeleteFileError(const char* path) {
   const ByteString name(path);
   DWORD attributes = 0;
-  if (const DWORD error = AttributesNow(name, attributes)) return error;
+  if (const DWORD error = AttributesNow(path, name, attributes)) return error;
   if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
     return ERROR_ACCESS_DENIED;
   }
@@ -192,7 +192,7 @@ BOOL PreviewDeleteFile(const char* path) { return Answer(DeleteFileError(path));
 DWORD RemoveDirectoryError(const char* path) {
   const ByteString name(path);
   DWORD attributes = 0;
-  if (const DWORD error = AttributesNow(name, attributes)) return error;
+  if (const DWORD error = AttributesNow(path, name, attributes)) return error;
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_DIRECTORY;
   if (attributes & FILE_ATTRIBUTE_READONLY) return ERROR_ACCESS_DENIED;
   // Empty once what the preview removed is gone: the first entry left keeps the folder.
@@ -235,7 +235,7 @@ DWORD MoveError(const char* ownPath, const char* tempDirectory) {
     folder.SetLength(folder.Length() - 1);
   }
   DWORD attributes = 0;
-  if (const DWORD error = AttributesNow(folder, attributes)) return error;
+  if (const DWORD error = AttributesNow(folder.CStr(), folder, attributes)) return error;
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_DIRECTORY;
   if (IsNtFamily() &&
       (!Opens(folder.CStr(), FILE_ADD_FILE, kShareAll, FILE_FLAG_BACKUP_SEMANTICS) ||
