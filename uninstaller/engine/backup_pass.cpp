@@ -108,8 +108,7 @@ void RunBackupPass(const RunState& run) {
   if (section.Length() > 2) {
     // Only Yes puts back and only No discards: a box that was dismissed, or could not be
     // shown, leaves every backup as it is.
-    const int answer =
-        run.silent ? IDNO : MessageBoxA(run.window, MessageText(3), Caption.CStr(), MB_YESNO);
+    const int answer = run.silent ? IDNO : ShowMessage(run.window, MessageText(3), MB_YESNO);
     int32_t cursor = 0;
     ByteString line;
     BackupLine backup;

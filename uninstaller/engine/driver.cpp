@@ -22,6 +22,10 @@ ByteString Caption(ByteString::kConstant);
 ByteString NameLine(ByteString::kConstant);
 const char kCorruptInformation[] = "Uninstallation information corrupt. Aborting.";
 
+int ShowMessage(HWND owner, const char* text, UINT style) {
+  return MessageBoxA(owner, text, Caption.CStr(), style);
+}
+
 namespace {
 
 const char kDefaultCaption[] = "Velmar Uninstaller";
@@ -31,7 +35,7 @@ const char kOutOfMemory[] = "Out of memory. Aborting.";
 
 int EndWithError(const RunState& run, const char* text) {
   LogLine("Start-up ended: ", text);
-  if (!run.silent) MessageBoxA(nullptr, text, Caption.CStr(), MB_ICONERROR);
+  if (!run.silent) ShowMessage(nullptr, text, MB_ICONERROR);
   return 0;
 }
 
@@ -185,8 +189,7 @@ int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone, bool& r
     MessageWithName(1, names.applicationName, question);
     // Only Yes goes on. The box also ends on Escape, Alt+F4 or a close request (IDCANCEL), and
     // on a quit message (which it posts again); none of these is consent.
-    const int answer =
-        MessageBoxA(nullptr, question.CStr(), Caption.CStr(), MB_YESNO | MB_ICONQUESTION);
+    const int answer = ShowMessage(nullptr, question.CStr(), MB_YESNO | MB_ICONQUESTION);
     if (answer != IDYES) {
       LogLine("Start-up ended: ", answer == IDNO ? "the confirmation was answered No"
                                                  : "the confirmation was not answered");

@@ -52,7 +52,7 @@ bool RunRegistryCheck(const RunState& run) {
   }
   LogLine("Registry check: ", outcome);
   if (refusal) {
-    if (!run.silent) MessageBoxA(run.window, refusal, Caption.CStr(), style);
+    if (!run.silent) ShowMessage(run.window, refusal, style);
     return false;
   }
   ShowStepMarker(kRegistryCheckMarker);
