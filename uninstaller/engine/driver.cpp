@@ -75,13 +75,21 @@ void LogEnd(int exitCode, bool passesDone, bool restartNeeded) {
   if (!RunLogActive()) return;
   LogText("End: ");
   if (passesDone) {
-    LogNumber(LineCount(FilesNotRemoved));
-    LogText(" files " PREVIEW_WORDS("not", "would not be") " removed, ");
-    LogNumber(LineCount(DirectoriesNotRemoved));
-    LogText(" folders " PREVIEW_WORDS("not", "would not be") " removed, ");
-    LogNumber(LineCount(KeysNotRemoved));
-    LogText(" keys " PREVIEW_WORDS("not removed; restart",
-                                   "would not be removed; restart would be") " needed: ");
+    // Each list's count of lines, and the words after it.
+    static const struct {
+      const ByteString* list;
+      const char* words;
+    } kCounts[] = {
+        {&FilesNotRemoved, " files " PREVIEW_WORDS("not", "would not be") " removed, "},
+        {&DirectoriesNotRemoved, " folders " PREVIEW_WORDS("not", "would not be") " removed, "},
+        {&KeysNotRemoved, " keys " PREVIEW_WORDS("not removed; restart",
+                                                 "would not be removed; restart would be")
+                              " needed: "},
+    };
+    for (const auto& count : kCounts) {
+      LogNumber(LineCount(*count.list));
+      LogText(count.words);
+    }
     LogText(restartNeeded ? "yes; " : "no; ");
   }
   LogText("exit code ");
