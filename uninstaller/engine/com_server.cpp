@@ -148,7 +148,7 @@ bool UnregisterLibrary(const char* path) {
 unsigned long ServerProgramWait = 10000;
 
 ComServerKind ComServerKindOf(const ByteString& path) {
-  const int32_t dot = path.FindTextBackward(".", 0, true);
+  const int32_t dot = path.FindLastByte('.');
   if (dot < 0) return NoComServer;
   if (EndsWithExtension(path, dot, ".tlb")) return ComTypeLibrary;
   if (EndsWithExtension(path, dot, ".exe")) return ComServerProgram;
@@ -161,9 +161,9 @@ bool UnregisterComServer(const char* path) {
   const bool saved = savedLength != 0 && savedLength < kPathBufferSize;
 
   ByteString server(path);
-  const int32_t backslash = server.FindTextBackward("\\", 0, true);
+  const int32_t backslash = server.FindLastByte('\\');
   ByteString folder(server);
-  if (backslash >= 0) folder.Erase(static_cast<uint32_t>(backslash), folder.Length() - backslash);
+  if (backslash >= 0) folder.SetLength(static_cast<uint32_t>(backslash));
   SetCurrentDirectoryA(folder.CStr());
 
   bool unregistered = false;
@@ -177,7 +177,7 @@ bool UnregisterComServer(const char* path) {
     case ComServerLibrary:
       // When the last "." lies in a folder's name, the system would load "<name>.dll" for the
       // file name without an extension; a final "." makes it load this very file.
-      if (server.FindTextBackward(".", 0, true) < backslash) server.AppendByte('.');
+      if (server.FindLastByte('.') < backslash) server.AppendByte('.');
       unregistered = UnregisterLibrary(server.CStr());
       break;
     case NoComServer:

@@ -48,7 +48,7 @@ void BuildDetailsText(ByteString& text) {
   AppendGroup(text, 5, FilesNotRemoved);
   AppendGroup(text, 6, DirectoriesNotRemoved);
   AppendGroup(text, 7, KeysNotRemoved);
-  if (text.Length() >= 2) text.Erase(text.Length() - 2, 2);
+  if (text.Length() >= 2) text.SetLength(text.Length() - 2);
 }
 
 INT_PTR CALLBACK DetailsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

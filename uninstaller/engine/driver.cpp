@@ -250,10 +250,10 @@ void DefaultPreviewLog(ByteString& logPath) {
   if (logPath.ByteAt(logPath.Length() - 1) != '\\') logPath.AppendByte('\\');
   path[GetModuleFileNameA(nullptr, path, MAX_PATH)] = 0;
   ByteString name(path);
-  const int32_t backslash = name.FindTextBackward("\\", 0, true);
+  const int32_t backslash = name.FindLastByte('\\');
   if (backslash >= 0) name.Erase(0, static_cast<uint32_t>(backslash) + 1);
-  const int32_t dot = name.FindTextBackward(".", 0, true);
-  if (dot > 0) name.Erase(static_cast<uint32_t>(dot), name.Length() - dot);
+  const int32_t dot = name.FindLastByte('.');
+  if (dot > 0) name.SetLength(static_cast<uint32_t>(dot));
   logPath.Append(name).Append("-preview.log");
 }
 

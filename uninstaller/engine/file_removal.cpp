@@ -126,10 +126,8 @@ void MoveOutOfTheWay(RunState& run) {
   const UINT length = WindowsDirectorySource(windowsDirectory, kPathBufferSize);
   ByteString windows(length != 0 && length < kPathBufferSize ? windowsDirectory : "");
   ByteString ownDirectory(run.ownPath);
-  const int32_t backslash = ownDirectory.FindTextBackward("\\", 0, true);
-  if (backslash >= 0) {
-    ownDirectory.Erase(static_cast<uint32_t>(backslash), ownDirectory.Length() - backslash);
-  }
+  const int32_t backslash = ownDirectory.FindLastByte('\\');
+  if (backslash >= 0) ownDirectory.SetLength(static_cast<uint32_t>(backslash));
   windows.ToUpper();
   ownDirectory.ToUpper();
   if (!ownDirectory.Equals(windows, true)) {

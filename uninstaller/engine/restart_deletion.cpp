@@ -174,7 +174,7 @@ bool WininitEdit::Write() {
     }
     contents_.InsertText(reinterpret_cast<const char*>(entries.Data()), insertAt_,
                          entries.Length());
-    if (fresh_) contents_.Erase(contents_.Length() - 2, 2);
+    if (fresh_) contents_.SetLength(contents_.Length() - 2);
   }
   const int written = RunChanges->writeWininit(contents_, iniPath_.CStr());
   int32_t cursor = 0;

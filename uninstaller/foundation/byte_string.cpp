@@ -209,6 +209,13 @@ int32_t ByteString::FindByte(uint8_t value, uint32_t start) const {
   return -1;
 }
 
+int32_t ByteString::FindLastByte(uint8_t value) const {
+  for (uint32_t i = length_; i-- > 0;) {
+    if (data_[i] == value) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
 int32_t ByteString::FindText(const char* text, uint32_t start, bool exact) const {
   const uint32_t textLength = TextLength(text);
   if (start >= length_ || textLength == 0 || textLength > length_ - start) return -1;

@@ -79,6 +79,7 @@ public:
   ByteString& InsertText(const char* text, uint32_t position, uint32_t count);
 
   int32_t FindByte(uint8_t value, uint32_t start) const;
+  int32_t FindLastByte(uint8_t value) const;  // -1 when there is none
   int32_t FindText(const char* text, uint32_t start, bool exact) const;
   // Last occurrence at or before start; start 0 searches the whole string from its end.
   int32_t FindTextBackward(const char* text, uint32_t start, bool exact) const;
