@@ -2,6 +2,10 @@
 
 #include "engine/run_log.h"
 
+const char kSilentOption[] = " /SILENT";
+const char kNoRemoveOption[] = " /NOREMOVE";
+const char kPreviewOption[] = " /PREVIEW";
+
 void ReadCommandLine(const char* typed, CommandLineOptions& options) {
   ByteString commandLine(typed);
   uint32_t logStart = 0;
@@ -10,7 +14,7 @@ void ReadCommandLine(const char* typed, CommandLineOptions& options) {
     commandLine.Erase(logStart, logEnd - logStart);
   }
   commandLine.ToUpper();
-  options.silent = commandLine.FindText("/SILENT", 0, true) >= 0;
-  options.noRemoveSelf = commandLine.FindText("/NOREMOVE", 0, true) >= 0;
-  options.preview = commandLine.FindText("/PREVIEW", 0, true) >= 0;
+  options.silent = commandLine.FindText(kSilentOption + 1, 0, true) >= 0;
+  options.noRemoveSelf = commandLine.FindText(kNoRemoveOption + 1, 0, true) >= 0;
+  options.preview = commandLine.FindText(kPreviewOption + 1, 0, true) >= 0;
 }

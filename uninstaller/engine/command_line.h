@@ -10,6 +10,12 @@ struct CommandLineOptions {
   ByteString logPath; // "/LOG=path"; empty without the option
 };
 
+// The options' names, each after a blank as the log's first line lists them; the command line
+// is searched for the names without it (kSilentOption + 1).
+extern const char kSilentOption[];
+extern const char kNoRemoveOption[];
+extern const char kPreviewOption[];
+
 // Reads the options from the command line as typed (the program's name first). They are looked
 // for anywhere in the upper-cased command line, except inside the log option, whose path is
 // only a path: "/LOG=C:\/SILENT.txt" does not make the run silent.

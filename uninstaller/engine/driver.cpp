@@ -53,9 +53,9 @@ void LogHeader(const RunState& run, const ByteString& logPath) {
   LogText("\" with ");
   LogBytes(run.ownPath);
   LogText("; options:");
-  if (run.preview) LogText(" /PREVIEW");
-  if (run.silent) LogText(" /SILENT");
-  if (run.noRemoveSelf) LogText(" /NOREMOVE");
+  if (run.preview) LogText(kPreviewOption);
+  if (run.silent) LogText(kSilentOption);
+  if (run.noRemoveSelf) LogText(kNoRemoveOption);
   LogText(" /LOG=");
   LogBytes(logPath);
   LogEndLine();
@@ -249,11 +249,18 @@ void DefaultPreviewLog(ByteString& logPath) {
   logPath.Assign(length != 0 && length < MAX_PATH ? path : "C:\\");
   if (logPath.ByteAt(logPath.Length() - 1) != '\\') logPath.AppendByte('\\');
   path[GetModuleFileNameA(nullptr, path, MAX_PATH)] = 0;
-  ByteString name(path);
-  const int32_t backslash = name.FindLastByte('\\');
-  if (backslash >= 0) name.Erase(0, static_cast<uint32_t>(backslash) + 1);
-  const int32_t dot = name.FindLastByte('.');
-  if (dot > 0) name.SetLength(static_cast<uint32_t>(dot));
+  // The program's name: after the last backslash, up to its last "." unless that starts it.
+  char* name = path;
+  char* dot = nullptr;
+  for (char* at = path; *at; ++at) {
+    if (*at == '\\') {
+      name = at + 1;
+      dot = nullptr;
+    } else if (*at == '.') {
+      dot = at;
+    }
+  }
+  if (dot && dot != name) *dot = 0;
   logPath.Append(name).Append("-preview.log");
 }
 
