@@ -40,10 +40,9 @@ int EndWithError(const RunState& run, const char* text) {
 }
 
 // A message with its first "%s" replaced by the application name.
-void MessageWithName(int32_t id, const ByteString& applicationName, ByteString& out) {
+void MessageWithName(int32_t id, ByteString& applicationName, ByteString& out) {
   out.Assign(MessageText(id));
-  ByteString name(applicationName);
-  FillPlaceholder(out, name.CStr());
+  FillPlaceholder(out, applicationName.CStr());
 }
 
 // The log's first line: what runs, for which application, with which options.
