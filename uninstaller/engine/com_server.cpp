@@ -155,7 +155,7 @@ ComServerKind ComServerKindOf(const ByteString& path) {
   return ComServerLibrary;
 }
 
-bool UnregisterComServer(const char* path) {
+bool WINAPI UnregisterComServer(const char* path) {
   char savedDirectory[kPathBufferSize];
   const DWORD savedLength = GetCurrentDirectoryA(kPathBufferSize, savedDirectory);
   const bool saved = savedLength != 0 && savedLength < kPathBufferSize;

@@ -150,7 +150,7 @@ DWORD AttributesNow(const char* path, const ByteString& name, DWORD& attributes)
   return 0;
 }
 
-DWORD PreviewClearReadOnly(const char* path, bool folders) {
+DWORD WINAPI PreviewClearReadOnly(const char* path, bool folders) {
   const ByteString name(path);
   DWORD attributes = 0;
   if (AttributesNow(path, name, attributes) == 0 && (attributes & FILE_ATTRIBUTE_READONLY) &&
@@ -161,7 +161,7 @@ DWORD PreviewClearReadOnly(const char* path, bool folders) {
   return attributes;
 }
 
-DWORD PreviewFileAttributes(const char* path) {
+DWORD WINAPI PreviewFileAttributes(const char* path) {
   DWORD attributes = 0;
   const DWORD error = AttributesNow(path, ByteString(path), attributes);
   if (error) SetLastError(error);
@@ -187,7 +187,7 @@ DWORD DeleteFileError(const char* path) {
   return 0;
 }
 
-BOOL PreviewDeleteFile(const char* path) { return Answer(DeleteFileError(path)); }
+BOOL WINAPI PreviewDeleteFile(const char* path) { return Answer(DeleteFileError(path)); }
 
 DWORD RemoveDirectoryError(const char* path) {
   const ByteString name(path);
@@ -218,9 +218,9 @@ DWORD RemoveDirectoryError(const char* path) {
   return 0;
 }
 
-BOOL PreviewRemoveDirectory(const char* path) { return Answer(RemoveDirectoryError(path)); }
+BOOL WINAPI PreviewRemoveDirectory(const char* path) { return Answer(RemoveDirectoryError(path)); }
 
-BOOL PreviewCopyFile(const char* from, const char*) {
+BOOL WINAPI PreviewCopyFile(const char* from, const char*) {
   return PreviewFileAttributes(from) != INVALID_FILE_ATTRIBUTES;
 }
 
@@ -246,7 +246,7 @@ DWORD MoveError(const char* ownPath, const char* tempDirectory) {
   return 0;
 }
 
-BOOL PreviewMoveUninstaller(const char* ownPath, const char* tempDirectory, char* newPath) {
+BOOL WINAPI PreviewMoveUninstaller(const char* ownPath, const char* tempDirectory, char* newPath) {
   uint32_t length = 0;
   for (; tempDirectory[length] && length < kTempNameBufferSize - 13; ++length) {
     newPath[length] = tempDirectory[length];
@@ -255,7 +255,8 @@ BOOL PreviewMoveUninstaller(const char* ownPath, const char* tempDirectory, char
   return Answer(MoveError(ownPath, tempDirectory));
 }
 
-LONG PreviewReadCount(HKEY counts, const char* name, DWORD* type, DWORD* count, DWORD* size) {
+LONG WINAPI PreviewReadCount(HKEY counts, const char* name, DWORD* type, DWORD* count,
+                             DWORD* size) {
   const ByteString value(name);
   const uint32_t* deleted = Find(CountDeleted, value);
   if (deleted && *deleted) return ERROR_FILE_NOT_FOUND;
@@ -268,7 +269,7 @@ LONG PreviewReadCount(HKEY counts, const char* name, DWORD* type, DWORD* count, 
   return SystemChanges.readCount(counts, name, type, count, size);
 }
 
-LONG PreviewWriteCount(HKEY counts, const char* name, DWORD count) {
+LONG WINAPI PreviewWriteCount(HKEY counts, const char* name, DWORD count) {
   DWORD type = REG_NONE;
   DWORD now = 0;
   DWORD size = sizeof now;
@@ -283,7 +284,7 @@ LONG PreviewWriteCount(HKEY counts, const char* name, DWORD count) {
   return ERROR_SUCCESS;
 }
 
-LONG PreviewDeleteCount(HKEY counts, const char* name) {
+LONG WINAPI PreviewDeleteCount(HKEY counts, const char* name) {
   DWORD type = REG_NONE;
   DWORD now = 0;
   DWORD size = sizeof now;
@@ -293,8 +294,8 @@ LONG PreviewDeleteCount(HKEY counts, const char* name) {
   return ERROR_SUCCESS;
 }
 
-LONG PreviewOpenKey(HKEY parent, const PointerList* path, const char* name, REGSAM access,
-                    HKEY* result) {
+LONG WINAPI PreviewOpenKey(HKEY parent, const PointerList* path, const char* name, REGSAM access,
+                           HKEY* result) {
   ByteString key;
   if (KeyGoneAt(path, key)) return ERROR_FILE_NOT_FOUND;
   return RegistryOpenKey(parent, name, 0, access, result);
@@ -315,8 +316,8 @@ Enumeration Enumerated;
 
 // The entries at index on, passing over those the preview removed. The first one left is noted
 // for the line that says why a key stays.
-LONG PreviewEnumEntry(HKEY key, const PointerList* path, bool values, DWORD index, char* name,
-                      DWORD* size) {
+LONG WINAPI PreviewEnumEntry(HKEY key, const PointerList* path, bool values, DWORD index,
+                             char* name, DWORD* size) {
   if (!path) return SystemChanges.enumEntry(key, path, values, index, name, size);
   ByteString keyPath;
   JoinPath(*path, keyPath);
@@ -352,7 +353,7 @@ LONG PreviewEnumEntry(HKEY key, const PointerList* path, bool values, DWORD inde
   }
 }
 
-LONG PreviewDeleteValue(HKEY key, const PointerList* path, const char* name) {
+LONG WINAPI PreviewDeleteValue(HKEY key, const PointerList* path, const char* name) {
   ByteString value;
   const bool keyGone = KeyGoneAt(path, value);
   value.AppendByte(0).Append(name);
@@ -365,7 +366,7 @@ LONG PreviewDeleteValue(HKEY key, const PointerList* path, const char* name) {
 
 // The deletion needs the right to delete the key; the NT family deletes only a key without
 // subkeys, Windows 95, 98 and ME delete it with everything below.
-LONG PreviewDeleteKey(HKEY parent, const PointerList* path, const char* name) {
+LONG WINAPI PreviewDeleteKey(HKEY parent, const PointerList* path, const char* name) {
   ByteString keyPath;
   if (KeyGoneAt(path, keyPath)) return ERROR_FILE_NOT_FOUND;
   HKEY key = nullptr;
@@ -383,7 +384,7 @@ LONG PreviewDeleteKey(HKEY parent, const PointerList* path, const char* name) {
 
 // The delayed move adds to the system's list of renames, a value that only a program with the
 // right to set it may write. Windows 95, 98 and ME have no delayed move.
-BOOL PreviewScheduleAtRestart(const char*) {
+BOOL WINAPI PreviewScheduleAtRestart(const char*) {
   if (!IsNtFamily()) return Answer(ERROR_CALL_NOT_IMPLEMENTED);
   HKEY key = nullptr;
   const LONG opened =
@@ -395,7 +396,7 @@ BOOL PreviewScheduleAtRestart(const char*) {
 }
 
 // wininit.ini is replaced whole: where it exists, it must open for writing.
-int PreviewWriteWininit(const ByteString&, const char* path) {
+int WINAPI PreviewWriteWininit(const ByteString&, const char* path) {
   return Opens(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, 0) ||
                  GetLastError() == ERROR_FILE_NOT_FOUND
              ? FileWrittenWhole
@@ -404,7 +405,7 @@ int PreviewWriteWininit(const ByteString&, const char* path) {
 
 // Whether the file is of the kind its unregistration can load or start: a Win32 image, and for
 // a type library also a stand-alone one. Nothing of it is loaded or run.
-bool PreviewUnregisterComServer(const char* path) {
+bool WINAPI PreviewUnregisterComServer(const char* path) {
   const ByteString server(path);
   const ComServerKind serverKind = ComServerKindOf(server);
   if (serverKind == NoComServer) return false;
@@ -425,7 +426,7 @@ bool PreviewUnregisterComServer(const char* path) {
 }
 
 // A preview runs no program: the pre-uninstall command is taken to let the uninstallation go on.
-int PreviewRunAndWait(char*, unsigned long*, bool* ended) {
+int WINAPI PreviewRunAndWait(char*, unsigned long*, bool* ended) {
   if (ended) *ended = false;
   return 1;
 }

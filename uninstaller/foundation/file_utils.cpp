@@ -155,7 +155,7 @@ bool IsFullPath(const ByteString& path) {
   return afterShare > afterServer + 1 && path.IsValidIndex(afterShare + 1);
 }
 
-DWORD ClearReadOnly(const char* path, bool folders) {
+DWORD WINAPI ClearReadOnly(const char* path, bool folders) {
   const DWORD attributes = GetFileAttributesA(path);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
       (folders || !(attributes & FILE_ATTRIBUTE_DIRECTORY))) {

@@ -76,4 +76,4 @@ bool IsNtFamily();
 // Clears FILE_ATTRIBUTE_READONLY of a file, and with folders also of a directory, keeping its
 // other attributes. Returns the attributes as they were (INVALID_FILE_ATTRIBUTES when they
 // cannot be read).
-DWORD ClearReadOnly(const char* path, bool folders);
+DWORD WINAPI ClearReadOnly(const char* path, bool folders);
