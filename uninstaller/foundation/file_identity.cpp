@@ -26,16 +26,17 @@ void ExpandShortNames(ByteString& path) {
   if (root == 0) return;
   ByteString expanded;
   expanded.AssignBytes(path.Data(), root);
-  ByteString part;
   uint32_t start = root;
   bool found = true;
   while (start < path.Length()) {
     int32_t end = path.FindByte('\\', start);
     if (end < 0) end = static_cast<int32_t>(path.Length());
-    part.AssignBytes(path.Data() + start, static_cast<uint32_t>(end) - start);
+    // The part up to the next backslash (none between two of them), looked up when it may be
+    // a short name.
     const uint32_t at = expanded.Length();
-    expanded.Append(part);
-    if (found && part.FindByte('~', 0) >= 0) {
+    const uint32_t count = static_cast<uint32_t>(end) - start;
+    if (count != 0) expanded.AppendText(reinterpret_cast<const char*>(path.Data()) + start, count);
+    if (found && expanded.FindByte('~', at) >= 0) {
       WIN32_FIND_DATAA data;
       const HANDLE search = FindFirstFileA(expanded.CStr(), &data);
       found = search != INVALID_HANDLE_VALUE;
