@@ -195,18 +195,19 @@ DWORD RemoveDirectoryError(const char* path) {
   if (const DWORD error = AttributesNow(path, name, attributes)) return error;
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_DIRECTORY;
   if (attributes & FILE_ATTRIBUTE_READONLY) return ERROR_ACCESS_DENIED;
-  // Empty once what the preview removed is gone: the first entry left keeps the folder.
-  ByteString pattern(name);
-  pattern.Append("\\*");
+  // Empty once what the preview removed is gone: the first entry left keeps the folder. The
+  // pattern's "*" gives way to each entry's name.
+  ByteString inside(name);
+  inside.Append("\\*");
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(pattern.CStr(), &found);
+  HANDLE search = FindFirstFileA(inside.CStr(), &found);
   bool holds = false;
   if (search != INVALID_HANDLE_VALUE) {
     do {
       const char* entry = found.cFileName;
       if (entry[0] == '.' && (entry[1] == 0 || (entry[1] == '.' && entry[2] == 0))) continue;
-      ByteString inside(name);
-      inside.AppendByte('\\').Append(entry);
+      inside.SetLength(name.Length() + 1);
+      inside.Append(entry);
       holds = !PathGone(inside);
       if (holds) LogNote("holds ", entry, true);
     } while (!holds && FindNextFileA(search, &found));
