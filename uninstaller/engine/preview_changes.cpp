@@ -414,13 +414,14 @@ bool WINAPI PreviewUnregisterComServer(const char* path) {
   if (serverKind == ComServerProgram && server.Length() + 15 >= 260) return false;
   ByteString head;
   if (head.ReadFromFile(path, 0, 64) != FileReadWhole) return false;
-  const ByteString& kind = head.Substring(0, 4);
-  if (kind.Equals("MSFT", true) || kind.Equals("SLTG", true)) {
+  const uint8_t* bytes = head.Data();
+  if (head.Length() >= 4 && (memcmp(bytes, "MSFT", 4) == 0 || memcmp(bytes, "SLTG", 4) == 0)) {
     return serverKind == ComTypeLibrary;
   }
-  if (head.ByteAt(0) != 'M' || head.ByteAt(1) != 'Z') return false;
-  const int32_t at = head.ByteAt(0x3C) | head.ByteAt(0x3D) << 8 | head.ByteAt(0x3E) << 16 |
-                     head.ByteAt(0x3F) << 24;
+  // An image: "MZ", and the offset of its signature in the last four of the first 64 bytes.
+  if (head.Length() < 64 || bytes[0] != 'M' || bytes[1] != 'Z') return false;
+  int32_t at = 0;
+  memcpy(&at, bytes + 0x3C, sizeof at);
   ByteString signature;
   return at > 0 && signature.ReadFromFile(path, static_cast<uint32_t>(at), 4) == FileReadWhole &&
          signature.ReadBE32(0) == 0x50450000;  // "PE" and two NULs
