@@ -13,8 +13,8 @@ void ReadCommandLine(const char* typed, CommandLineOptions& options) {
   if (FindLogOption(typed, options.logPath, logStart, logEnd)) {
     commandLine.Erase(logStart, logEnd - logStart);
   }
-  commandLine.ToUpper();
-  options.silent = commandLine.FindText(kSilentOption + 1, 0, true) >= 0;
-  options.noRemoveSelf = commandLine.FindText(kNoRemoveOption + 1, 0, true) >= 0;
-  options.preview = commandLine.FindText(kPreviewOption + 1, 0, true) >= 0;
+  // In any letter case, as in the command line upper-cased.
+  options.silent = commandLine.FindText(kSilentOption + 1, 0, false) >= 0;
+  options.noRemoveSelf = commandLine.FindText(kNoRemoveOption + 1, 0, false) >= 0;
+  options.preview = commandLine.FindText(kPreviewOption + 1, 0, false) >= 0;
 }

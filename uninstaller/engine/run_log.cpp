@@ -61,9 +61,9 @@ uint32_t ArgumentsStart(const char* commandLine) {
 }  // namespace
 
 bool FindLogOption(const char* commandLine, ByteString& path, uint32_t& logStart, uint32_t& logEnd) {
-  ByteString upper(commandLine);
-  upper.ToUpper();
-  const int32_t found = upper.FindText("/LOG=", ArgumentsStart(commandLine), true);
+  // Searched for in any letter case, as in the command line upper-cased.
+  const int32_t found =
+      ByteString(commandLine).FindText("/LOG=", ArgumentsStart(commandLine), false);
   if (found < 0) return false;
   uint32_t begin = static_cast<uint32_t>(found) + 5;
   uint32_t end = begin;
