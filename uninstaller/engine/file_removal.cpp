@@ -128,9 +128,8 @@ void MoveOutOfTheWay(RunState& run) {
   ByteString ownDirectory(run.ownPath);
   const int32_t backslash = ownDirectory.FindLastByte('\\');
   if (backslash >= 0) ownDirectory.SetLength(static_cast<uint32_t>(backslash));
-  windows.ToUpper();
-  ownDirectory.ToUpper();
-  if (!ownDirectory.Equals(windows, true)) {
+  // The two compare in any letter case.
+  if (!ownDirectory.Equals(windows, false)) {
     char tempDirectory[kPathBufferSize + 1];
     char tempName[kPathBufferSize + 1];  // written by a move that succeeds
     const DWORD tempLength = GetTempPathA(kPathBufferSize, tempDirectory);
