@@ -14,9 +14,10 @@
 
 namespace {
 
-// "what: target (copy backup)".
+// "Backup what: target (copy backup)".
 void LogBackup(const char* what, const BackupLine& backup) {
   if (!RunLogActive()) return;
+  LogText("Backup ");
   LogText(what);
   LogText(": ");
   LogBytes(backup.targetPath);
@@ -37,14 +38,14 @@ void KeepCopy(const BackupLine& backup) {
 void DeleteCopy(BackupLine& backup, const char* deleted) {
   if (!RunChanges->deleteFile(backup.backupPath.CStr())) {
     deleted = LOG_NOTED
-        "Backup copy could not be " PREVIEW_WORDS("deleted", "deleted, it would stay");
+        "copy could not be " PREVIEW_WORDS("deleted", "deleted, it would stay");
   }
   if (deleted) LogBackup(deleted, backup);
 }
 
 void RestoreBackup(BackupLine& backup) {
   if (!IsFullPath(backup.backupPath) || !IsFullPath(backup.targetPath)) {
-    LogBackup("Backup line skipped, not full paths", backup);
+    LogBackup("line skipped, not full paths", backup);
     return;
   }
   const char* target = backup.targetPath.CStr();
@@ -53,16 +54,16 @@ void RestoreBackup(BackupLine& backup) {
                             backup.timeLow)) {
     case TargetRestorable:
       keepCopy = !RunChanges->copyFile(backup.backupPath.CStr(), target);
-      LogBackup(keepCopy ? "Backup could not be put back, its copy kept" : "Backup put back",
+      LogBackup(keepCopy ? "could not be put back, its copy kept" : "put back",
                 backup);
       break;
     case TargetChanged:
-      LogBackup("Backup not put back, the target changed since the installation", backup);
+      LogBackup("not put back, the target changed since the installation", backup);
       break;
     case TargetUnreadable:
       // The target may still be the installed file, held by a running program.
       keepCopy = true;
-      LogBackup("Backup not put back, the target could not be read; its copy kept", backup);
+      LogBackup("not put back, the target could not be read; its copy kept", backup);
       break;
   }
   if (keepCopy) {
@@ -74,7 +75,7 @@ void RestoreBackup(BackupLine& backup) {
 
 // Nobody said whether the originals go back: each stays where it is, target and copy alike.
 void LeaveBackup(BackupLine& backup) {
-  LogBackup("Backup not put back, the question was not answered; its copy kept", backup);
+  LogBackup("not put back, the question was not answered; its copy kept", backup);
   KeepCopy(backup);
 }
 
@@ -118,10 +119,9 @@ void RunBackupPass(const RunState& run) {
         RestoreBackup(backup);
       } else if (!IsFullPath(backup.backupPath)) {
         // Without the answer Yes only the copy is acted on: it must have a full path.
-        LogText("Backup");
-        LogBackup(kLineSkipped, backup);
+        LogBackup(kLineSkipped + 1, backup);  // "line ...", after the word "Backup "
       } else if (answer == IDNO) {
-        DeleteCopy(backup, "Backup " PREVIEW_WORDS("", "would be ") "discarded");
+        DeleteCopy(backup, PREVIEW_WORDS("", "would be ") "discarded");
       } else {
         LeaveBackup(backup);
       }

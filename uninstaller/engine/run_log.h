@@ -22,7 +22,7 @@ void LogLine(const char* first, const char* second = nullptr, const char* third 
 void LogItem(const char* what, const ByteString& item);
 // "kind line skipped, not a full path: line", for a line of the section of that kind ("File")
 // that names no full path: the passes leave it alone. kLineSkipped holds the words after the
-// kind.
+// kind, from the blank before "line" on.
 extern const char kLineSkipped[];
 void LogSkippedLine(const char* kind, const ByteString& line);
 // Pieces of a line that is ended by LogEndLine.
