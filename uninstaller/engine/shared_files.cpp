@@ -33,10 +33,17 @@ struct SharedFilePass {
   ByteString current;    // the current line's path, one buffer for every line
   ByteString identity;   // its identity
 
+  // "Shared what: item", a line of this pass.
+  static void Log(const char* what, const ByteString& item) {
+    LogText("Shared ");
+    LogItem(what, item);
+  }
+
   void WriteCount(ByteString& path, DWORD count, const char* why) {
     RunChanges->writeCount(counts.Get(), path.CStr(), count);
     if (!RunLogActive()) return;
-    LogText(LOG_NOTED "Shared file " PREVIEW_WORDS("kept", "would stay"));
+    LogText("Shared ");
+    LogText(LOG_NOTED "file " PREVIEW_WORDS("kept", "would stay"));
     LogText(why);
     LogText(", count " PREVIEW_WORDS("now", "would become") " ");
     LogNumber(count);
@@ -45,10 +52,11 @@ struct SharedFilePass {
     LogEndLine();
   }
 
-  // The file stays, and so does its count as it was; it is listed with the files not removed.
+  // The file stays, and so does its count as it was; it is listed with the files not removed,
+  // and logged with why, a line's words after "Shared ".
   void Keep(ByteString& path, const char* why) {
     FilesNotRemoved.AppendLine(path);
-    LogItem(why, path);
+    Log(why, path);
   }
 
   // The count goes only once the file has: a file that stays keeps the count it had. True
@@ -57,25 +65,25 @@ struct SharedFilePass {
     if (RunChanges->fileAttributes(path.CStr()) == INVALID_FILE_ATTRIBUTES &&
         IsGoneError(GetLastError())) {
       RunChanges->deleteCount(counts.Get(), path.CStr());
-      LogItem("Shared file missing, its count " PREVIEW_WORDS("", "would be ") "removed", path);
+      Log("file missing, its count " PREVIEW_WORDS("", "would be ") "removed", path);
       return true;
     }
     if (comServer) {
       if (!RunChanges->unregisterComServer(path.CStr())) {
-        Keep(path, LOG_NOTED "Shared COM server could not be unregistered, its file and count "
+        Keep(path, LOG_NOTED "COM server could not be unregistered, its file and count "
                        PREVIEW_WORDS("kept", "would stay"));
         return false;
       }
-      LogItem("Shared COM server " PREVIEW_WORDS("", "would be ") "unregistered", path);
+      Log("COM server " PREVIEW_WORDS("", "would be ") "unregistered", path);
     }
     RunChanges->clearReadOnly(path.CStr(), false);
     if (!RunChanges->deleteFile(path.CStr())) {
-      Keep(path, LOG_NOTED "Shared file could not be removed, "
+      Keep(path, LOG_NOTED "file could not be removed, "
                      PREVIEW_WORDS("its count kept", "it and its count would stay"));
       return false;
     }
     RunChanges->deleteCount(counts.Get(), path.CStr());
-    LogItem(LOG_NOTED "Shared file " PREVIEW_WORDS("", "would be ") "removed", path);
+    Log(LOG_NOTED "file " PREVIEW_WORDS("", "would be ") "removed", path);
     return true;
   }
 
@@ -141,7 +149,7 @@ struct SharedFilePass {
     ReadSharedLine(line, current, comServer);
     if (!IsFullPath(current)) return;
     KeepFile(current, KeptSharedFile);
-    Keep(current, LOG_NOTED "Shared file " PREVIEW_WORDS("kept", "would stay")
+    Keep(current, LOG_NOTED "file " PREVIEW_WORDS("kept", "would stay")
                       ", its count cannot be lowered");
   }
 
@@ -159,9 +167,8 @@ struct SharedFilePass {
     FileIdentity(current, identity);
     if (!ReadCount(current, count)) {
       // Not a count this pass wrote or can lower: the file and the value stay as they are.
-      LogItem("Shared file " PREVIEW_WORDS("", "would be ")
-              "left alone, its count is no 4-byte number",
-              current);
+      Log("file " PREVIEW_WORDS("", "would be ") "left alone, its count is no 4-byte number",
+          current);
     } else if (count >= 2) {
       WriteCount(current, count - 1, " for its other users");
     } else if (FindKept(identity) == KeptBackupTarget) {
