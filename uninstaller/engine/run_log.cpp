@@ -160,11 +160,6 @@ void LogItem(const char* what, const ByteString& item) {
 
 const char kLineSkipped[] = " line " PREVIEW_WORDS("", "would be ") "skipped, not a full path";
 
-void LogSkippedLine(const char* kind, const ByteString& line) {
-  LogText(kind);
-  LogItem(kLineSkipped, line);
-}
-
 void CloseRunLog() {
   if (!File.IsOpen()) return;
   Flush();

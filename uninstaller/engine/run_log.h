@@ -20,11 +20,10 @@ bool RunLogActive();
 void LogLine(const char* first, const char* second = nullptr, const char* third = nullptr);
 // "what: item" with the item's bytes up to its first NUL, as recorded.
 void LogItem(const char* what, const ByteString& item);
-// "kind line skipped, not a full path: line", for a line of the section of that kind ("File")
-// that names no full path: the passes leave it alone. kLineSkipped holds the words after the
-// kind, from the blank before "line" on.
+// The words of "kind line skipped, not a full path: line" after the kind ("File"), from the
+// blank before "line" on: a line of the section of that kind that names no full path, which
+// the passes leave alone.
 extern const char kLineSkipped[];
-void LogSkippedLine(const char* kind, const ByteString& line);
 // Pieces of a line that is ended by LogEndLine.
 void LogText(const char* text);
 void LogBytes(const ByteString& bytes);

@@ -159,7 +159,8 @@ struct SharedFilePass {
     // An empty line or one that is no full path names no file of the installation: its value
     // would be the key's default value, its file one in the current directory.
     if (!IsFullPath(current)) {
-      LogSkippedLine("Shared file", line);
+      LogText("Shared file");
+      LogItem(kLineSkipped, line);
       return;
     }
     DWORD count = 0;
