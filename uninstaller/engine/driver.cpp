@@ -55,7 +55,7 @@ void LogHeader(const RunState& run, const ByteString& logPath) {
   if (run.preview) LogText(kPreviewOption);
   if (run.silent) LogText(kSilentOption);
   if (run.noRemoveSelf) LogText(kNoRemoveOption);
-  LogText(" /LOG=");
+  LogText(kLogOption);
   LogBytes(logPath);
   LogEndLine();
 }

@@ -60,10 +60,12 @@ uint32_t ArgumentsStart(const char* commandLine) {
 
 }  // namespace
 
+const char kLogOption[] = " /LOG=";
+
 bool FindLogOption(const char* commandLine, ByteString& path, uint32_t& logStart, uint32_t& logEnd) {
   // Searched for in any letter case, as in the command line upper-cased.
   const int32_t found =
-      ByteString(commandLine).FindText("/LOG=", ArgumentsStart(commandLine), false);
+      ByteString(commandLine).FindText(kLogOption + 1, ArgumentsStart(commandLine), false);
   if (found < 0) return false;
   uint32_t begin = static_cast<uint32_t>(found) + 5;
   uint32_t end = begin;

@@ -11,6 +11,8 @@
 // command line as typed; false when there is none. logStart and logEnd mark where the option
 // stands, so that the other options are not looked for inside its path.
 bool FindLogOption(const char* commandLine, ByteString& path, uint32_t& logStart, uint32_t& logEnd);
+// " /LOG=", after a blank as the log's first line lists it.
+extern const char kLogOption[];
 
 // Creates or replaces the file; false (and no log) when it cannot be created.
 bool OpenRunLog(const char* path);
