@@ -44,7 +44,7 @@ void InitDialog(HWND dialog) {
 }  // namespace
 
 void BuildDetailsText(ByteString& text) {
-  text.Assign("");
+  text.SetLength(0);
   AppendGroup(text, 5, FilesNotRemoved);
   AppendGroup(text, 6, DirectoriesNotRemoved);
   AppendGroup(text, 7, KeysNotRemoved);

@@ -132,7 +132,7 @@ void LogEndLine() {
     Put(")", 1);
   }
   NoteWanted = false;
-  Note.Assign(static_cast<const char*>(nullptr));
+  Note.SetLength(0);
   Put("\r\n", 2);
 }
 
