@@ -44,6 +44,10 @@ bool InitFilePath(ByteString& out) {
   return true;
 }
 
+// The start of the line for a deletion at restart that is scheduled, before how.
+const char kScheduled[] =
+    PREVIEW_WORDS("Deletion at restart scheduled", "Would be deleted at restart,");
+
 // Logs that the path's deletion could not be scheduled, and why (", no short path"); false.
 bool NotScheduled(const char* why, const ByteString& path) {
   LogText("Deletion at restart could not be scheduled");
@@ -56,9 +60,8 @@ bool WininitWritten(int written, const ByteString& path) {
   if (written != FileWrittenWhole) {
     return NotScheduled(", wininit.ini " PREVIEW_WORDS("not", "could not be") " written", path);
   }
-  LogItem(PREVIEW_WORDS("Deletion at restart scheduled in", "Would be deleted at restart, by")
-          " wininit.ini",
-          path);
+  LogText(kScheduled);
+  LogItem(PREVIEW_WORDS(" in", " by") " wininit.ini", path);
   return true;
 }
 
@@ -191,9 +194,8 @@ bool WininitEdit::Write() {
 bool Schedule(const ByteString& path, WininitEdit& edit, bool listed) {
   ByteString file(path);
   if (RunChanges->scheduleAtRestart(file.CStr())) {
-    LogItem(PREVIEW_WORDS("Deletion at restart scheduled",
-                          "Would be deleted at restart,") " by delayed move",
-            path);
+    LogText(kScheduled);
+    LogItem(" by delayed move", path);
     return true;
   }
   if (IsNtFamily()) {
