@@ -74,20 +74,21 @@ void LogEnd(int exitCode, bool passesDone, bool restartNeeded) {
   if (!RunLogActive()) return;
   LogText("End: ");
   if (passesDone) {
-    // Each list's count of lines, and the words after it.
+    // Each list's count of lines, what it counts, "not removed" and what follows.
     static const struct {
       const ByteString* list;
-      const char* words;
+      const char* what;
+      const char* after;
     } kCounts[] = {
-        {&FilesNotRemoved, " files " PREVIEW_WORDS("not", "would not be") " removed, "},
-        {&DirectoriesNotRemoved, " folders " PREVIEW_WORDS("not", "would not be") " removed, "},
-        {&KeysNotRemoved, " keys " PREVIEW_WORDS("not removed; restart",
-                                                 "would not be removed; restart would be")
-                              " needed: "},
+        {&FilesNotRemoved, " files", ", "},
+        {&DirectoriesNotRemoved, " folders", ", "},
+        {&KeysNotRemoved, " keys", "; restart " PREVIEW_WORDS("", "would be ") "needed: "},
     };
     for (const auto& count : kCounts) {
       LogNumber(LineCount(*count.list));
-      LogText(count.words);
+      LogText(count.what);
+      LogText(" " PREVIEW_WORDS("not", "would not be") " removed");
+      LogText(count.after);
     }
     LogText(restartNeeded ? "yes; " : "no; ");
   }
