@@ -213,20 +213,20 @@ int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone, bool& r
     if (RunLogActive()) {
       LogItem("Pre-uninstall " PREVIEW_WORDS("command", "command that would run"),
               names.preUninstallCommand);
+      const char* const kVetoed = "; the uninstallation is vetoed";
+      const char* const kGoesOn = "; the uninstallation goes on";
+      LogText("Pre-uninstall command ");
       if (run.preview) {
-        LogLine("Pre-uninstall command ",
-                "not run: a preview runs no program, and goes on as if the command let the "
+        LogLine("not run: a preview runs no program, and goes on as if the command let the "
                 "uninstallation go on");
       } else if (verdict < 0) {
-        LogLine("Pre-uninstall command ", "could not be started; the uninstallation goes on");
+        LogLine("could not be started", kGoesOn);
       } else if (!ended) {
-        LogLine("Pre-uninstall command ",
-                "still running, a quit message ended the wait; the uninstallation is vetoed");
+        LogLine("still running, a quit message ended the wait", kVetoed);
       } else {
-        LogText("Pre-uninstall command ");
         LogText("ended with exit code ");
         LogNumber(exitCode);
-        LogLine(verdict == 0 ? "; the uninstallation is vetoed" : "; the uninstallation goes on");
+        LogLine(verdict == 0 ? kVetoed : kGoesOn);
       }
     }
     if (verdict == 0) return 0;
