@@ -39,18 +39,18 @@ bool RunRegistryCheck(const RunState& run) {
   if (section.length == 0) {
     outcome = "nothing recorded";
   } else if (!RegistrySectionIsSound(section)) {
-    outcome = "the Registry section is damaged; the uninstallation "
-              PREVIEW_WORDS("ends", "would end");
+    outcome = "the Registry section is damaged";
     refusal = kCorruptInformation;
     style = MB_ICONERROR;
   } else if (!IsNtFamily()) {
     outcome = "not needed on this system";
   } else if (!RemovalWouldHaveAccess(section)) {
-    outcome = "access to a recorded key is denied; the uninstallation "
-              PREVIEW_WORDS("ends", "would end");
+    outcome = "access to a recorded key is denied";
     refusal = MessageText(2);
   }
-  LogLine("Registry check: ", outcome);
+  // A refusal ends the uninstallation.
+  LogText("Registry check: ");
+  LogLine(outcome, refusal ? "; the uninstallation " PREVIEW_WORDS("ends", "would end") : nullptr);
   if (refusal) {
     if (!run.silent) ShowMessage(run.window, refusal, style);
     return false;
