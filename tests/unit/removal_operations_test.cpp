@@ -13,6 +13,7 @@
 
 #include "engine/com_server.h"
 #include "engine/file_version.h"
+#include "engine/preview_changes.h"
 #include "engine/restart_deletion.h"
 #include "engine/run_log.h"
 #include "engine/shared_files.h"
@@ -525,6 +526,33 @@ TEST_F(ComServers, TypeLibrariesAreUnregistered) {
   EXPECT_EQ(CurrentDirectory(), before);
   EXPECT_NE(RegOpenKeyExA(HKEY_CLASSES_ROOT, key, 0, KEY_READ, &opened), ERROR_SUCCESS)
       << "the type library is still registered";
+}
+
+// A preview loads and runs nothing: it reads the head of the file, as the unregistration would
+// take it.
+TEST_F(ComServers, PreviewTellsByTheFileWhetherTheUnregistrationCouldRun) {
+  // "MZ", the signature's offset (64) in the last four of the first 64 bytes, then signature.
+  const std::string image = "MZ" + std::string(58, '\0') + std::string("\x40\0\0\0", 4);
+  const struct {
+    std::string path;
+    bool ran;
+  } cases[] = {
+      {Copy(ComLibraryPath(), "lib.dll"), true},
+      {Copy(ComTypesPath(), "types.tlb"), true},
+      {Copy(ComTypesPath(), "types.dll"), false},  // a type library is no library
+      {dir_.Write("servers\\made.dll", image + std::string("PE\0\0", 4)), true},
+      {dir_.Write("servers\\other.dll", image + std::string("NE\0\0", 4)), false},
+      {dir_.Write("servers\\cut.dll", image.substr(0, 63)), false},
+      {dir_.Write("servers\\ms.tlb", "MS"), false},
+      {dir_.Write("servers\\text.dll", "not a library"), false},
+      {dir_.Path("servers\\missing.dll"), false},
+      {Copy(ComLibraryPath(), "README"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(PreviewChanges.unregisterComServer(c.path.c_str()), c.ran);
+  }
+  EXPECT_FALSE(PathExists(dir_.Path("servers\\lib.dll.log"))) << "the preview loaded a library";
 }
 
 TEST_F(ComServers, PathWithoutADotDoesNothing) {
