@@ -10,8 +10,9 @@
 // is two zero-initialised fields.
 #include <windows.h>
 
+#include "foundation/byte_string.h"
+#include "foundation/handle_owners.h"
 #include "host_callbacks.h"
-#include "plugin_text.h"
 
 namespace {
 
@@ -31,20 +32,19 @@ const int MaxReplacements = 1000;
 // Replaces every token ("<", the characters up to the next ">", and that ">") by the host's
 // value of it. The scan restarts at the beginning after each replacement, so tokens inside a
 // value are expanded in turn; a "<" with no ">" after it stays as it is.
-PluginText ExpandVariables(const char* text) {
-  PluginText result(text);
-  PluginText token;
+ByteString ExpandVariables(const char* text) {
+  ByteString result(text);
+  ByteString token;
   for (int replaced = 0; replaced < MaxReplacements; ++replaced) {
-    const int32_t open = result.Find("<", 0);
+    const int32_t open = result.FindByte('<', 0);
     if (open < 0) break;
-    const int32_t close = result.Find(">", open + 1);
+    const int32_t close = result.FindByte('>', open + 1);
     if (close < 0) break;
     const uint32_t tokenLength = close - open + 1;
-    token.AssignRange(result, open, tokenLength);
+    token.AssignBytes(result.Data() + open, tokenLength);
     result.Erase(open, tokenLength);
     // The host's text is valid only now: copied at once. A null answer inserts nothing.
-    const PluginText value(StoredHost->GetVariable(token.CStr()));
-    result.Insert(open, value);
+    result.InsertText(StoredHost->GetVariable(token.CStr()), open, 0);
   }
   return result;
 }
@@ -52,25 +52,25 @@ PluginText ExpandVariables(const char* text) {
 // Creates or opens the key below HKEY_CLASSES_ROOT, reports it, and writes data as a string
 // value (an empty name: the key's default value). A key that cannot be created is skipped
 // without a report; a failed write is ignored.
-void WriteClassesRootString(const char* subKey, const char* valueName, const PluginText& data) {
+void WriteClassesRootString(const char* subKey, const char* valueName, ByteString& data) {
   char noClass[] = "";
-  HKEY key;
+  HKEY created;
   DWORD disposition;
   if (RegCreateKeyExA(HKEY_CLASSES_ROOT, subKey, 0, noClass, REG_OPTION_NON_VOLATILE,
-                      KEY_READ | KEY_WRITE, nullptr, &key, &disposition) != ERROR_SUCCESS) {
+                      KEY_READ | KEY_WRITE, nullptr, &created, &disposition) != ERROR_SUCCESS) {
     return;
   }
+  const KeyOwner key(created);
   StoredHost->RecordRegistryKey(ClassesRootValue, subKey);
   // The size counts the terminating NUL, so empty data is a one-byte value.
-  RegSetValueExA(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.CStr()),
+  RegSetValueExA(key.Get(), valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.CStr()),
                  data.Length() + 1);
-  RegCloseKey(key);
 }
 
 // Each value is expanded just before its own key is written, so the host sees its queries and
 // the reports interleaved.
 void WriteExpandedInstallValue(const char* valueName, const char* variable) {
-  const PluginText value = ExpandVariables(variable);
+  ByteString value = ExpandVariables(variable);
   WriteClassesRootString(InstallKey, valueName, value);
 }
 
@@ -91,7 +91,7 @@ extern "C" INT WINAPI AdvancedEntry(HostCallbacks* host) {
 // Before any table was given there is no host to ask, and nothing happens.
 extern "C" INT WINAPI EntryPoint3(DWORD) {
   if (StoredHost && !UserIsAdministrator) {
-    const PluginText directory = ExpandVariables("<InstallDir2>");
+    ByteString directory = ExpandVariables("<InstallDir2>");
     StoredHost->SetVariable("<InstallDir>", directory.CStr());
   }
   return 1;
@@ -100,7 +100,8 @@ extern "C" INT WINAPI EntryPoint3(DWORD) {
 // For an administrator: registers the installed application under HKEY_CLASSES_ROOT.
 extern "C" INT WINAPI EntryPoint11(DWORD) {
   if (UserIsAdministrator) {
-    WriteClassesRootString(ApplicationKey, "", PluginText());
+    ByteString empty;
+    WriteClassesRootString(ApplicationKey, "", empty);
     WriteExpandedInstallValue("Directory", "<InstallDir>");
     WriteExpandedInstallValue("Version", "<AppVersion2>");
     WriteExpandedInstallValue("Uninstaller", "<UninstallerName>");

@@ -44,7 +44,8 @@ flags=(-std=c++17 -O1 -g -fsanitize=fuzzer-no-link,address,undefined
        -fno-sanitize-recover=undefined)
 # The uninstaller's readers, with the Win32 headers of the stand-in in front of the system's.
 uninstaller_sources=(
-  foundation/byte_string.cpp foundation/global_block.cpp foundation/pointer_list.cpp
+  foundation/byte_string.cpp foundation/byte_string_files.cpp foundation/global_block.cpp
+  foundation/pointer_list.cpp
   foundation/file_utils.cpp foundation/path_set.cpp
   info/uninstall_info.cpp info/section_lines.cpp info/message_table.cpp
   engine/registry_walk.cpp engine/registry_removal.cpp engine/removal_state.cpp

@@ -240,18 +240,16 @@ TEST(ByteString, ReadBigEndianNumbersNeedAllTheirBytes) {
   EXPECT_EQ(s.ReadBE32(static_cast<uint32_t>(-2)), -1);
 }
 
-TEST(ByteString, SubstringSharesOneResultAndOverrunYieldsWhole) {
+TEST(ByteString, ARangeOfItsOwnBytesTakesThePlaceOfTheWhole) {
+  // The form every caller uses to keep a part of a string, in the string itself or another.
   ByteString s("abcdef");
-  ByteString& first = s.Substring(2, 3);
-  EXPECT_EQ(Bytes(first), "cde");
-  ByteString& second = s.Substring(2, 100);
-  EXPECT_EQ(&first, &second);
-  EXPECT_EQ(Bytes(second), "abcdef");
-  EXPECT_EQ(s.Substring(6, 0).Length(), 0u);
-  EXPECT_EQ(Bytes(s.Substring(0, 6)), "abcdef");
-  EXPECT_EQ(Bytes(s.Substring(static_cast<uint32_t>(-1), 2)), "abcdef");  // no wrap-around
-  ByteString& shared = s.Substring(1, 4);
-  EXPECT_EQ(Bytes(shared.Substring(1, 2)), "cd");  // the shared result as receiver
+  ByteString other;
+  other.AssignBytes(s.Data() + 1, 4);
+  EXPECT_EQ(Bytes(other), "bcde");
+  s.AssignBytes(s.Data() + 2, 3);
+  EXPECT_EQ(Bytes(s), "cde");
+  s.AssignBytes(s.Data() + 3, 0);
+  EXPECT_EQ(s.Length(), 0u);
 }
 
 struct LineStep {

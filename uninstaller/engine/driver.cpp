@@ -29,7 +29,7 @@ const char kOutOfMemory[] = "Out of memory. Aborting.";
 int EndWithError(const RunState& run, const char* text) {
   LogLine("Start-up ended: ", text);
   if (!run.silent) ShowMessage(nullptr, text, MB_ICONERROR);
-  return 0;
+  return kEndedEarly;
 }
 
 // A message with its first "%s" replaced by the application name.
@@ -123,12 +123,12 @@ void CreateWindowForRun(RunState& run) {
 }
 
 int Finish(const RunState& run) {
-  if (run.silent) return 1;
+  if (run.silent) return kPassesDone;
   // Without a window nothing could post the quit message that ends the final loop: the run
   // offers the restart in a box of its own, as the window would, and ends.
   if (!run.window) {
     OfferRestart(nullptr);
-    return 1;
+    return kPassesDone;
   }
   HWND window = run.window;
   EnableWindow(GetDlgItem(window, kFinishButton), TRUE);
@@ -143,7 +143,7 @@ int Finish(const RunState& run) {
   if (EndRequested) {
     LogLine("Finish: ", "the window was closed while the passes ran; the run ends");
     OfferRestart(window);
-    return 1;
+    return kPassesDone;
   }
   return RunFinalLoop(window);
 }
@@ -194,7 +194,7 @@ int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone, bool& r
 
   if (AnotherRunIsActive(names.applicationName)) {
     LogLine("Start-up ended: ", "another run of this uninstallation is active");
-    return 0;
+    return kEndedEarly;
   }
 
   if (!run.silent) {
@@ -206,7 +206,7 @@ int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone, bool& r
     if (answer != IDYES) {
       LogLine("Start-up ended: ", answer == IDNO ? "the confirmation was answered No"
                                                  : "the confirmation was not answered");
-      return 0;
+      return kEndedEarly;
     }
   }
 
@@ -234,13 +234,13 @@ int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone, bool& r
         LogLine(verdict == 0 ? kVetoed : kGoesOn);
       }
     }
-    if (verdict == 0) return 0;
+    if (verdict == 0) return kEndedEarly;
   }
 
   if (!run.silent) CreateWindowForRun(run);
 
   SplitUninstallInfo(run.block, run.sections);
-  if (!RunRemovalPasses(run)) return 0;
+  if (!RunRemovalPasses(run)) return kEndedEarly;
   passesDone = true;
   restartNeeded = RestartNeeded;
   return Finish(run);
@@ -316,7 +316,7 @@ int RunUninstallation(HINSTANCE instance) {
   }
   // A preview's only outcome is its report: one that cannot be written ends it at once. A
   // run's log that cannot be written changes nothing in the run.
-  if (logPath.Length() != 0 && !OpenRunLog(logPath.CStr()) && run.preview) return 0;
+  if (logPath.Length() != 0 && !OpenRunLog(logPath.CStr()) && run.preview) return kEndedEarly;
 
   bool passesDone = false;
   bool restartNeeded = false;

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
-// Exit codes: 0 for every early end, 1 for a complete silent run, the quit message's value
-// (1) for a complete interactive run.
+#include "engine/exit_codes.h"
+
+// One uninstallation: an ExitCode.
 int RunUninstallation(HINSTANCE instance);

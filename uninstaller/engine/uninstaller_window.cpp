@@ -3,8 +3,9 @@
 #include <new>
 
 #include "engine/details_dialog.h"
-#include "engine/run_texts.h"
+#include "engine/exit_codes.h"
 #include "engine/restart_prompt.h"
+#include "engine/run_texts.h"
 #include "window/images.h"
 
 namespace {
@@ -15,7 +16,7 @@ const uint8_t kHiddenAtStart[] = {kRegistryCheckMarker, kSharedFilesMarker, kBac
                                   kDetailsText};
 const int kNameTextBuffer = 1024;
 
-// Offers the restart, then ends the driver's final loop with the exit code 1. Before the finish
+// Offers the restart, then ends the driver's final loop with the exit code kPassesDone. Before the finish
 // only the request is kept: a quit message now would end the question on the screen as if
 // answered, or be used up by the passes' message pumping.
 void EndRun(HWND window) {
@@ -24,7 +25,7 @@ void EndRun(HWND window) {
     return;
   }
   OfferRestart(window);
-  PostQuitMessage(1);
+  PostQuitMessage(kPassesDone);
 }
 
 }  // namespace

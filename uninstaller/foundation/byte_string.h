@@ -24,6 +24,20 @@ inline bool RangeFits(uint32_t start, uint32_t count, uint32_t length) {
   return count <= length && start <= length - count;
 }
 
+// What reading or writing a whole file gives: ByteString::ReadFromFile, ByteString::WriteToFile.
+enum FileReadResult {
+  FileReadWhole = 1,
+  FileReadShort = -1,       // fewer bytes read than asked for, or no memory for them
+  FileReadNothing = -2,     // an empty file, or an offset at or past its end
+  FileReadCannotOpen = -3,  // the string stays as it was
+};
+enum FileWriteResult {
+  FileWrittenWhole = 1,
+  FileWrittenShort = -2,
+  FileWriteCannotCreate = -3,
+  FileWriteNameTaken = -4,
+};
+
 class ByteString {
 public:
   // An empty string. Out of line: each string made at run time calls it rather than clearing
@@ -90,21 +104,17 @@ public:
   // Next CR LF-terminated line from *cursor into output; see byte_string.cpp.
   ByteString& ReadLine(int32_t* cursor, ByteString& output, bool binary) const;
 
-  // One shared result object, overwritten by every call: copy it at once.
-  // An overrunning range yields a copy of the whole string.
-  ByteString& Substring(uint32_t start, uint32_t count) const;
-
   // NUL-terminated view, valid until the next change of this string.
   char* CStr();
   void ToUpper();
 
   // Replaces the contents by the file's bytes from offset on, at most maxBytes of them (0: all):
   // a FileReadResult. Nothing to read leaves the string empty.
-  int ReadFromFile(const char* path, uint32_t offset, uint32_t maxBytes);
+  FileReadResult ReadFromFile(const char* path, uint32_t offset, uint32_t maxBytes);
   // Creates or replaces the file with the string's bytes: a FileWriteResult, FileWrittenWhole
   // when every byte was written, flushed and the file closed without an error. With CREATE_NEW
   // as the creation, a file that exists already is left as it is (FileWriteNameTaken).
-  int WriteToFile(const char* path, DWORD creation = CREATE_ALWAYS) const;
+  FileWriteResult WriteToFile(const char* path, DWORD creation = CREATE_ALWAYS) const;
 
 private:
   // Room for at least needed bytes in a block of the string's own, the bytes kept; false when
@@ -118,19 +128,6 @@ private:
   HGLOBAL block_;   // null until the string first needs one, and while it borrows
   uint8_t* data_;   // locked address of block_, the borrowed bytes, or null
   uint32_t capacity_;  // size of block_
-};
-
-enum FileReadResult {
-  FileReadWhole = 1,
-  FileReadShort = -1,       // fewer bytes read than asked for, or no memory for them
-  FileReadNothing = -2,     // an empty file, or an offset at or past its end
-  FileReadCannotOpen = -3,  // the string stays as it was
-};
-enum FileWriteResult {
-  FileWrittenWhole = 1,
-  FileWrittenShort = -2,
-  FileWriteCannotCreate = -3,
-  FileWriteNameTaken = -4,
 };
 
 // Case folding used by every comparison whose exact flag is false: a-z and the Latin-1 letters

@@ -29,7 +29,7 @@ void ReadBackupLine(const ByteString& line, BackupLine& out) {
       field.Assign(rest);
       continue;
     }
-    field.Assign(rest.Substring(0, static_cast<uint32_t>(tab)));
+    field.AssignBytes(rest.Data(), static_cast<uint32_t>(tab));
     rest.Erase(0, static_cast<uint32_t>(tab) + 1);
   }
   out.backupPath.Assign(fields[0]);

@@ -15,7 +15,6 @@ bool CopyRange(const ByteString& source, uint32_t start, uint32_t count, ByteStr
     out.Assign(static_cast<const char*>(nullptr));
     return false;
   }
-  // Straight from the source: a copy by Substring would stay in its shared result.
   out.AssignBytes(source.Data() ? source.Data() + start : nullptr, count);
   return true;
 }

@@ -83,7 +83,7 @@ bool ReadHyperlinkMarkup(const ByteString& markup, ByteString& displayText, Byte
   return true;
 }
 
-int32_t DialogTemplate::CreateControl(HINSTANCE instance, ControlTemplate& control) {
+WindowResult DialogTemplate::CreateControl(HINSTANCE instance, ControlTemplate& control) {
   if (control.type <= 0 || control.type >= kControlTypeCount) return WindowNotMade;
   const char* className =
       control.type == kRichEditControl ? RichEditClass() : kControlClasses[control.type];

@@ -99,12 +99,12 @@ bool DialogTemplate::OnNotify(WPARAM, LPARAM) { return false; }
 bool DialogTemplate::OnPaint(WPARAM, LPARAM) { return false; }
 bool DialogTemplate::OnTimer(WPARAM, LPARAM) { return false; }
 
-int32_t DialogTemplate::CreateAndShow(const ByteString& templateBlock, HWND parent,
-                                      HINSTANCE instance) {
+WindowResult DialogTemplate::CreateAndShow(const ByteString& templateBlock, HWND parent,
+                                           HINSTANCE instance) {
   // The window procedure serves this object from the first message of the creation on.
   CurrentWindow = this;
-  int32_t result = LoadTemplate(*this, templateBlock);
-  if (result < 0) return result;
+  const TemplateResult read = LoadTemplate(*this, templateBlock);
+  if (read != TemplateRead) return static_cast<WindowResult>(read);
   CreateWindows(instance, parent);
   if (!window) return WindowNotMade;
   SendMessageA(window, WM_INITDIALOG, 0, 0);
@@ -118,7 +118,7 @@ int32_t DialogTemplate::CreateAndShow(const ByteString& templateBlock, HWND pare
   return WindowMade;
 }
 
-int32_t DialogTemplate::CreateWindows(HINSTANCE instance, HWND parent) {
+WindowResult DialogTemplate::CreateWindows(HINSTANCE instance, HWND parent) {
   AdjustToFrameMetrics(width, height);
   PlaceWindow();
   if (style & WS_VISIBLE) {

@@ -64,17 +64,20 @@ struct ControlTemplate {
   HANDLE image;            // bitmap or icon, by the control's kind
 };
 
-// What making the window and its controls gives: CreateWindows, CreateControl and CreateAndShow.
-enum WindowResult {
-  WindowMade = 1,
-  WindowNotMade = -1,
-};
-
-// What reading a template gives: LoadTemplate, ParseTemplate and CreateAndShow.
+// What reading a template gives: LoadTemplate and ParseTemplate.
 enum TemplateResult {
   TemplateRead = 1,
   TemplateNotATemplate = -2,  // no signature, or too short for the window header
   TemplateNoMemory = -6,      // a control record cannot be allocated
+};
+
+// What making the window and its controls gives: CreateWindows and CreateControl made or not
+// made; CreateAndShow also the template's failure to read.
+enum WindowResult {
+  WindowMade = 1,
+  WindowNotMade = -1,
+  WindowNotATemplate = TemplateNotATemplate,
+  WindowNoMemory = TemplateNoMemory,
 };
 
 // Template window state flags.
@@ -122,13 +125,13 @@ public:
 
   // WindowMade when the window exists and is shown; LoadTemplate's TemplateResult when the
   // block is unreadable; WindowNotMade when there is no window afterwards.
-  int32_t CreateAndShow(const ByteString& templateBlock, HWND parent, HINSTANCE instance);
+  WindowResult CreateAndShow(const ByteString& templateBlock, HWND parent, HINSTANCE instance);
   // WindowMade, or WindowNotMade when the top-level window cannot be created.
-  int32_t CreateWindows(HINSTANCE instance, HWND parent);
+  WindowResult CreateWindows(HINSTANCE instance, HWND parent);
   // Stores the window's screen position in x and y.
   void PlaceWindow();
   // WindowMade when the control's window exists, WindowNotMade when it does not.
-  int32_t CreateControl(HINSTANCE instance, ControlTemplate& control);
+  WindowResult CreateControl(HINSTANCE instance, ControlTemplate& control);
 
   ControlTemplate* Control(int32_t index) const {
     return static_cast<ControlTemplate*>(controls.Get(index));

@@ -155,7 +155,7 @@ void SelectLanguageText(ByteString& text, int32_t languageId) {
     // A closing tag inside the opening one ("<LangID=1</LangID=1>>") leaves nothing between
     // them.
     const uint32_t count = static_cast<uint32_t>(end) > from ? static_cast<uint32_t>(end) - from : 0;
-    text.Assign(text.Substring(from, count));
+    text.AssignBytes(text.Data() + from, count);
     return;
   }
 }
@@ -179,7 +179,7 @@ void PrepareControl(ControlTemplate& control) {
   control.height = ScaleByDpi(control.height);
 }
 
-int32_t ParseTemplate(DialogTemplate& window, const ByteString& block) {
+TemplateResult ParseTemplate(DialogTemplate& window, const ByteString& block) {
   if (block.Length() < 3 || memcmp(block.Data(), kTemplateSignature, 3) != 0) {
     return TemplateNotATemplate;
   }
@@ -219,9 +219,9 @@ int32_t ParseTemplate(DialogTemplate& window, const ByteString& block) {
   return TemplateRead;
 }
 
-int32_t LoadTemplate(DialogTemplate& window, const ByteString& block) {
-  int32_t result = ParseTemplate(window, block);
-  if (result < 0) return result;
+TemplateResult LoadTemplate(DialogTemplate& window, const ByteString& block) {
+  const TemplateResult result = ParseTemplate(window, block);
+  if (result != TemplateRead) return result;
   int height = MulDiv(window.fontSize, DpiScale * 96 / 1000, 72);
   const int weight = (window.fontFlags & kBoldFont) ? FW_BOLD : FW_NORMAL;
   window.normalFont = MakeFont(window, height, weight, false);

@@ -17,7 +17,7 @@
 // one and whose colours are looked up among the controls on every repaint.
 using format::kMostTemplateControls;
 
-// Reads the block into the window object and makes its fonts: a TemplateResult.
-int32_t LoadTemplate(DialogTemplate& window, const ByteString& block);
+// Reads the block into the window object and makes its fonts.
+TemplateResult LoadTemplate(DialogTemplate& window, const ByteString& block);
 // LoadTemplate without the fonts.
-int32_t ParseTemplate(DialogTemplate& window, const ByteString& block);
+TemplateResult ParseTemplate(DialogTemplate& window, const ByteString& block);
