@@ -15,6 +15,18 @@ struct CommandLineOptions {
 extern const char kSilentOption[];
 extern const char kNoRemoveOption[];
 extern const char kPreviewOption[];
+extern const char kLogOption[];
+
+// Where the arguments start in the command line as typed: after the program's name, which may
+// be quoted.
+uint32_t ArgumentsStart(const char* commandLine);
+
+// The path given with "/LOG=" in the command line as typed (quoted when it holds blanks),
+// looked for in commandLine, the same text, from argumentsStart on; false when there is none.
+// logStart and logEnd mark where the option stands, so that the other options are not looked
+// for inside its path.
+bool FindLogOption(const char* typed, const ByteString& commandLine, uint32_t argumentsStart,
+                   ByteString& path, uint32_t& logStart, uint32_t& logEnd);
 
 // Reads the options from the command line as typed (the program's name first), in any letter
 // case. "/SILENT" and "/NOREMOVE" are looked for anywhere in it, the program's name included, as

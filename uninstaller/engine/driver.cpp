@@ -91,20 +91,22 @@ void LogEnd(int exitCode, bool passesDone, bool restartNeeded) {
 }
 
 // The mutex is owned until the process ends; it is never released or closed. Its name is the
-// application's between a prefix and a suffix, made valid for the object namespace: a backslash
-// (the namespace's separator) becomes a slash, and an application name that would make the
-// whole name reach MAX_PATH characters is cut off before it does, never inside a double-byte
-// character. Every other name stays as it is.
+// application's between a prefix and a suffix, made one that the object namespace holds: cut
+// off where the whole would reach MAX_PATH characters, and each backslash (the namespace's
+// separator) made a slash, but not the second byte of a double-byte character. Every name that
+// could be created before stays as it was.
 bool AnotherRunIsActive(const ByteString& applicationName) {
-  const uint32_t kMostNameBytes = MAX_PATH - 1 - 5 - 6;  // less "vlrm_" and "_mutex"
+  const uint32_t kMostBytes = MAX_PATH - 1 - 6;  // before "_mutex"
   ByteString name("vlrm_");
-  for (uint32_t at = 0; at < applicationName.Length(); ++at) {
-    uint8_t c = applicationName.ByteAt(at);
-    const bool pair = IsDBCSLeadByte(c) && at + 1 < applicationName.Length();
-    if (at + (pair ? 2 : 1) > kMostNameBytes) break;
-    if (c == '\\') c = '/';
-    name.AppendByte(c);
-    if (pair) name.AppendByte(applicationName.ByteAt(++at));
+  name.Append(applicationName);
+  if (name.Length() > kMostBytes) name.SetLength(kMostBytes);
+  uint8_t* bytes = name.MutableData();
+  for (uint32_t at = 0; at < name.Length(); ++at) {
+    if (IsDBCSLeadByte(bytes[at])) {
+      ++at;
+    } else if (bytes[at] == '\\') {
+      bytes[at] = '/';
+    }
   }
   name.Append("_mutex");
   CreateMutexA(nullptr, TRUE, name.CStr());

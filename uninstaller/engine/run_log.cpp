@@ -43,44 +43,7 @@ void Put(const char* bytes, uint32_t count) {
 // The marks of PREVIEW_WORDS and LOG_NOTED.
 const char kRealWords = '\1', kPreviewWords = '\2', kWordsEnd = '\3', kNoted = '\4';
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 }  // namespace
-
-uint32_t ArgumentsStart(const char* commandLine) {
-  uint32_t at = 0;
-  if (commandLine[0] == '"') {
-    for (at = 1; commandLine[at] && commandLine[at] != '"'; ++at) {
-    }
-    if (commandLine[at] == '"') ++at;
-  } else {
-    while (commandLine[at] && !IsBlank(commandLine[at])) ++at;
-  }
-  return at;
-}
-
-const char kLogOption[] = " /LOG=";
-
-bool FindLogOption(const char* commandLine, ByteString& path, uint32_t& logStart, uint32_t& logEnd) {
-  // Searched for in any letter case, as in the command line upper-cased.
-  const int32_t found =
-      ByteString(commandLine).FindText(kLogOption + 1, ArgumentsStart(commandLine), false);
-  if (found < 0) return false;
-  uint32_t begin = static_cast<uint32_t>(found) + 5;
-  uint32_t end = begin;
-  if (commandLine[begin] == '"') {
-    ++begin;
-    end = begin;
-    while (commandLine[end] && commandLine[end] != '"') ++end;
-    logEnd = commandLine[end] == '"' ? end + 1 : end;
-  } else {
-    while (commandLine[end] && !IsBlank(commandLine[end])) ++end;
-    logEnd = end;
-  }
-  logStart = static_cast<uint32_t>(found);
-  path.AssignBytes(commandLine + begin, end - begin);
-  return end > begin;
-}
 
 bool OpenRunLog(const char* path) {
   File.Reset(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,

@@ -7,17 +7,6 @@
 
 #include "foundation/byte_string.h"
 
-// Where the arguments start in the command line as typed: after the program's name, which may
-// be quoted.
-uint32_t ArgumentsStart(const char* commandLine);
-
-// The path given with "/LOG=" in the arguments (quoted when it holds blanks), taken from the
-// command line as typed; false when there is none. logStart and logEnd mark where the option
-// stands, so that the other options are not looked for inside its path.
-bool FindLogOption(const char* commandLine, ByteString& path, uint32_t& logStart, uint32_t& logEnd);
-// " /LOG=", after a blank as the log's first line lists it.
-extern const char kLogOption[];
-
 // Creates or replaces the file; false (and no log) when it cannot be created.
 bool OpenRunLog(const char* path);
 bool RunLogActive();

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   ByteString path;
   uint32_t logStart = 0, logEnd = 0;
-  if (FindLogOption(typed.c_str(), path, logStart, logEnd)) {
+  if (FindLogOption(typed.c_str(), ByteString(typed.c_str()), ArgumentsStart(typed.c_str()), path,
+                    logStart, logEnd)) {
     Require(logStart + 5 <= logEnd && logEnd <= typed.size());
     Require(path.Length() != 0 && path.Length() <= logEnd - logStart - 5);
   }
