@@ -49,6 +49,7 @@ void RunFilePass(const RunState& run, ByteString& filesInUse) {
   ByteString path;
   ByteString identity;
   while (NextSectionLine(run.sections.files, cursor, path, true)) {
+    LetMessagesThrough();
     if (!IsFullPath(path)) {
       LogItem("File line " PREVIEW_WORDS("", "would be ") "skipped, not a full path", path);
       continue;
@@ -138,6 +139,7 @@ void RunDirectoryPass(const RunState& run) {
   int32_t cursor = 0;
   ByteString path;
   while (NextSectionLine(run.sections.directories, cursor, path, true)) {
+    LetMessagesThrough();
     if (!IsFullPath(path)) {
       LogItem("Folder line " PREVIEW_WORDS("", "would be ") "skipped, not a full path", path);
       continue;

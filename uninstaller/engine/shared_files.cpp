@@ -180,7 +180,10 @@ void RunSharedFilePass(const RunState& run) {
                         ByteString(), ByteString(),     ByteString()};
     int32_t cursor = 0;
     ByteString line;
-    while (NextSectionLine(section, cursor, line, false)) pass.Release(line);
+    while (NextSectionLine(section, cursor, line, false)) {
+      LetMessagesThrough();
+      pass.Release(line);
+    }
   } else if (section.Length() != 0) {
     LogLine("Shared files " PREVIEW_WORDS("not", "would not be")
             " released: the reference counts cannot be opened");
