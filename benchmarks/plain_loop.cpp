@@ -2,7 +2,8 @@
 // of operations worked out beforehand, with nothing around them. It also lays out the registry
 // state that a run removes.
 //
-//   plain_loop run LIST     carries out the operations of LIST
+//   plain_loop run LIST     carries out the operations of LIST, and writes to LIST.times the
+//                           time taken by each kind of operation: "op count seconds" lines
 //   plain_loop setup LIST   creates the keys, values and shared counts of LIST
 //   plain_loop hold LIST    holds every file of the F lines of LIST open, shared with nobody,
 //                           until LIST.stop exists (LIST.held tells that they are open)
@@ -131,13 +132,50 @@ void AskHolders(const char* path) {
   end(session);
 }
 
-int Run(const Line* lines, int count) {
+double Seconds() {
+  LARGE_INTEGER count, frequency;
+  QueryPerformanceCounter(&count);
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// The time of each kind of operation, by its letter.
+struct OperationTimes {
+  double seconds[128];
+  int count[128];
+};
+
+void WriteTimes(const OperationTimes& times, const char* list) {
+  char path[MAX_PATH];
+  wsprintfA(path, "%s.times", list);
+  HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  for (int op = 'A'; op <= 'Z'; ++op) {
+    if (!times.count[op]) continue;
+    char text[64];
+    // No floating point in wsprintf: the time in nanoseconds.
+    const int length = wsprintfA(text, "%c %d %lu\n", op, times.count[op],
+                                 static_cast<unsigned long>(times.seconds[op] * 1e9));
+    DWORD written = 0;
+    WriteFile(file, text, static_cast<DWORD>(length), &written, nullptr);
+  }
+  CloseHandle(file);
+}
+
+int Run(const Line* lines, int count, OperationTimes& times) {
   HKEY shared = nullptr;
   HKEY stack[600];
   int top = 0;
   char name[260];
+  double before = Seconds();
   for (int i = 0; i < count; ++i) {
     const Line& line = lines[i];
+    if (i != 0) {
+      const double now = Seconds();
+      times.seconds[lines[i - 1].op & 127] += now - before;
+      ++times.count[lines[i - 1].op & 127];
+      before = now;
+    }
     switch (line.op) {
       case 'F':
         ClearReadOnly(line.field[0]);
@@ -212,6 +250,10 @@ int Run(const Line* lines, int count) {
         break;
     }
   }
+  if (count != 0) {
+    times.seconds[lines[count - 1].op & 127] += Seconds() - before;
+    ++times.count[lines[count - 1].op & 127];
+  }
   if (shared) RegCloseKey(shared);
   return 0;
 }
@@ -272,7 +314,12 @@ int main(int argc, char** argv) {
   if (!text) return 3;
   int count = 0;
   const Line* lines = ParseLines(text, &count);
-  if (lstrcmpA(argv[1], "run") == 0) return Run(lines, count);
+  if (lstrcmpA(argv[1], "run") == 0) {
+    static OperationTimes times;
+    const int result = Run(lines, count, times);
+    WriteTimes(times, argv[2]);
+    return result;
+  }
   if (lstrcmpA(argv[1], "setup") == 0) return Setup(lines, count);
   if (lstrcmpA(argv[1], "hold") == 0) return Hold(lines, count, argv[2]);
   return 2;

@@ -83,6 +83,11 @@ class Bench:
             pid, status, usage = os.wait4(process.pid, os.WNOHANG)
             if pid:
                 break
+            # A run that waits for an answer nobody gives (no robot, no display) never ends.
+            if time.perf_counter() - start > 900:
+                process.kill()
+                process.wait()
+                raise RuntimeError(f"{args[0]} did not end within 900 s")
             try:
                 with open(f"/proc/{process.pid}/status") as f:
                     for line in f:
@@ -190,6 +195,11 @@ class Bench:
                 self.stop(holder, plain + ".stop")
 
 
+def ratio(a, b):
+    """a / b, or nan where b is 0 (a figure that a tiny run cannot give)."""
+    return a / b if b else float("nan")
+
+
 def median(values):
     return statistics.median(values) if values else 0.0
 
@@ -282,8 +292,9 @@ def command_preview(bench, args):
               f"{median(cpu_ratios):.3f}; preview {walls[scale] * 1e6:.1f} us per item")
         print(f"scale {scale}: silent run with its log: wall {median([r[0] for r in logged]):.3f} s, "
               f"processor time {median([r[1] for r in logged]):.3f} + "
-              f"{median([r[2] for r in logged]):.3f} s; preview / logged run: wall ratio median "
-              f"{median([x[0] / y[0] for x, y in zip(a, logged)]):.3f}")
+              f"{median([r[2] for r in logged]):.3f} s; the log's cost, logged / silent run: wall "
+              f"ratio median {median([x[0] / y[0] for x, y in zip(logged, b)]):.3f}; preview / "
+              f"logged run: wall ratio median {median([x[0] / y[0] for x, y in zip(a, logged)]):.3f}")
     if len(args.scales) > 1:
         first = args.scales[0]
         print("growth of the preview's time per item, " + ", ".join(
@@ -339,12 +350,35 @@ WORST_ITEMS = {
     "backups": lambda c: 2 * c["backups"],
 }
 WORST_WORDS = {
-    "held": "files held open by another program, each scheduled for deletion at restart",
-    "keys": "keys and values, every key keeping a subkey of another program's",
-    "folders": "files and folders, every folder keeping a file of the user's",
-    "shared": "shared files, every one counted by others",
-    "backups": "backups discarded, their targets listed in Files and kept",
+    "held": lambda c: f"{c['files']} files held open by another program, each scheduled for "
+                      "deletion at restart",
+    "keys": lambda c: f"{2 * (c['keys'] + 1)} keys with {2 * c['keys'] * c['values']} values, "
+                      "every key keeping a subkey of another program's",
+    "folders": lambda c: f"{c['folders']} folders with {c['files']} files, every folder keeping "
+                         "a file of the user's",
+    "shared": lambda c: f"{c['shared']} shared files, every one counted by others",
+    "backups": lambda c: f"{c['backups']} backups discarded and their {c['backups']} targets, "
+                         "which Files lists too, kept",
 }
+
+
+PLAIN_OPERATIONS = {
+    "F": "a file's attributes and DeleteFileA", "D": "a folder's attributes and RemoveDirectoryA",
+    "S": "a shared count", "H": "the Restart Manager's holders of a file",
+    "M": "MoveFileExA for deletion at restart", "O": "RegOpenKeyExA", "C": "RegCloseKey",
+    "V": "RegDeleteValueA", "X": "a key's enumeration and RegDeleteKeyA",
+    "Y": "a key's enumeration (it stays)", "R": "a root",
+}
+
+
+def plain_times(case):
+    """What each kind of operation took in the plain loop's last run: {op: (count, seconds)}."""
+    times = {}
+    with open(os.path.join(case["folder"], "plain.txt.times")) as f:
+        for line in f:
+            op, count, nanoseconds = line.split()
+            times[op] = (int(count), int(nanoseconds) / 1e9)
+    return times
 
 
 def command_worst(bench, args):
@@ -362,6 +396,7 @@ def command_worst(bench, args):
     kinds = [k for k in args.kinds or installation.WORST if k in installation.WORST]
     for kind in kinds:
         per_item = {}
+        operations = {}
         for scale in args.scales:
             c = installation.worst_counts(kind, scale)
             items = WORST_ITEMS[kind](c)
@@ -372,8 +407,9 @@ def command_worst(bench, args):
                 left_a = left_over()
                 b.append(bench.plain(case))
                 if i == 0:
-                    print(f"{kind} at scale {scale}: {items} {WORST_WORDS[kind]}; left after a run: "
+                    print(f"{kind} at scale {scale}: {items} items, {WORST_WORDS[kind](c)}; left after a run: "
                           f"uninstaller {left_a} files and folders, plain loop {left_over()}")
+            operations[scale] = plain_times(case)
             wall_a = median([r[0] for r in a])
             wall_b = median([r[0] for r in b])
             item_a = (wall_a - base_a) / items
@@ -389,6 +425,15 @@ def command_worst(bench, args):
             print(f"{kind}: growth of the time per item, " + ", ".join(
                 f"scale {s}: uninstaller {per_item[s][0] / per_item[first][0]:.2f}, plain loop "
                 f"{per_item[s][1] / per_item[first][1]:.2f}" for s in args.scales))
+            # Which of the system's calls grow, in the plain loop's own time of each.
+            for op, (count, seconds) in sorted(operations[first].items()):
+                if seconds < 0.005:
+                    continue
+                rates = {sc: operations[sc][op][1] / operations[sc][op][0] for sc in args.scales
+                         if op in operations[sc]}
+                print(f"{kind}: plain loop, {PLAIN_OPERATIONS.get(op, op)}: " + ", ".join(
+                    f"scale {sc}: {rates[sc] * 1e6:.1f} us ({rates[sc] / rates[first]:.2f})"
+                    for sc in rates))
     if args.kinds and "details" not in args.kinds:
         return
     per_line = {}
@@ -398,14 +443,18 @@ def command_worst(bench, args):
         case = bench.prepare(c, f"worst-details-{scale}", window=True, worst="keys")
         found = [bench.run_copy(case, [], details=True)[5] for _ in range(args.pairs)]
         shown = median([f["details"] for f in found])
-        per_line[scale] = shown / lines
+        plain = median([f["plain_details"] for f in found])
+        per_line[scale] = (shown / lines, plain / lines)
         print(f"details at scale {scale}: the dialog of {lines} keys that stayed "
               f"({median([f['details_length'] for f in found]):.0f} characters) shown "
-              f"{shown * 1000:.1f} ms after its button, {per_line[scale] * 1e6:.2f} us per line")
+              f"{shown * 1000:.1f} ms after its button, {per_line[scale][0] * 1e6:.2f} us per line; "
+              f"the same text in an edit field of the robot's own {plain * 1000:.1f} ms, "
+              f"{per_line[scale][1] * 1e6:.2f} us per line, ratio {ratio(shown, plain):.2f}")
     if len(args.scales) > 1:
         first = args.scales[0]
         print("details: growth of the time per line, " + ", ".join(
-            f"scale {s}: {per_line[s] / per_line[first]:.2f}" for s in args.scales))
+            f"scale {s}: dialog {ratio(per_line[s][0], per_line[first][0]):.2f}, edit field "
+            f"{ratio(per_line[s][1], per_line[first][1]):.2f}" for s in args.scales))
 
 
 def command_start(bench, args):

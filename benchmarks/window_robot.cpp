@@ -56,6 +56,7 @@ struct Findings {
   double windowShown = 0;     // s from the window's first sight to its finish button enabled
   double details = 0;         // s from pressing Details to the dialog shown with its text
   int detailsLength = 0;
+  double plainDetails = 0;    // s for the same text in an edit field of this process
 };
 
 void Answer(HWND box, int button, Findings& found) {
@@ -80,8 +81,24 @@ void TimeDetails(HWND window, Findings& found) {
   if (list) SendMessageTimeoutA(list, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 60000, &length);
   found.details = Now() - start;
   found.detailsLength = static_cast<int>(length);
+  std::string text(length + 1, '\0');
+  if (list) GetWindowTextA(list, &text[0], static_cast<int>(length + 1));
   PressButton(details, IDOK);
   for (int i = 0; i < 5000 && IsWindow(details) && IsWindowVisible(details); ++i) Sleep(1);
+
+  // The system's own part: a window of this process with an edit field of the dialog's style
+  // and size, given the same text, shown and painted.
+  const double plainStart = Now();
+  HWND frame = CreateWindowA("STATIC", "Details", WS_POPUP | WS_CAPTION, 100, 100, 420, 300,
+                             nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  HWND field = CreateWindowA("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL |
+                             WS_HSCROLL | ES_MULTILINE | ES_AUTOHSCROLL, 4, 6, 405, 226, frame,
+                             nullptr, GetModuleHandleA(nullptr), nullptr);
+  SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  ShowWindow(frame, SW_SHOW);
+  UpdateWindow(frame);
+  found.plainDetails = Now() - plainStart;
+  DestroyWindow(frame);
 }
 
 }  // namespace
@@ -102,6 +119,16 @@ int main(int argc, char** argv) {
   double nextAnswer = 0;
   double nextRepaint = 0;
   GetDesktopWindow();
+  if (openDetails) {
+    // The first window of a process sets up its side of the display: not part of the timing.
+    HWND frame = CreateWindowA("STATIC", "", WS_POPUP | WS_CAPTION, 100, 100, 420, 300, nullptr,
+                               nullptr, GetModuleHandleA(nullptr), nullptr);
+    CreateWindowA("EDIT", "x", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 4, 6, 405, 226, frame, nullptr,
+                  GetModuleHandleA(nullptr), nullptr);
+    ShowWindow(frame, SW_SHOW);
+    UpdateWindow(frame);
+    DestroyWindow(frame);
+  }
   Touch(result + ".ready");
   while (!Exists(stop)) {
     if (HWND shared = Shown("#32770", "Remove shared file")) {
@@ -124,8 +151,12 @@ int main(int argc, char** argv) {
     if (windowSeen == 0) windowSeen = now;
     if (IsWindowEnabled(GetDlgItem(window, kFinishButton))) {
       found.windowShown = now - windowSeen;
-      if (openDetails && IsWindowEnabled(GetDlgItem(window, kDetailsButton))) {
-        TimeDetails(window, found);
+      if (openDetails) {
+        // The Details button is enabled just after the finish button.
+        for (int i = 0; i < 2000 && !IsWindowEnabled(GetDlgItem(window, kDetailsButton)); ++i) {
+          Sleep(1);
+        }
+        if (IsWindowEnabled(GetDlgItem(window, kDetailsButton))) TimeDetails(window, found);
       }
       PressButton(window, kFinishButton);
       finishPressed = true;
@@ -158,9 +189,11 @@ int main(int argc, char** argv) {
   if (!out) return 1;
   fprintf(out,
           "questions %d\nanswer_probes %d\nlongest_answer %.6f\nrepaint_probes %d\n"
-          "longest_repaint %.6f\nwindow_shown %.6f\ndetails %.6f\ndetails_length %d\n",
+          "longest_repaint %.6f\nwindow_shown %.6f\ndetails %.6f\ndetails_length %d\n"
+          "plain_details %.6f\n",
           found.questions, found.answerProbes, found.longestAnswer, found.repaintProbes,
-          found.longestRepaint, found.windowShown, found.details, found.detailsLength);
+          found.longestRepaint, found.windowShown, found.details, found.detailsLength,
+          found.plainDetails);
   fclose(out);
   return 0;
 }
