@@ -130,7 +130,7 @@ class Bench:
             pass
         process.wait(timeout=120)
 
-    def run_copy(self, case, options, robot=True, details=False):
+    def run_copy(self, case, options, robot=True, details=False, quiet=False):
         """A run of the copy with the robot beside it, and the files held where the case holds
         them; the robot's findings added to the timing as its sixth field."""
         self.recreate(case, True)
@@ -144,7 +144,8 @@ class Bench:
             holder = self.beside([PLAIN, "hold", unix_to_wine(plain)], plain + ".held")
         if robot:
             robot = self.beside([ROBOT, installation.CAPTION, unix_to_wine(result)] +
-                                (["--details"] if details else []), result + ".ready")
+                                (["--details", unix_to_wine(STUB)] if details else []) +
+                                (["--quiet"] if quiet else []), result + ".ready")
         try:
             timing = self.wine([COPY_WIN] + options)
         finally:
@@ -301,41 +302,56 @@ def command_preview(bench, args):
             f"scale {s}: {walls[s] / walls[first]:.2f}" for s in args.scales))
 
 
+# What the step markers shown tell: the pass under way.
+PASSES = ["the registry check", "the shared files", "the backups", "the files",
+          "the folders", "the registry keys"]
+
+
 def command_window(bench, args):
     """The interactive run, the robot answering its questions, against the silent run of the
-    same copy (the robot beside it too), alternately; and how long the window let a message and
-    a repaint wait while the passes ran."""
+    same copy (the robot beside it too), alternately; then a run in which the robot also asks
+    the window, all along, to answer and to repaint: how long it let a user wait, and in which
+    pass."""
     per_item = {}
     for scale in args.scales:
         c = installation.counts_for_scale(scale)
         case = bench.prepare(c, f"window-{scale}", window=True)
         items = (c["files"] + c["folders"] + 1 + c["shared"] + 2 * (c["keys"] + 1) +
                  2 * c["keys"] * c["values"])
-        a, b = [], []
+        a, b, probed = [], [], []
         for i in range(args.pairs):
-            a.append(bench.run_copy(case, []))
+            a.append(bench.run_copy(case, [], quiet=True))
             if i == 0:
                 print(f"left after an interactive run: {left_over()} files and folders")
             b.append(bench.run_copy(case, ["/SILENT"]))
+            probed.append(bench.run_copy(case, []))
         ratios = [x[0] / y[0] for x, y in zip(a, b)]
         cpu_ratios = [(x[1] + x[2]) / (y[1] + y[2]) for x, y in zip(a, b)]
         wall = median([r[0] for r in a])
         per_item[scale] = wall / items
-        found = [r[5] for r in a]
         print(f"scale {scale}: wall interactive run {wall:.3f} s, silent run "
               f"{median([r[0] for r in b]):.3f} s; ratio median {median(ratios):.3f} (pairs "
               f"{min(ratios):.3f} to {max(ratios):.3f}); processor time, process + server: "
               f"interactive {median([r[1] for r in a]):.3f} + {median([r[2] for r in a]):.3f} s, "
               f"silent {median([r[1] for r in b]):.3f} + {median([r[2] for r in b]):.3f} s; ratio "
               f"median {median(cpu_ratios):.3f}")
-        print(f"scale {scale}: while the passes ran ({median([f['window_shown'] for f in found]):.3f} s "
-              f"with the window up): longest wait for an answer {max(f['longest_answer'] for f in found) * 1000:.1f} ms "
-              f"(median of the runs {median([f['longest_answer'] for f in found]) * 1000:.1f} ms, "
-              f"{median([f['answer_probes'] for f in found]):.0f} messages a run), longest wait for a "
-              f"repaint {max(f['longest_repaint'] for f in found) * 1000:.1f} ms (median "
-              f"{median([f['longest_repaint'] for f in found]) * 1000:.1f} ms, "
-              f"{median([f['repaint_probes'] for f in found]):.0f} repaints a run); "
+        found = [r[5] for r in probed]
+        worst_answer = max(found, key=lambda f: f["longest_answer"])
+        worst_repaint = max(found, key=lambda f: f["longest_repaint"])
+        print(f"scale {scale}: asked all along to answer and to repaint, the interactive run took "
+              f"{median([r[0] for r in probed]):.3f} s (ratio to the silent run "
+              f"{median([x[0] / y[0] for x, y in zip(probed, b)]):.3f}); with its window up "
+              f"{median([f['window_shown'] for f in found]):.3f} s, "
+              f"{median([f['answer_probes'] for f in found]):.0f} messages and "
+              f"{median([f['repaint_probes'] for f in found]):.0f} repaints a run; "
               f"{median([f['questions'] for f in found]):.0f} questions answered")
+        print(f"scale {scale}: longest wait for an answer "
+              f"{worst_answer['longest_answer'] * 1000:.1f} ms (in "
+              f"{PASSES[int(worst_answer['answer_markers'])]}; median of the runs "
+              f"{median([f['longest_answer'] for f in found]) * 1000:.1f} ms), for a repaint "
+              f"{worst_repaint['longest_repaint'] * 1000:.1f} ms (in "
+              f"{PASSES[int(worst_repaint['repaint_markers'])]}; median "
+              f"{median([f['longest_repaint'] for f in found]) * 1000:.1f} ms)")
     if len(args.scales) > 1:
         first = args.scales[0]
         print("growth of the interactive run's time per item, " + ", ".join(
@@ -448,12 +464,14 @@ def command_worst(bench, args):
         print(f"details at scale {scale}: the dialog of {lines} keys that stayed "
               f"({median([f['details_length'] for f in found]):.0f} characters) shown "
               f"{shown * 1000:.1f} ms after its button, {per_line[scale][0] * 1e6:.2f} us per line; "
-              f"the same text in an edit field of the robot's own {plain * 1000:.1f} ms, "
-              f"{per_line[scale][1] * 1e6:.2f} us per line, ratio {ratio(shown, plain):.2f}")
+              f"the same dialog made by the robot with the common controls of version 6 (as the "
+              f"uninstaller has them) {plain * 1000:.1f} ms, "
+              f"{per_line[scale][1] * 1e6:.2f} us per line, ratio {ratio(shown, plain):.2f}; "
+              f"with the window system's own controls {median([f['plain_details_old'] for f in found]) * 1000:.1f} ms")
     if len(args.scales) > 1:
         first = args.scales[0]
         print("details: growth of the time per line, " + ", ".join(
-            f"scale {s}: dialog {ratio(per_line[s][0], per_line[first][0]):.2f}, edit field "
+            f"scale {s}: dialog {ratio(per_line[s][0], per_line[first][0]):.2f}, the robot's "
             f"{ratio(per_line[s][1], per_line[first][1]):.2f}" for s in args.scales))
 
 

@@ -36,10 +36,12 @@ case "${1:-}" in
     shift
     ;;
 esac
-# The window needs a display: a virtual one where none is given.
+# The window needs a display: a virtual one where none is given, on the processor of the robot
+# (the measured programs are put on the one after it).
+cpu=${VELMAR_BENCH_CPU:-$(( $(nproc) - 1 ))}
 if { [ "$command" = window ] || [ "$command" = worst ]; } && [ -z "${VELMAR_UNDER_XVFB:-}" ]; then
-  exec env VELMAR_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
-    bash "$0" "$command" "$@"
+  exec env VELMAR_UNDER_XVFB=1 VELMAR_BENCH_CPU="$cpu" taskset -c $(( cpu > 0 ? cpu - 1 : 0 )) \
+    xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash "$0" "$command" "$@"
 fi
 BUILD_DIR=${VELMAR_BENCH_DIR:-$root/build/benchmark}
 source scripts/wine-env.sh
@@ -50,5 +52,4 @@ wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev
 work="$BUILD_DIR/uninstall_cost"
 rm -rf "$work"
 mkdir -p "$work"
-cpu=$(( $(nproc) - 1 ))
 python3 benchmarks/uninstall_cost.py "$command" --work "$work" --cpu "$cpu" "$@"

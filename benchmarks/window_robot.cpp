@@ -1,15 +1,18 @@
 // The user of the benchmarks' interactive runs (benchmarks/uninstall_cost.sh window):
 //
-//   window_robot CAPTION RESULT [--details]
+//   window_robot CAPTION RESULT [--details UNINSTALLER | --quiet]
 //
 // It watches for the uninstaller's boxes and window, titled CAPTION, until the file RESULT.stop
 // exists, then writes its findings to RESULT. It answers the confirmation and "Put back" with
 // Yes, the first "Remove shared file" with "Yes to all" and any later one with Yes, a restart
 // question with No, and presses the finish button once it is enabled (with --details, it first
-// opens Details and times its showing). While the window is up it asks it, every 10 ms, to
+// opens Details and times its showing, and then that of the same dialog template, taken from
+// the file UNINSTALLER, made in this process). While the window is up it asks it, every 10 ms, to
 // answer a message (WM_NULL, sent) and, every 100 ms, to repaint its client area (invalidated,
 // then watched until its update region is empty): the longest of each is how long the window
-// let a user wait. Started beside a silent run too, it finds nothing and only polls.
+// let a user wait, and the step markers shown when it began tell in which pass it was. With
+// --quiet it only answers, for the timing of the run itself. Started beside a silent run too,
+// it finds nothing and only polls.
 // RESULT.ready tells that it watches.
 #include <windows.h>
 
@@ -56,8 +59,19 @@ struct Findings {
   double windowShown = 0;     // s from the window's first sight to its finish button enabled
   double details = 0;         // s from pressing Details to the dialog shown with its text
   int detailsLength = 0;
-  double plainDetails = 0;    // s for the same text in an edit field of this process
+  double detailsVisible = 0;  // s from pressing Details to the dialog visible
+  double plainDetails = 0;    // s for the same dialog made here, with the common controls 6
+  double plainDetailsOld = 0; // and with the window system's own controls
+  int answerMarkers = 0;      // step markers shown when the longest wait for an answer began
+  int repaintMarkers = 0;     // and the longest wait for a repaint
 };
+
+// How many of the step markers (61 to 65) the window shows: the passes done.
+int MarkersShown(HWND window) {
+  int shown = 0;
+  for (int id = 61; id <= 65; ++id) shown += IsWindowVisible(GetDlgItem(window, id)) ? 1 : 0;
+  return shown;
+}
 
 void Answer(HWND box, int button, Findings& found) {
   PressButton(box, button);
@@ -65,8 +79,61 @@ void Answer(HWND box, int button, Findings& found) {
   for (int i = 0; i < 5000 && IsWindow(box) && IsWindowVisible(box); ++i) Sleep(1);
 }
 
+// The common controls of version 6, as a program whose manifest asks for them gets them.
+HANDLE CommonControlsSix() {
+  static HANDLE context = INVALID_HANDLE_VALUE;
+  if (context != INVALID_HANDLE_VALUE) return context;
+  char path[MAX_PATH];
+  GetTempPathA(MAX_PATH, path);
+  lstrcatA(path, "window_robot.manifest");
+  const char manifest[] =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+      "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">"
+      "<dependency><dependentAssembly><assemblyIdentity type=\"win32\" "
+      "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\" "
+      "processorArchitecture=\"X86\" publicKeyToken=\"6595b64144ccf1df\" language=\"*\"/>"
+      "</dependentAssembly></dependency></assembly>";
+  HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(file, manifest, sizeof manifest - 1, &written, nullptr);
+  CloseHandle(file);
+  ACTCTXA description = {};
+  description.cbSize = sizeof description;
+  description.lpSource = path;
+  context = CreateActCtxA(&description);
+  return context;
+}
+
+INT_PTR CALLBACK FillList(HWND dialog, UINT message, WPARAM, LPARAM text) {
+  if (message != WM_INITDIALOG) return FALSE;
+  SetDlgItemTextA(dialog, kDetailsList, reinterpret_cast<const char*>(text));
+  return TRUE;
+}
+
+// Seconds to show the uninstaller's own Details dialog template, made by this process, with the
+// text put into its list as the uninstaller does: the system's part of the dialog's showing.
+double TimeDialog(const char* uninstaller, const std::string& text, bool commonControls) {
+  HMODULE file = LoadLibraryExA(uninstaller, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  HRSRC found = file ? FindResourceA(file, MAKEINTRESOURCEA(103), MAKEINTRESOURCEA(5)) : nullptr;
+  if (!found) return 0;
+  const auto* dialogTemplate = static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(file, found)));
+  ULONG_PTR cookie = 0;
+  const bool activated = commonControls && CommonControlsSix() != INVALID_HANDLE_VALUE &&
+                         ActivateActCtx(CommonControlsSix(), &cookie);
+  if (activated) LoadLibraryA("comctl32.dll");
+  const double start = Now();
+  HWND dialog = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), dialogTemplate, nullptr,
+                                           FillList, reinterpret_cast<LPARAM>(text.c_str()));
+  UpdateWindow(dialog);
+  const double seconds = Now() - start;
+  DestroyWindow(dialog);
+  if (activated) DeactivateActCtx(0, cookie);
+  FreeLibrary(file);
+  return seconds;
+}
+
 // Opens Details and waits until it shows its list; closes it again.
-void TimeDetails(HWND window, Findings& found) {
+void TimeDetails(HWND window, const char* uninstaller, Findings& found) {
   const double start = Now();
   PressButton(window, kDetailsButton);
   HWND details = nullptr;
@@ -75,6 +142,7 @@ void TimeDetails(HWND window, Findings& found) {
     if (!details) Sleep(1);
   }
   if (!details) return;
+  found.detailsVisible = Now() - start;
   // The list's field is given its text before the dialog shows.
   HWND list = GetDlgItem(details, kDetailsList);
   DWORD_PTR length = 0;
@@ -82,23 +150,20 @@ void TimeDetails(HWND window, Findings& found) {
   found.details = Now() - start;
   found.detailsLength = static_cast<int>(length);
   std::string text(length + 1, '\0');
-  if (list) GetWindowTextA(list, &text[0], static_cast<int>(length + 1));
+  // Sent: GetWindowText does not ask a window of another process for its text.
+  DWORD_PTR copied = 0;
+  if (list) {
+    SendMessageTimeoutA(list, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(&text[0]),
+                        SMTO_NORMAL, 60000, &copied);
+  }
+  text.resize(copied);
   PressButton(details, IDOK);
   for (int i = 0; i < 5000 && IsWindow(details) && IsWindowVisible(details); ++i) Sleep(1);
 
-  // The system's own part: a window of this process with an edit field of the dialog's style
-  // and size, given the same text, shown and painted.
-  const double plainStart = Now();
-  HWND frame = CreateWindowA("STATIC", "Details", WS_POPUP | WS_CAPTION, 100, 100, 420, 300,
-                             nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-  HWND field = CreateWindowA("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL |
-                             WS_HSCROLL | ES_MULTILINE | ES_AUTOHSCROLL, 4, 6, 405, 226, frame,
-                             nullptr, GetModuleHandleA(nullptr), nullptr);
-  SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-  ShowWindow(frame, SW_SHOW);
-  UpdateWindow(frame);
-  found.plainDetails = Now() - plainStart;
-  DestroyWindow(frame);
+  // The system's own part: the same dialog made here, with the common controls of version 6
+  // that the uninstaller's manifest asks for, and with the window system's own.
+  found.plainDetails = TimeDialog(uninstaller, text, true);
+  found.plainDetailsOld = TimeDialog(uninstaller, text, false);
 }
 
 }  // namespace
@@ -110,7 +175,9 @@ int main(int argc, char** argv) {
   }
   const std::string caption = argv[1];
   const std::string result = argv[2];
-  const bool openDetails = argc > 3 && std::string(argv[3]) == "--details";
+  const bool openDetails = argc > 4 && std::string(argv[3]) == "--details";
+  const char* uninstaller = openDetails ? argv[4] : "";
+  const bool quiet = argc > 3 && std::string(argv[3]) == "--quiet";
   const std::string stop = result + ".stop";
   Findings found;
   bool sharedAnswered = false;
@@ -120,14 +187,10 @@ int main(int argc, char** argv) {
   double nextRepaint = 0;
   GetDesktopWindow();
   if (openDetails) {
-    // The first window of a process sets up its side of the display: not part of the timing.
-    HWND frame = CreateWindowA("STATIC", "", WS_POPUP | WS_CAPTION, 100, 100, 420, 300, nullptr,
-                               nullptr, GetModuleHandleA(nullptr), nullptr);
-    CreateWindowA("EDIT", "x", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 4, 6, 405, 226, frame, nullptr,
-                  GetModuleHandleA(nullptr), nullptr);
-    ShowWindow(frame, SW_SHOW);
-    UpdateWindow(frame);
-    DestroyWindow(frame);
+    // The first window of a process sets up its side of the display, and the first field of
+    // the common controls loads them: not part of the timing.
+    TimeDialog(uninstaller, "x", true);
+    TimeDialog(uninstaller, "x", false);
   }
   Touch(result + ".ready");
   while (!Exists(stop)) {
@@ -156,14 +219,17 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 2000 && !IsWindowEnabled(GetDlgItem(window, kDetailsButton)); ++i) {
           Sleep(1);
         }
-        if (IsWindowEnabled(GetDlgItem(window, kDetailsButton))) TimeDetails(window, found);
+        if (IsWindowEnabled(GetDlgItem(window, kDetailsButton))) TimeDetails(window, uninstaller, found);
       }
       PressButton(window, kFinishButton);
       finishPressed = true;
       continue;
     }
-    if (now >= nextRepaint) {
+    if (quiet) {
+      Sleep(2);
+    } else if (now >= nextRepaint) {
       nextRepaint = now + 0.1;
+      const int markers = MarkersShown(window);
       InvalidateRect(window, nullptr, FALSE);
       const double start = Now();
       RECT rect;
@@ -171,15 +237,22 @@ int main(int argc, char** argv) {
         Sleep(1);
       }
       const double waited = Now() - start;
-      if (waited > found.longestRepaint) found.longestRepaint = waited;
+      if (waited > found.longestRepaint) {
+        found.longestRepaint = waited;
+        found.repaintMarkers = markers;
+      }
       ++found.repaintProbes;
     } else if (now >= nextAnswer) {
       nextAnswer = now + 0.01;
+      const int markers = MarkersShown(window);
       const double start = Now();
       DWORD_PTR answer = 0;
       SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &answer);
       const double waited = Now() - start;
-      if (waited > found.longestAnswer) found.longestAnswer = waited;
+      if (waited > found.longestAnswer) {
+        found.longestAnswer = waited;
+        found.answerMarkers = markers;
+      }
       ++found.answerProbes;
     } else {
       Sleep(1);
@@ -190,10 +263,10 @@ int main(int argc, char** argv) {
   fprintf(out,
           "questions %d\nanswer_probes %d\nlongest_answer %.6f\nrepaint_probes %d\n"
           "longest_repaint %.6f\nwindow_shown %.6f\ndetails %.6f\ndetails_length %d\n"
-          "plain_details %.6f\n",
+          "details_visible %.6f\nplain_details %.6f\nplain_details_old %.6f\nanswer_markers %d\nrepaint_markers %d\n",
           found.questions, found.answerProbes, found.longestAnswer, found.repaintProbes,
           found.longestRepaint, found.windowShown, found.details, found.detailsLength,
-          found.plainDetails);
+          found.detailsVisible, found.plainDetails, found.plainDetailsOld, found.answerMarkers, found.repaintMarkers);
   fclose(out);
   return 0;
 }
