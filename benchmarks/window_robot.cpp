@@ -29,6 +29,9 @@ const int kSharedYes = 1005;
 const int kDetailsButton = 54;
 const int kFinishButton = 55;
 const int kDetailsList = 1009;
+// How often it looks for a box or the finish button: each look asks the wineserver, which the
+// measured run shares, a few questions; an answer waits half of this on average.
+const DWORD kPollMs = 10;
 
 double Now() {
   LARGE_INTEGER count, frequency;
@@ -207,7 +210,7 @@ int main(int argc, char** argv) {
     }
     HWND window = finishPressed ? nullptr : Shown("VLDialogTemplate", caption);
     if (!window) {
-      Sleep(2);
+      Sleep(kPollMs);
       continue;
     }
     const double now = Now();
@@ -226,7 +229,7 @@ int main(int argc, char** argv) {
       continue;
     }
     if (quiet) {
-      Sleep(2);
+      Sleep(kPollMs);
     } else if (now >= nextRepaint) {
       nextRepaint = now + 0.1;
       const int markers = MarkersShown(window);
@@ -255,7 +258,7 @@ int main(int argc, char** argv) {
       }
       ++found.answerProbes;
     } else {
-      Sleep(1);
+      Sleep(static_cast<DWORD>((nextAnswer - now) * 1000) + 1);
     }
   }
   FILE* out = fopen(result.c_str(), "w");
