@@ -142,18 +142,19 @@ class Bench:
         holder = None
         if case["worst"] == "held":
             holder = self.beside([PLAIN, "hold", unix_to_wine(plain)], plain + ".held")
+        watcher = None
         if robot:
-            robot = self.beside([ROBOT, installation.CAPTION, unix_to_wine(result)] +
-                                (["--details", unix_to_wine(STUB)] if details else []) +
-                                (["--quiet"] if quiet else []), result + ".ready")
+            watcher = self.beside([ROBOT, installation.CAPTION, unix_to_wine(result)] +
+                                  (["--details", unix_to_wine(STUB)] if details else []) +
+                                  (["--quiet"] if quiet else []), result + ".ready")
         try:
             timing = self.wine([COPY_WIN] + options)
         finally:
-            if robot:
-                self.stop(robot, result + ".stop")
+            if watcher:
+                self.stop(watcher, result + ".stop")
             if holder:
                 self.stop(holder, plain + ".stop")
-        if not robot:
+        if not watcher:
             return timing + ({},)
         found = {}
         with open(result) as f:
@@ -423,8 +424,9 @@ def command_worst(bench, args):
                 left_a = left_over()
                 b.append(bench.plain(case))
                 if i == 0:
-                    print(f"{kind} at scale {scale}: {items} items, {WORST_WORDS[kind](c)}; left after a run: "
-                          f"uninstaller {left_a} files and folders, plain loop {left_over()}")
+                    print(f"{kind} at scale {scale}: {items} items, {WORST_WORDS[kind](c)}; left "
+                          f"after a run: uninstaller {left_a} files and folders, plain loop "
+                          f"{left_over()}")
             operations[scale] = plain_times(case)
             wall_a = median([r[0] for r in a])
             wall_b = median([r[0] for r in b])
@@ -467,7 +469,8 @@ def command_worst(bench, args):
               f"the same dialog made by the robot with the common controls of version 6 (as the "
               f"uninstaller has them) {plain * 1000:.1f} ms, "
               f"{per_line[scale][1] * 1e6:.2f} us per line, ratio {ratio(shown, plain):.2f}; "
-              f"with the window system's own controls {median([f['plain_details_old'] for f in found]) * 1000:.1f} ms")
+              f"with the window system's own controls "
+              f"{median([f['plain_details_old'] for f in found]) * 1000:.1f} ms")
     if len(args.scales) > 1:
         first = args.scales[0]
         print("details: growth of the time per line, " + ", ".join(

@@ -119,7 +119,8 @@ double TimeDialog(const char* uninstaller, const std::string& text, bool commonC
   HMODULE file = LoadLibraryExA(uninstaller, nullptr, LOAD_LIBRARY_AS_DATAFILE);
   HRSRC found = file ? FindResourceA(file, MAKEINTRESOURCEA(103), MAKEINTRESOURCEA(5)) : nullptr;
   if (!found) return 0;
-  const auto* dialogTemplate = static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(file, found)));
+  const auto* dialogTemplate =
+      static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(file, found)));
   ULONG_PTR cookie = 0;
   const bool activated = commonControls && CommonControlsSix() != INVALID_HANDLE_VALUE &&
                          ActivateActCtx(CommonControlsSix(), &cookie);
@@ -222,7 +223,9 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 2000 && !IsWindowEnabled(GetDlgItem(window, kDetailsButton)); ++i) {
           Sleep(1);
         }
-        if (IsWindowEnabled(GetDlgItem(window, kDetailsButton))) TimeDetails(window, uninstaller, found);
+        if (IsWindowEnabled(GetDlgItem(window, kDetailsButton))) {
+          TimeDetails(window, uninstaller, found);
+        }
       }
       PressButton(window, kFinishButton);
       finishPressed = true;
@@ -266,10 +269,12 @@ int main(int argc, char** argv) {
   fprintf(out,
           "questions %d\nanswer_probes %d\nlongest_answer %.6f\nrepaint_probes %d\n"
           "longest_repaint %.6f\nwindow_shown %.6f\ndetails %.6f\ndetails_length %d\n"
-          "details_visible %.6f\nplain_details %.6f\nplain_details_old %.6f\nanswer_markers %d\nrepaint_markers %d\n",
+          "details_visible %.6f\nplain_details %.6f\nplain_details_old %.6f\n"
+          "answer_markers %d\nrepaint_markers %d\n",
           found.questions, found.answerProbes, found.longestAnswer, found.repaintProbes,
           found.longestRepaint, found.windowShown, found.details, found.detailsLength,
-          found.detailsVisible, found.plainDetails, found.plainDetailsOld, found.answerMarkers, found.repaintMarkers);
+          found.detailsVisible, found.plainDetails, found.plainDetailsOld, found.answerMarkers,
+          found.repaintMarkers);
   fclose(out);
   return 0;
 }
