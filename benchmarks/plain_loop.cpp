@@ -133,9 +133,10 @@ void AskHolders(const char* path) {
 }
 
 double Seconds() {
-  LARGE_INTEGER count, frequency;
+  static LARGE_INTEGER frequency = {};
+  if (frequency.QuadPart == 0) QueryPerformanceFrequency(&frequency);
+  LARGE_INTEGER count;
   QueryPerformanceCounter(&count);
-  QueryPerformanceFrequency(&frequency);
   return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 

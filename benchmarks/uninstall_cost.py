@@ -516,7 +516,9 @@ def count_calls(bench, run, case):
     with open(trace, errors="replace") as f:
         for line in f:
             m = CALL.search(line)
-            if m and 0x400000 <= int(m.group(4), 16) < 0x500000:
+            # The plain loop's clock, which times each kind of call, is no call of a removal.
+            if m and 0x400000 <= int(m.group(4), 16) < 0x500000 and \
+                    not m.group(3).startswith("QueryPerformance"):
                 counts = threads.setdefault(m.group(1), {})
                 counts[m.group(3)] = counts.get(m.group(3), 0) + 1
     os.remove(trace)
