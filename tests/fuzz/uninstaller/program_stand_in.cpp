@@ -15,6 +15,7 @@ const char kCorruptInformation[] = "Uninstallation information corrupt. Aborting
 HWND MainWindow = nullptr;
 
 void ShowStepMarker(int) {}
+void LetMessagesThrough() {}
 
 LRESULT CALLBACK TemplateWindowProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
