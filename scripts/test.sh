@@ -43,6 +43,8 @@ if [ $# -eq 0 ]; then
   bash benchmarks/uninstall_cost.sh --scales 0.01 --pairs 1 || status=1
   bash benchmarks/uninstall_cost.sh start --pairs 1 || status=1
   bash benchmarks/uninstall_cost.sh preview --scales 0.01 --pairs 1 || status=1
+  bash benchmarks/uninstall_cost.sh window --scales 0.01 --pairs 1 || status=1
+  bash benchmarks/uninstall_cost.sh worst --scales 0.01 --pairs 1 || status=1
   bash benchmarks/pass_growth.sh 0.01 || status=1
 fi
 exit $status

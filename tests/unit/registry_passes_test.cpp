@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/changes.h"
+#include "engine/message_loop.h"
 #include "engine/run_texts.h"
 #include "engine/preview_changes.h"
 #include "engine/run_log.h"
@@ -229,6 +230,51 @@ TEST_F(RegistryPasses, KeyRefusedAfterTheCheckIsListedAndTheRemovalGoesOn) {
   EXPECT_EQ(std::string(KeysNotRemoved.CStr()),
             "HKEY_CURRENT_USER\\" + parent + "\\First\r\nHKEY_LOCAL_MACHINE\\" + parent +
                 "\\First\r\n");
+}
+
+// Values whose first deletion posts the window a message and then takes longer than a user may
+// wait: by each later deletion the message must have been handled.
+int gHandled = 0;
+std::vector<int> gHandledAtDeletion;
+LRESULT CALLBACK CountingWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_USER) ++gHandled;
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+LONG SlowDeletion(HKEY key, const PointerList* path, const char* name) {
+  gHandledAtDeletion.push_back(gHandled);
+  if (gHandledAtDeletion.size() == 1) {
+    PostMessageA(MainWindow, WM_USER, 0, 0);
+    Sleep(150);
+  }
+  return SystemChanges.deleteValue(key, path, name);
+}
+
+TEST_F(RegistryPasses, WindowAnswersWhileTheRemovalRuns) {
+  const std::string parent = "Software\\VelmarAnswering" + std::to_string(GetCurrentProcessId());
+  const ScratchKey user(HKEY_CURRENT_USER, parent);
+  std::string record = BE32(0) + BE32(1) + BE32(0) + parent + '\0' + BE32(0) + BE32(3);
+  for (const char* name : {"First", "Second", "Third"}) {
+    ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, parent + "\\" + name, "V", "x"));
+    record += BE32(1) + name + '\0' + BE32(1) + "V\0"s + BE32(1) + BE32(0);
+  }
+  const std::string empty(8, '\0');
+  UseSection(empty + record + empty + empty);
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = CountingWindow;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = "RegistryAnsweringWindow";
+  RegisterClassA(&windowClass);
+  MainWindow = CreateWindowA("RegistryAnsweringWindow", "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                             nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  ChangeOperations slow = SystemChanges;
+  slow.deleteValue = SlowDeletion;
+  RunChanges = &slow;
+  RunRegistryPass(run_);
+  RunChanges = &SystemChanges;
+  DestroyWindow(MainWindow);
+  MainWindow = nullptr;
+  EXPECT_EQ(gHandledAtDeletion, (std::vector<int>{0, 1, 1}));
+  EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, parent + "\\Third"));
 }
 
 // A preview meets the same refusal as the removal after it, and says what that removal does:

@@ -11,7 +11,9 @@
 #include "engine/backup_pass.h"
 #include "engine/file_holders.h"
 #include "engine/file_removal.h"
+#include "engine/changes.h"
 #include "engine/kept_files.h"
+#include "engine/message_loop.h"
 #include "engine/removal_sequence.h"
 #include "engine/removal_state.h"
 #include "engine/restart_deletion.h"
@@ -496,6 +498,65 @@ TEST_F(Passes, LogTellsWhichBackupCopiesStay) {
                                        "Backup copy could not be deleted: " + target + " (copy " +
                                            kept + ")"}));
   SetFileAttributesA(kept.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A window whose messages are counted, and changes of which the first posts it one and then
+// takes longer than a user may wait: by each later change the message must have been handled.
+int gHandled = 0;
+std::vector<int> gHandledAtChange;
+LRESULT CALLBACK CountingWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_USER) ++gHandled;
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+BOOL SlowChange(const char*) {
+  gHandledAtChange.push_back(gHandled);
+  if (gHandledAtChange.size() == 1) {
+    PostMessageA(MainWindow, WM_USER, 0, 0);
+    Sleep(150);
+  }
+  return TRUE;
+}
+
+TEST_F(Passes, WindowAnswersWhileAPassRuns) {
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = CountingWindow;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = "PassesAnsweringWindow";
+  RegisterClassA(&windowClass);
+  MainWindow = CreateWindowA("PassesAnsweringWindow", "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                             nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(MainWindow, nullptr);
+  ChangeOperations slow = SystemChanges;
+  slow.deleteFile = SlowChange;
+  slow.removeDirectory = SlowChange;
+  const ChangeOperations* saved = RunChanges;
+  RunChanges = &slow;
+  const std::string a = dir_.Path("a"), b = dir_.Path("b"), c = dir_.Path("c");
+  const struct {
+    const char* pass;
+    ByteString UninstallSections::*section;
+    std::string lines;
+  } cases[] = {
+      {"files", &UninstallSections::files, Lines({a, b, c})},
+      {"folders", &UninstallSections::directories, Lines({a, b, c})},
+      {"backups", &UninstallSections::backups,
+       Lines({a + "\t" + c + "\t0\t0\t0\t0", b + "\t" + c + "\t0\t0\t0\t0",
+              c + "\t" + a + "\t0\t0\t0\t0"})},
+  };
+  for (const auto& test : cases) {
+    gHandled = 0;
+    gHandledAtChange.clear();
+    Section(run_.sections.*test.section, test.lines);
+    ByteString inUse;
+    if (test.section == &UninstallSections::files) RunFilePass(run_, inUse);
+    if (test.section == &UninstallSections::directories) RunDirectoryPass(run_);
+    if (test.section == &UninstallSections::backups) RunBackupPass(run_);
+    Section(run_.sections.*test.section, "");
+    EXPECT_EQ(gHandledAtChange, (std::vector<int>{0, 1, 1})) << test.pass;
+  }
+  RunChanges = saved;
+  DestroyWindow(MainWindow);
+  MainWindow = nullptr;
 }
 
 TEST_F(Passes, WholeSequenceSchedulesTheOwnFileAndTheFilesInUse) {

@@ -114,6 +114,7 @@ void RunBackupPass(const RunState& run) {
     ByteString line;
     BackupLine backup;
     while (NextSectionLine(section, cursor, line, true)) {
+      LetMessagesThrough();
       ReadBackupLine(line, backup);
       if (answer == IDYES) {
         RestoreBackup(backup);

@@ -54,6 +54,7 @@ void RunFilePass(const RunState& run, ByteString& filesInUse) {
   ByteString path;
   ByteString identity;
   while (NextSectionLine(run.sections.files, cursor, path, true)) {
+    LetMessagesThrough();
     if (!IsFullPath(path)) {
       LogFile(kLineSkipped + 1, path);
       continue;
@@ -139,6 +140,7 @@ void RunDirectoryPass(const RunState& run) {
   int32_t cursor = 0;
   ByteString path;
   while (NextSectionLine(run.sections.directories, cursor, path, true)) {
+    LetMessagesThrough();
     if (!IsFullPath(path)) {
       LogFolder(kLineSkipped + 1, path);
       continue;

@@ -1,6 +1,7 @@
 #include "message_loop.h"
 
 HWND MainWindow = nullptr;
+static DWORD LastPump = 0;
 
 void PumpMessages() {
   MSG message;
@@ -9,6 +10,12 @@ void PumpMessages() {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
+}
+
+void LetMessagesThrough() {
+  if (!MainWindow || GetTickCount() - LastPump < 25) return;
+  LastPump = GetTickCount();
+  PumpMessages();
 }
 
 void ShowStepMarker(int controlId) {

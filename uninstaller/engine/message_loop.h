@@ -1,5 +1,5 @@
-// Where the uninstaller lets window messages through: after the window appears, after each
-// step marker, and in the final loop. There is no worker thread.
+// Where the uninstaller lets window messages through: after the window appears, every 25 ms
+// within the passes, after each step marker, and in the final loop. There is no worker thread.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +10,10 @@ extern HWND MainWindow;
 // Handles the messages that are waiting and returns as soon as none is left. A quit message
 // is used up and ends the pumping; the run goes on.
 void PumpMessages();
+
+// Within a pass, before each item: pumps when the last pump is 25 ms or more ago, so that the
+// window repaints and answers while a large pass runs. Nothing without a window.
+void LetMessagesThrough();
 
 // Shows a step marker control (info/window_controls.h) of MainWindow, then pumps messages.
 void ShowStepMarker(int controlId);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/changes.h"
+#include "engine/message_loop.h"
 #include "engine/removal_state.h"
 #include "engine/run_log.h"
 #include "foundation/byte_string.h"
@@ -75,6 +76,7 @@ bool ReadValues(HKEY key, const RegistrySection& section, uint32_t* cursor,
     const char* name = nullptr;
     uint32_t action = 0;
     if (!ReadName(section, cursor, &name) || !ReadNumber(section, cursor, &action)) return false;
+    LetMessagesThrough();
     if (!key) {
       if (removes && action == kDeleteValueAction) *removes = true;
       continue;
@@ -175,6 +177,7 @@ void DeleteSubkeysBelow(HKEY key, int levelsLeft, PointerList* pathStack) {
   PointerList names;
   CollectSubkeyNames(key, pathStack, names);
   for (int32_t i = 0; i < names.Count(); ++i) {
+    LetMessagesThrough();
     char* name = static_cast<ByteString*>(names.Get(i))->CStr();
     if (pathStack) pathStack->Insert(name, -1);
     HKEY subkey = nullptr;
@@ -238,6 +241,7 @@ WalkOutcome WalkSubkey(HKEY parent, uint32_t flags, const char* name,
     return SkipRecord(section, cursor, depth) ? WalkComplete : WalkDamaged;
   }
 
+  LetMessagesThrough();
   void* pushed = const_cast<char*>(name);
   if (pathStack) pathStack->Insert(pushed, -1);
   HKEY openedKey = nullptr;

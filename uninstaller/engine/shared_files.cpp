@@ -204,6 +204,7 @@ void RunSharedFilePass(const RunState& run) {
     int32_t cursor = 0;
     ByteString line;
     while (NextSectionLine(section, cursor, line, false)) {
+      LetMessagesThrough();
       if (opened) {
         pass.Release(line);
       } else {

@@ -19,6 +19,7 @@ int ShowMessage(HWND owner, const char* text, UINT style) {
 }
 
 void ShowStepMarker(int) {}
+void LetMessagesThrough() {}
 
 LRESULT CALLBACK TemplateWindowProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
