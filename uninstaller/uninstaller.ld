@@ -13,8 +13,10 @@
            The linker takes the import directory from the start of the section named .idata,
            so the import tables stay at its start.
    .rsrc   the resources, in a section of their own under the name by which the system's
-           resource functions find them. It comes last, so that the packing can put the start
-           routine and the compressed code behind the resources without moving any section.
+           resource functions find them, and behind them a few long constant texts
+           (foundation/late_data.h) in what would otherwise be the padding to the section's
+           last file sector. It comes last, so that the packing can put the start routine and
+           the compressed code behind it without moving any section.
 
    Nothing else is kept: an input section of another kind fails the link (orphan handling). */
 SECTIONS
@@ -59,6 +61,8 @@ SECTIONS
   {
     KEEP (*(.rsrc))
     KEEP (*(.rsrc$*))
+    /* Read-only data that fills the padding behind the resources (foundation/late_data.h). */
+    *(.rodata.late)
   }
   /DISCARD/ :
   {

@@ -7,6 +7,7 @@
 #include "engine/run_log.h"
 #include "foundation/file_identity.h"
 #include "foundation/file_utils.h"
+#include "foundation/late_data.h"
 #include "foundation/path_set.h"
 
 namespace {
@@ -387,10 +388,10 @@ LONG WINAPI PreviewDeleteKey(HKEY parent, const PointerList* path, const char* n
 // right to set it may write. Windows 95, 98 and ME have no delayed move.
 BOOL WINAPI PreviewScheduleAtRestart(const char*) {
   if (!IsNtFamily()) return Answer(ERROR_CALL_NOT_IMPLEMENTED);
+  LATE_DATA static const char kSessionManager[] =
+      "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
   HKEY key = nullptr;
-  const LONG opened =
-      RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0,
-                    KEY_SET_VALUE, &key);
+  const LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key);
   if (opened != ERROR_SUCCESS) return Answer(static_cast<DWORD>(opened));
   RegCloseKey(key);
   return TRUE;

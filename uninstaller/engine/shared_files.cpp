@@ -11,13 +11,14 @@
 #include "foundation/file_identity.h"
 #include "foundation/file_utils.h"
 #include "foundation/handle_owners.h"
+#include "foundation/late_data.h"
 #include "info/message_table.h"
 #include "info/section_lines.h"
 #include "info/window_controls.h"
 
 namespace {
 
-const char kSharedDllsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+LATE_DATA const char kSharedDllsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 const REGSAM kReadWrite = KEY_READ | KEY_WRITE;
 
 bool IsGoneError(DWORD error) {

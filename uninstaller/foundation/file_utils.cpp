@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "byte_string.h"
+#include "late_data.h"
 
 DWORD(WINAPI* TempPathSource)(DWORD, LPSTR) = GetTempPathA;
 DWORD(WINAPI* TempNameProbe)(LPCSTR) = GetFileAttributesA;
@@ -110,7 +111,7 @@ namespace {
 
 // The libraries that the common controls, the shell and the dialogs load by name on some
 // system, and the version library; LoadLibraryA adds the extension.
-const char kPreloadedLibraries[] =
+LATE_DATA const char kPreloadedLibraries[] =
     "UXTHEME\0DWMAPI\0CRYPTBASE\0USERENV\0PROPSYS\0OLEACC\0APPHELP\0CLBCATQ\0SETUPAPI\0"
     "MSIMG32\0VERSION\0";
 
