@@ -240,7 +240,7 @@ LRESULT CALLBACK CountingWindow(HWND window, UINT message, WPARAM wParam, LPARAM
   if (message == WM_USER) ++gHandled;
   return DefWindowProcA(window, message, wParam, lParam);
 }
-LONG SlowDeletion(HKEY key, const PointerList* path, const char* name) {
+LONG WINAPI SlowDeletion(HKEY key, const PointerList* path, const char* name) {
   gHandledAtDeletion.push_back(gHandled);
   if (gHandledAtDeletion.size() == 1) {
     PostMessageA(MainWindow, WM_USER, 0, 0);

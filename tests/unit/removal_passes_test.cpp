@@ -508,7 +508,7 @@ LRESULT CALLBACK CountingWindow(HWND window, UINT message, WPARAM wParam, LPARAM
   if (message == WM_USER) ++gHandled;
   return DefWindowProcA(window, message, wParam, lParam);
 }
-BOOL SlowChange(const char*) {
+BOOL WINAPI SlowChange(const char*) {
   gHandledAtChange.push_back(gHandled);
   if (gHandledAtChange.size() == 1) {
     PostMessageA(MainWindow, WM_USER, 0, 0);
