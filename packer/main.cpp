@@ -10,6 +10,7 @@
 #include "block/block_writer.h"
 #include "block/signed_file.h"
 #include "block/stored_block.h"
+#include "block/uninstaller_stub.h"
 #include "describe/describe.h"
 #include "description/description_json.h"
 #include "description/file_bytes.h"
@@ -76,7 +77,13 @@ int Pack(const std::string& descriptionPath, const std::string& stubPath,
     return Fail(stubPath, "it already carries uninstallation information (a packed copy, not "
                           "the uninstaller as built); nothing is written");
   }
-  if (RemoveSignature(stub)) {
+  const bool wasSigned = RemoveSignature(stub);
+  std::string what;
+  if (!IsUninstallerStub(stub, what)) {
+    return Fail(stubPath, what + ": give the uninstaller as built (VelmarUninstaller.exe); "
+                                 "nothing is written");
+  }
+  if (wasSigned) {
     std::cerr << "velmar-pack: " << stubPath << ": warning: the stub is signed; its signature "
               << "is taken off, since it does not cover the block: sign " << outputPath
               << " again\n";
@@ -93,6 +100,10 @@ int Pack(const std::string& descriptionPath, const std::string& stubPath,
 
 // A file that fails to read as a copy may simply be the uninstaller as built.
 std::string WhyNoBlock(const std::string& bytes, const std::string& error) {
+  std::string what;
+  if (!ProgramImageEnd(bytes) && !IsUninstallerStub(bytes, what)) {
+    return "not an uninstaller copy: no trailer (" + what + ")";
+  }
   const size_t imageEnd = ProgramImageEnd(bytes);
   // Signing pads a program to a multiple of 8 before its certificate table.
   CertificateTable table;

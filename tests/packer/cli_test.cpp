@@ -6,13 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include "block/block_format.h"
 #include "block/block_writer.h"
 #include "block/stored_block.h"
 #include "description/description_json.h"
+#include "signed_copies.h"
 #include "test_support.h"
 #include "tool_run.h"
 
 using namespace std::string_literals;
+using block_format::ReadLE32;
 
 namespace {
 
@@ -23,7 +26,7 @@ ToolRun RunPack(const std::string& description, const std::string& stub,
   return RunPacker("pack " + Quoted(description) + " " + Quoted(stub) + " " + Quoted(output));
 }
 
-const std::string kStub = "MZ\x90\x00 not a real program"s;
+const std::string kStub = UninstallerStub();
 
 const char* const kDescription = R"({
   "application": "Example App",
@@ -76,9 +79,11 @@ TEST(Tool, DumpPrintsTheBlockReadably) {
   const size_t plainSize = BuildPlainBlock(installation).size();
   const ToolRun dump = RunPacker("dump " + Quoted(work.Path("copy.exe")));
   ASSERT_EQ(dump.exitCode, 0) << dump.err;
-  // The stub's 23 bytes and the 6 zero bytes before the block.
+  // The stub and the zero bytes before the block.
+  const size_t stubPart = work.Read("copy.exe").size() - 4 - (plainSize + 20);
   const std::string expected =
-      "uninstaller copy " + work.Path("copy.exe") + ": stub 29 bytes, stored block " +
+      "uninstaller copy " + work.Path("copy.exe") + ": stub " + std::to_string(stubPart) +
+      " bytes, stored block " +
       std::to_string(plainSize + 20) + " bytes, unwrapped block " + std::to_string(plainSize) +
       " bytes\n"
       "layers: inner step 59 base 167, outer step 113 base 29\n"
@@ -176,9 +181,9 @@ TEST(Tool, DumpRefusesDamagedCopiesAndBlocksNoDescriptionGives) {
   Installation installation;
   installation.applicationName = "A";
   std::string damaged = BuildUninstallerCopy(kStub, installation);
-  damaged[kStub.size()] ^= 1;
+  damaged[ReadLE32(damaged, damaged.size() - 4)] ^= 1;  // the stored block's first byte
   work.Write("damaged.exe", damaged);
-  work.Write("beyond.exe", kStub + "\xff\x00\x00\x00"s);
+  work.Write("beyond.exe", kStub + "\xff\xff\x00\x00"s);
   work.Write("odd.exe", AppendStoredBlock(
       kStub, WrapLayer(WrapLayer(BuildPlainBlock(installation) + "extra", 1, 2), 3, 4)));
 
@@ -191,8 +196,8 @@ TEST(Tool, DumpRefusesDamagedCopiesAndBlocksNoDescriptionGives) {
   run = RunPacker("dump --json " + Quoted(work.Path("beyond.exe")));
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err, "velmar-pack: " + work.Path("beyond.exe") +
-                         ": the trailer gives the offset 255 for the stored block, but the "
-                         "trailer itself starts at 23\n");
+                         ": the trailer gives the offset 65535 for the stored block, but the "
+                         "trailer itself starts at " + std::to_string(kStub.size()) + "\n");
 
   // Bytes after the registry records: the uninstaller ignores them, no description has them.
   const std::string note =

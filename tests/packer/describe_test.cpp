@@ -13,6 +13,7 @@
 #include "describe/reg_file.h"
 #include "describe/staged_tree.h"
 #include "description/description_json.h"
+#include "signed_copies.h"
 #include "test_support.h"
 #include "tool_run.h"
 
@@ -211,7 +212,7 @@ TEST(Describe, WritesWhatPackTakesAsItIs) {
              "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\Software\\Maker\\App]\r\n\"Dir\"=\"C:\\\\App\"\r\n"
              "[HKEY_LOCAL_MACHINE\\Software\\Maker\\App\\Sub]\r\n"
              "[HKEY_CURRENT_USER\\Software\\Maker\\App]\r\n@=\"x\"\r\n\"Gone\"=-\r\n");
-  work.Write("stub.exe", "MZ stub");
+  work.Write("stub.exe", UninstallerStub());
   std::filesystem::create_directories(work.Path("out"));
   const ToolRun run = RunPacker(
       "describe --tree " + Q(work.Path("stage")) + " --to 'C:\\Program Files\\App' --reg " +

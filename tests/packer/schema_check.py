@@ -178,8 +178,7 @@ def errors(description):
 
 with tempfile.TemporaryDirectory() as folder:
     STUB = os.path.join(folder, "stub.exe")
-    with open(STUB, "wb") as stub:
-        stub.write(b"MZ stub")
+    subprocess.run([SAMPLES_WRITER, os.path.join(folder, "samples"), STUB], check=True)
     for name, description in ACCEPTED.items():
         code, message = pack(description, folder)
         if code != 0:
@@ -195,7 +194,6 @@ with tempfile.TemporaryDirectory() as folder:
 
     # The descriptions that pack takes elsewhere: the sample, the tests' installations as dump
     # --json writes them, and what describe writes.
-    subprocess.run([SAMPLES_WRITER, os.path.join(folder, "samples")], check=True)
     files = [os.path.join(SAMPLE_FOLDER, "installation.json")]
     files += sorted(os.path.join(folder, "samples", name)
                     for name in os.listdir(os.path.join(folder, "samples")))

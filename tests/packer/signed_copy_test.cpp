@@ -66,7 +66,7 @@ TEST(SignedCopy, RemoveSignatureTakesTheTableOffAndClearsTheDirectory) {
 TEST(SignedCopy, PackTakesTheSignatureOffAStubAndRefusesAPackedCopy) {
   ScratchFolder work;
   work.Write("description.json", kDescription);
-  work.Write("signed-stub.exe", Signed(SmallProgram()));
+  work.Write("signed-stub.exe", Signed(UninstallerStub()));
   ToolRun pack = RunPacker("pack " + Quoted(work.Path("description.json")) + " " +
                            Quoted(work.Path("signed-stub.exe")) + " " +
                            Quoted(work.Path("copy.exe")));
@@ -80,7 +80,7 @@ TEST(SignedCopy, PackTakesTheSignatureOffAStubAndRefusesAPackedCopy) {
   CertificateTable table;
   EXPECT_FALSE(FindCertificateTable(copy, table));
   EXPECT_EQ(copy.substr(kSecurityDirectoryAt, 8), std::string(8, '\0'));
-  EXPECT_EQ(copy.compare(0, 1024, SmallProgram()), 0) << "the program stays as it was unsigned";
+  EXPECT_EQ(copy.compare(0, UninstallerStub().size(), UninstallerStub()), 0) << "the program stays as it was unsigned";
   EXPECT_EQ(RunPacker("dump " + Quoted(work.Path("copy.exe"))).exitCode, 0);
   const ToolRun plainDump = RunPacker("dump " + Quoted(work.Path("signed-stub.exe")));
   EXPECT_EQ(plainDump.exitCode, 1);
@@ -104,7 +104,7 @@ TEST(SignedCopy, PackTakesTheSignatureOffAStubAndRefusesAPackedCopy) {
 TEST(SignedCopy, DumpReadsACopySignedByOsslsigncode) {
   ScratchFolder work;
   work.Write("description.json", kDescription);
-  work.Write("stub.exe", SmallProgram());
+  work.Write("stub.exe", UninstallerStub());
   ToolRun pack = RunPacker("pack " + Quoted(work.Path("description.json")) + " " +
                            Quoted(work.Path("stub.exe")) + " " + Quoted(work.Path("copy.exe")));
   ASSERT_EQ(pack.exitCode, 0) << pack.err;
