@@ -13,6 +13,7 @@
 #include "block/uninstaller_stub.h"
 #include "describe/describe.h"
 #include "description/description_json.h"
+#include "description/diagnostic_lines.h"
 #include "description/file_bytes.h"
 #include "report/dump_text.h"
 #include "report/installation_warnings.h"
@@ -42,7 +43,50 @@ const char* const kUsageText =
     "                                    <file>, or found in a staged folder\n"
     "      --name <text>, --code-page <number|latin1>, --interface <fragment.json>,\n"
     "      --schema <uri>, --strict      (warnings are errors; nothing is written)\n"
-    "      each of --tree/--to, --reg, --owned, --existing, --shared, --backup repeatable\n";
+    "      each of --tree/--to, --reg, --owned, --existing, --shared, --backup repeatable\n"
+    "  --no-warn=<id>[,<id>...], with any command: turns off the warnings of these ids\n"
+    "      (velmar-pack --no-warn=list names them all)\n";
+
+// The warnings that --no-warn turns off, by their ids; set in main before a command runs.
+std::set<std::string> noWarnIds;
+
+// The warnings that are left once --no-warn has turned some off.
+Warnings Shown(const Warnings& warnings) {
+  Warnings shown;
+  for (const Warning& warning : warnings) {
+    if (!noWarnIds.count(warning.id)) shown.push_back(warning);
+  }
+  return shown;
+}
+
+// Takes the --no-warn options out of the arguments; false (after saying why) for an id that no
+// warning has. "list" prints the ids.
+bool TakeNoWarnOptions(std::vector<std::string>& args, bool& listed) {
+  const std::string option = "--no-warn=";
+  for (size_t i = 0; i < args.size();) {
+    if (args[i].rfind(option, 0) != 0) {
+      ++i;
+      continue;
+    }
+    const std::string list = args[i].substr(option.size()) + ",";
+    args.erase(args.begin() + static_cast<long>(i));
+    for (size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1) {
+      const std::string id = list.substr(at, comma - at);
+      if (id == "list") {
+        for (size_t k = 0; k < kWarningIdCount; ++k) {
+          std::cout << kWarningIds[k].id << ": " << kWarningIds[k].about << "\n";
+        }
+        listed = true;
+      } else if (!IsWarningId(id)) {
+        std::cerr << "velmar-pack: --no-warn: \"" << id << "\" is not the id of a warning "
+                  << "(the ids: " << WarningIdList() << ")\n";
+        return false;
+      }
+      noWarnIds.insert(id);
+    }
+  }
+  return true;
+}
 
 int Fail(const std::string& file, const std::string& what) {
   std::cerr << "velmar-pack: " << file << ": " << what << "\n";
@@ -58,12 +102,13 @@ int Pack(const std::string& descriptionPath, const std::string& stubPath,
   const std::string folder = std::filesystem::u8path(descriptionPath).parent_path().u8string();
   Installation installation;
   Warnings warnings;
-  if (!InstallationFromJson(json, folder, installation, error, &warnings)) {
-    return Fail(descriptionPath, error);
+  if (!InstallationFromJson(json, folder, installation, error, &warnings, &noWarnIds)) {
+    std::cerr << ErrorLine(descriptionPath, json, error) << "\n";
+    return kFailed;
   }
-  for (const Warning& warning : warnings) {
-    std::cerr << "velmar-pack: " << descriptionPath << ": warning: " << WarningText(warning)
-              << "\n";
+  warnings = Shown(warnings);
+  for (const std::string& line : WarningLines(descriptionPath, json, warnings)) {
+    std::cerr << line << "\n";
   }
   if (strict && !warnings.empty()) {
     return Fail(descriptionPath, "--strict makes the warnings above errors; nothing is written");
@@ -83,9 +128,9 @@ int Pack(const std::string& descriptionPath, const std::string& stubPath,
     return Fail(stubPath, what + ": give the uninstaller as built (VelmarUninstaller.exe); "
                                  "nothing is written");
   }
-  if (wasSigned) {
-    std::cerr << "velmar-pack: " << stubPath << ": warning: the stub is signed; its signature "
-              << "is taken off, since it does not cover the block: sign " << outputPath
+  if (wasSigned && !noWarnIds.count("signed-stub")) {
+    std::cerr << "velmar-pack: " << stubPath << ": warning[signed-stub]: the stub is signed; its "
+              << "signature is taken off, since it does not cover the block: sign " << outputPath
               << " again\n";
   }
   std::string copy;
@@ -220,7 +265,9 @@ int Dump(const std::string& copyPath, bool asJson) {
   Warnings warnings;
   FindWarnings(installation, warnings);
   std::vector<std::string> warningLines;
-  for (const Warning& warning : warnings) warningLines.push_back(WarningText(warning));
+  for (const Warning& warning : Shown(warnings)) {
+    warningLines.push_back("[" + warning.id + "] " + WarningText(warning));
+  }
   PrintList("warnings (what a run may do other than its author meant):", warningLines);
   return 0;
 }
@@ -327,8 +374,10 @@ int Describe(const std::vector<std::string>& args) {
     PrintDescribeLine("", error, OriginOf(error, result.origins));
     return kFailed;
   }
+  warnings = Shown(warnings);
   for (const Warning& warning : warnings) {
-    PrintDescribeLine("warning: ", WarningText(warning), OriginOf(warning.place, result.origins));
+    PrintDescribeLine("warning[" + warning.id + "]: ", WarningText(warning),
+                      OriginOf(warning.place, result.origins));
   }
   if (strict && !warnings.empty()) {
     return Fail(kDescribe, "--strict makes the warnings above errors; nothing is written");
@@ -346,6 +395,12 @@ int Describe(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  bool listed = false;
+  if (!TakeNoWarnOptions(args, listed)) {
+    std::cerr << kUsageText;
+    return kUsage;
+  }
+  if (listed && args.empty()) return 0;
   if (!args.empty() && args[0] == "pack") {
     const bool strict = args.size() == 5 && args[1] == "--strict";
     if (strict) args.erase(args.begin() + 1);

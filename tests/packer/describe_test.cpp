@@ -286,7 +286,7 @@ TEST(Describe, SaysWhatPackRefusesAndWhereItCameFrom) {
        "1252; choose the installation's code page with \"codePage\" (the staged file " +
            work.Path("stage")},
       {"--name A --owned 'HKEY_CURRENT_USER\\Software'", 0,
-       "velmar-pack: describe: warning: /registry/HKCU/keys/0: "},
+       "velmar-pack: describe: warning[root-subtree]: /registry/HKCU/keys/0: "},
       {"--name A --owned 'HKEY_CURRENT_USER\\Software' --strict", 1, "--strict makes"},
       {"--name A --reg " + Q(work.Path("hk.reg")) + " --code-page 1251", 0, ""},
       {"--name A --reg " + Q(work.Path("cyrillic.reg")), 1,

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "block/readable_forms.h"
+#include "block/warnings.h"
 #include "description/code_page.h"
 #include "description/description_keys.h"
 #include "window/template_names.h"
@@ -130,6 +131,13 @@ TEST(Schema, HasTheReadersWordsForNumbers) {
     }
   }
   EXPECT_EQ(schemaCodePages, codePages);
+
+  std::vector<std::string> ids, schemaIds;
+  for (size_t i = 0; i < kWarningIdCount; ++i) ids.push_back(kWarningIds[i].id);
+  const Json& noWarn = Definition("description")["properties"]["noWarn"]["items"];
+  for (const Json& id : noWarn["enum"]) schemaIds.push_back(id.get<std::string>());
+  EXPECT_EQ(schemaIds, ids);
+  EXPECT_EQ(noWarn["enumDescriptions"].size(), ids.size());
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ namespace {
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
-const char* const kDescription = R"({"application": "Signed App", "files": ["C:\\App\\a.txt"],
+const char* const kDescription = R"({"application": "Signed App", "noWarn": ["no-interface"],
+                                     "files": ["C:\\App\\a.txt"],
                                      "directories": ["C:\\App"]})";
 
 TEST(SignedCopy, ReadEndsAtTheTrailerBeforeThePaddingOrAtTheEndForDamagedDirectories) {
@@ -72,7 +73,8 @@ TEST(SignedCopy, PackTakesTheSignatureOffAStubAndRefusesAPackedCopy) {
                            Quoted(work.Path("copy.exe")));
   ASSERT_EQ(pack.exitCode, 0) << pack.err;
   EXPECT_NE(pack.err.find(work.Path("signed-stub.exe") +
-                          ": warning: the stub is signed; its signature is taken off"),
+                          ": warning[signed-stub]: the stub is signed; its signature is taken "
+                          "off"),
             std::string::npos)
       << pack.err;
   EXPECT_NE(pack.err.find("sign " + work.Path("copy.exe") + " again"), std::string::npos);

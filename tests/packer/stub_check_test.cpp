@@ -76,7 +76,7 @@ TEST(UninstallerStub, IsTheProgramWhoseManifestNamesTheUninstallerAndNothingAfte
 
 TEST(UninstallerStub, PackRefusesAnyOtherFileAndDumpSaysItIsNoCopy) {
   ScratchFolder work;
-  work.Write("description.json", R"({"application": "Example App", "files": ["C:\\App\\a"]})");
+  work.Write("description.json", R"({"application": "Example App", "noWarn": ["no-interface"]})");
   work.Write("notepad.exe", ProgramWithManifest(Manifest("<assemblyIdentity name=\"Wine.Notepad\"/>")));
   for (const char* stub : {"description.json", "notepad.exe"}) {
     SCOPED_TRACE(stub);
