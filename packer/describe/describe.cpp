@@ -9,6 +9,7 @@
 #include "describe/host_file.h"
 #include "describe/reg_file.h"
 #include "describe/staged_tree.h"
+#include "describe/system_keys.h"
 #include "description/code_page.h"
 #include "description/file_bytes.h"
 
@@ -142,7 +143,9 @@ class Builder {
       const KeyNode& node = roots_[index];
       if (node.values.empty() && node.children.empty()) continue;
       const std::string place = std::string("/registry/") + kRegistryRootShortNames[index];
-      registry[kRegistryRootShortNames[index]] = Record(node, place, false);
+      std::vector<std::string> path;
+      registry[kRegistryRootShortNames[index]] =
+          Record(node, place, static_cast<RegistryRoot>(index), path, false);
     }
     if (!registry.empty()) root["registry"] = registry;
     result_.json = root.dump(2, ' ', false) + "\n";
@@ -282,9 +285,20 @@ class Builder {
     return true;
   }
 
-  // A key's record: an owned key goes with its subtree, so nothing below it is listed.
-  OrderedJson Record(const KeyNode& node, const std::string& place, bool isSubkey) {
+  // A key's record: an owned key goes with its subtree, so nothing below it is listed. `path`
+  // holds the names from the root down to the key.
+  OrderedJson Record(const KeyNode& node, const std::string& place, RegistryRoot root,
+                     std::vector<std::string>& path, bool isSubkey) {
     OrderedJson record = OrderedJson::object();
+    if (isSubkey && node.created && !node.owned && !node.existing && IsSystemKey(root, path)) {
+      std::string key = kRegistryRootNames[root];
+      for (const std::string& name : path) key += "\\" + name;
+      result_.notes.push_back(
+          node.origin + ": writes " + key +
+          ", a key of the system's that other programs share: it is recorded as ifEmpty, so it "
+          "goes when its recorded values were the last in it; --existing \"" + key +
+          "\" keeps it in any case");
+    }
     if (isSubkey) {
       record["name"] = node.name;
       record["remove"] = node.owned      ? "withSubtree"
@@ -305,7 +319,10 @@ class Builder {
     if (!node.children.empty()) {
       OrderedJson keys = OrderedJson::array();
       for (const KeyNode& child : node.children) {
-        keys.push_back(Record(child, place + "/keys/" + std::to_string(keys.size()), true));
+        path.push_back(child.name);
+        keys.push_back(
+            Record(child, place + "/keys/" + std::to_string(keys.size()), root, path, true));
+        path.pop_back();
       }
       record["keys"] = keys;
     }

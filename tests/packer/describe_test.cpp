@@ -12,6 +12,7 @@
 #include "describe/host_file.h"
 #include "describe/reg_file.h"
 #include "describe/staged_tree.h"
+#include "describe/system_keys.h"
 #include "description/description_json.h"
 #include "signed_copies.h"
 #include "test_support.h"
@@ -165,6 +166,28 @@ TEST(StagedTree, NamesWindowsCannotHoldAreRefused) {
     EXPECT_FALSE(WalkStagedTree(stage.Path(""), "C:\\App", tree, error)) << name;
     EXPECT_NE(error.find(stage.Path("")), std::string::npos) << error;
   }
+  // Devices, and the dots and spaces that Windows takes off the end of a name.
+  const struct {
+    const char* name;
+    const char* problem;  // "" for a name that is taken
+  } devices[] = {
+      {"CON", "that of a device"},       {"nul.txt", "that of a device"},
+      {"Com1.dll", "that of a device"},  {"lpt9", "that of a device"},
+      {"aux .log", "that of a device"},  {"prn/x.txt", "that of a device"},
+      {"notes.", "ends with a dot"},     {"notes ", "ends with a space"},
+      {"sub./x.txt", "ends with a dot"}, {"console.txt", ""},
+      {"com10", ""},                     {"lpt0", ""},
+      {"nul-device", ""},                {".nul", ""},
+  };
+  for (const auto& row : devices) {
+    SCOPED_TRACE(row.name);
+    ScratchFolder stage;
+    Put(stage, row.name);
+    StagedTree tree;
+    std::string error;
+    EXPECT_EQ(WalkStagedTree(stage.Path(""), "C:\\App", tree, error), !*row.problem) << error;
+    EXPECT_NE(error.find(row.problem), std::string::npos) << error;
+  }
   ScratchFolder stage;
   stage.Write("real", "x");
   std::filesystem::create_symlink(stage.Path("real"), stage.Path("link"));
@@ -172,6 +195,35 @@ TEST(StagedTree, NamesWindowsCannotHoldAreRefused) {
   std::string error;
   EXPECT_FALSE(WalkStagedTree(stage.Path(""), "C:\\App", tree, error));
   EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+}
+
+TEST(SystemKeys, AreTheKeysThatEveryProgramShares) {
+  const struct {
+    RegistryRoot root;
+    std::vector<std::string> path;
+    bool shared;
+  } cases[] = {
+      {LocalMachine, {"SOFTWARE", "Microsoft", "Windows", "CurrentVersion", "Run"}, true},
+      {CurrentUser, {"Software", "Microsoft", "Windows", "CurrentVersion", "RunOnce"}, true},
+      {CurrentUser, {"Environment"}, true},
+      {ClassesRoot, {"*", "shellex", "ContextMenuHandlers"}, true},
+      {ClassesRoot, {"clsid"}, true},
+      {LocalMachine, {"Software", "Classes", "Directory", "shell"}, true},
+      {Users, {".DEFAULT"}, true},
+      {Users, {"S-1-5-21-1", "Software", "Microsoft", "Windows", "CurrentVersion", "Run"}, true},
+      {LocalMachine, {"Software", "Microsoft", "Windows", "CurrentVersion", "Run", "App"}, false},
+      {ClassesRoot, {"CLSID", "{0-1}"}, false},
+      {ClassesRoot, {"Example.Document"}, false},
+      {LocalMachine, {"Software", "Example"}, false},
+      {CurrentUser, {"System"}, false},
+      {LocalMachine, {"Environment"}, false},
+      {Users, {".DEFAULT", "Software", "Example"}, false},
+  };
+  for (const auto& row : cases) {
+    std::string key = kRegistryRootShortNames[row.root];
+    for (const std::string& name : row.path) key += "\\" + name;
+    EXPECT_EQ(IsSystemKey(row.root, row.path), row.shared) << key;
+  }
 }
 
 TEST(HostFile, VersionResourceAndLastWriteTime) {
@@ -276,6 +328,9 @@ TEST(Describe, SaysWhatPackRefusesAndWhereItCameFrom) {
     cyrillic.replace(at, 2, "\x16\x04");
   }
   work.Write("cyrillic.reg", cyrillic);
+  work.Write("run.reg",
+             "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run]\n"
+             "\"App\"=\"C:\\\\App\\\\app.exe\"\n[HKEY_CLASSES_ROOT\\CLSID\\{0-1}]\n@=\"App\"\n");
   const struct {
     std::string arguments;
     int exitCode;
@@ -288,6 +343,13 @@ TEST(Describe, SaysWhatPackRefusesAndWhereItCameFrom) {
       {"--name A --owned 'HKEY_CURRENT_USER\\Software'", 0,
        "velmar-pack: describe: warning[root-subtree]: /registry/HKCU/keys/0: "},
       {"--name A --owned 'HKEY_CURRENT_USER\\Software' --strict", 1, "--strict makes"},
+      {"--name A --reg " + Q(work.Path("run.reg")), 0,
+       "velmar-pack: describe: note: " + work.Path("run.reg") +
+           ": line 2: writes HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run, "
+           "a key of the system's that other programs share: it is recorded as ifEmpty, so it "
+           "goes when its recorded values were the last in it; --existing "
+           "\"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\" keeps it in "
+           "any case\n"},
       {"--name A --reg " + Q(work.Path("hk.reg")) + " --code-page 1251", 0, ""},
       {"--name A --reg " + Q(work.Path("cyrillic.reg")), 1,
        "/registry/HKCU/keys/0/values/0/name: character 1, U+0416 '\xD0\x96', is not in code page "
