@@ -41,6 +41,7 @@ const char* const kUsageText =
     "      --shared <path>, --shared-com <path>   a shared file (a COM server)\n"
     "      --backup <copy>=<target>[=<file>]      a backup; the target as installed is\n"
     "                                    <file>, or found in a staged folder\n"
+    "      --standard-interface          the standard messages in English and a plain window\n"
     "      --name <text>, --code-page <number|latin1>, --interface <fragment.json>,\n"
     "      --schema <uri>, --strict      (warnings are errors; nothing is written)\n"
     "      each of --tree/--to, --reg, --owned, --existing, --shared, --backup repeatable\n"
@@ -287,6 +288,10 @@ bool ReadDescribeOptions(const std::vector<std::string>& args, DescribeOptions& 
     const std::string& option = args[i];
     if (option == "--strict") {
       strict = true;
+      continue;
+    }
+    if (option == "--standard-interface") {
+      options.standardInterface = true;
       continue;
     }
     static const std::set<std::string> kValued = {

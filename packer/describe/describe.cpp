@@ -9,6 +9,7 @@
 #include "describe/host_file.h"
 #include "describe/reg_file.h"
 #include "describe/staged_tree.h"
+#include "describe/standard_interface.h"
 #include "describe/system_keys.h"
 #include "description/code_page.h"
 #include "description/file_bytes.h"
@@ -383,6 +384,15 @@ class Builder {
 
   // The interface fragment, its file names made relative to the description's folder.
   bool Interface(std::string& error) {
+    if (options_.standardInterface) {
+      if (!options_.interfaceFile.empty()) {
+        error = "--standard-interface: give it or --interface " + options_.interfaceFile +
+                ", not both";
+        return false;
+      }
+      interface_ = OrderedJson::parse(StandardInterfaceJson());
+      return true;
+    }
     if (options_.interfaceFile.empty()) return true;
     const std::string& file = options_.interfaceFile;
     std::string bytes;

@@ -27,6 +27,7 @@ struct DescribeOptions {
   };
   std::vector<Backup> backups;
   std::string interfaceFile;  // a JSON object with the fields of "interface"
+  bool standardInterface = false;  // the interface of standard_interface.h, in its place
   std::string outputFolder;   // the folder of the description: file names are relative to it
   std::string schema;         // written as "$schema" when not empty
 };

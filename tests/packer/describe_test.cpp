@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "block/readable_forms.h"
 #include "describe/host_file.h"
@@ -14,6 +15,7 @@
 #include "describe/staged_tree.h"
 #include "describe/system_keys.h"
 #include "description/description_json.h"
+#include "window/template_block.h"
 #include "signed_copies.h"
 #include "test_support.h"
 #include "tool_run.h"
@@ -316,6 +318,49 @@ TEST(Describe, WritesWhatPackTakesAsItIs) {
   const ToolRun pack = RunPacker("pack " + Q(work.Path("out/description.json")) + " " +
                                  Q(work.Path("stub.exe")) + " " + Q(work.Path("copy.exe")));
   EXPECT_EQ(pack.exitCode, 0) << pack.err;
+}
+
+// The interface that --standard-interface writes: every message a run asks for, and a window
+// with the controls whose ids the uninstaller acts on. pack --strict takes it without a word.
+TEST(Describe, StandardInterfaceAsksAndShowsTheStepsAndTheFinish) {
+  ScratchFolder work;
+  Put(work, "stage/app.exe");
+  work.Write("stub.exe", UninstallerStub());
+  const std::string description = work.Path("description.json");
+  ToolRun run = RunPacker("describe --name 'Example App' --tree " + Q(work.Path("stage")) +
+                          " --to 'C:\\App' --standard-interface -o " + Q(description));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
+  Installation read;
+  std::string error;
+  Warnings warnings;
+  ASSERT_TRUE(InstallationFromJson(work.Read("description.json"), work.Path(""), read, error,
+                                   &warnings))
+      << error;
+  EXPECT_TRUE(warnings.empty());
+  ASSERT_TRUE(read.hasInterface);
+  std::set<int32_t> messages;
+  for (const Message& message : read.messages) {
+    EXPECT_FALSE(message.text.empty()) << message.id;
+    messages.insert(message.id);
+  }
+  EXPECT_EQ(messages, (std::set<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+  WindowTemplate window;
+  ASSERT_TRUE(ParseTemplateBlock(read.templateBlock, window, error)) << error;
+  std::set<uint32_t> ids;
+  for (const TemplateControl& control : window.controls) ids.insert(control.id);
+  EXPECT_EQ(ids, (std::set<uint32_t>{54, 55, 57, 61, 62, 63, 64, 65, 71, 72}));
+
+  run = RunPacker("pack --strict " + Q(description) + " " + Q(work.Path("stub.exe")) + " " +
+                  Q(work.Path("copy.exe")));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+
+  run = RunPacker("describe --name A --standard-interface --interface " +
+                  Q(work.Path("ui.json")));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "velmar-pack: describe: --standard-interface: give it or --interface " +
+                         work.Path("ui.json") + ", not both\n");
 }
 
 TEST(Describe, SaysWhatPackRefusesAndWhereItCameFrom) {
