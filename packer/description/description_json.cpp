@@ -681,7 +681,7 @@ std::string InstallationToJson(const Installation& installation) {
   for (int index = 0; index < kRegistryRootCount; ++index) {
     const RegistryKey& key = installation.registry[index];
     if (!key.values.empty() || !key.subkeys.empty()) {
-      registry[kRegistryRootNames[index]] = writer.Key(key);
+      registry[kRegistryRootShortNames[index]] = writer.Key(key);
     }
   }
   if (!registry.empty()) root["registry"] = std::move(registry);
