@@ -17,6 +17,7 @@
 #include "description/file_bytes.h"
 #include "report/dump_text.h"
 #include "report/installation_warnings.h"
+#include "report/warning_options.h"
 
 namespace {
 
@@ -52,42 +53,7 @@ const char* const kUsageText =
 std::set<std::string> noWarnIds;
 
 // The warnings that are left once --no-warn has turned some off.
-Warnings Shown(const Warnings& warnings) {
-  Warnings shown;
-  for (const Warning& warning : warnings) {
-    if (!noWarnIds.count(warning.id)) shown.push_back(warning);
-  }
-  return shown;
-}
-
-// Takes the --no-warn options out of the arguments; false (after saying why) for an id that no
-// warning has. "list" prints the ids.
-bool TakeNoWarnOptions(std::vector<std::string>& args, bool& listed) {
-  const std::string option = "--no-warn=";
-  for (size_t i = 0; i < args.size();) {
-    if (args[i].rfind(option, 0) != 0) {
-      ++i;
-      continue;
-    }
-    const std::string list = args[i].substr(option.size()) + ",";
-    args.erase(args.begin() + static_cast<long>(i));
-    for (size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1) {
-      const std::string id = list.substr(at, comma - at);
-      if (id == "list") {
-        for (size_t k = 0; k < kWarningIdCount; ++k) {
-          std::cout << kWarningIds[k].id << ": " << kWarningIds[k].about << "\n";
-        }
-        listed = true;
-      } else if (!IsWarningId(id)) {
-        std::cerr << "velmar-pack: --no-warn: \"" << id << "\" is not the id of a warning "
-                  << "(the ids: " << WarningIdList() << ")\n";
-        return false;
-      }
-      noWarnIds.insert(id);
-    }
-  }
-  return true;
-}
+Warnings Shown(const Warnings& warnings) { return WarningsLeft(warnings, noWarnIds); }
 
 int Fail(const std::string& file, const std::string& what) {
   std::cerr << "velmar-pack: " << file << ": " << what << "\n";
@@ -401,11 +367,17 @@ int Describe(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   bool listed = false;
-  if (!TakeNoWarnOptions(args, listed)) {
-    std::cerr << kUsageText;
+  std::string error;
+  if (!TakeNoWarnOptions(args, noWarnIds, listed, error)) {
+    std::cerr << "velmar-pack: " << error << "\n" << kUsageText;
     return kUsage;
   }
-  if (listed && args.empty()) return 0;
+  if (listed) {
+    for (size_t i = 0; i < kWarningIdCount; ++i) {
+      std::cout << kWarningIds[i].id << ": " << kWarningIds[i].about << "\n";
+    }
+    if (args.empty()) return 0;
+  }
   if (!args.empty() && args[0] == "pack") {
     const bool strict = args.size() == 5 && args[1] == "--strict";
     if (strict) args.erase(args.begin() + 1);
