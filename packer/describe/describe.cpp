@@ -81,6 +81,17 @@ class Builder {
     }
     OrderedJson root = OrderedJson::object();
     if (!options_.schema.empty()) root["$schema"] = options_.schema;
+    // A key directly below HKEY_CLASSES_ROOT that --owned names is the installation's own
+    // ProgID or file extension: its subtree removal is meant, and pack need not warn about it.
+    for (const KeyNode& key : roots_[ClassesRoot].children) {
+      if (key.owned) {
+        root["noWarn"] = OrderedJson::array({"hkcr-subtree"});
+        result_.notes.push_back(key.origin + ": a key directly below HKEY_CLASSES_ROOT that "
+                                "the installation owns; \"noWarn\": [\"hkcr-subtree\"] says "
+                                "that its removal with its subtree is meant");
+        break;
+      }
+    }
     if (!options_.codePage.empty()) {
       if (codePage_.number) {
         root["codePage"] = codePage_.number;

@@ -388,6 +388,11 @@ TEST(Describe, SaysWhatPackRefusesAndWhereItCameFrom) {
       {"--name A --owned 'HKEY_CURRENT_USER\\Software'", 0,
        "velmar-pack: describe: warning[root-subtree]: /registry/HKCU/keys/0: "},
       {"--name A --owned 'HKEY_CURRENT_USER\\Software' --strict", 1, "--strict makes"},
+      // The installation's own ProgID goes with its subtree: --strict passes.
+      {"--name A --owned 'HKEY_CLASSES_ROOT\\Example.Document' --standard-interface --strict", 0,
+       "velmar-pack: describe: note: --owned HKEY_CLASSES_ROOT\\Example.Document: a key directly "
+       "below HKEY_CLASSES_ROOT that the installation owns; \"noWarn\": [\"hkcr-subtree\"] says "
+       "that its removal with its subtree is meant\n"},
       {"--name A --reg " + Q(work.Path("run.reg")), 0,
        "velmar-pack: describe: note: " + work.Path("run.reg") +
            ": line 2: writes HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run, "
