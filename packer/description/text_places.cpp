@@ -19,6 +19,8 @@ class PlaceScanner {
   std::unordered_map<std::string, TextPlace> found;
 
   void Scan() {
+    // A byte order mark, which the JSON reader passes over, is no column of the text.
+    if (text_.compare(0, 3, "\xEF\xBB\xBF") == 0) at_ = lineStart_ = 3;
     SkipSpace();
     Note("");
     // The containers being read: their pointers and, for arrays, the next element's index.

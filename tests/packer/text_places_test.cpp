@@ -42,6 +42,12 @@ TEST(TextPlaces, FindTheDeepestValueEachPointerNames) {
   }
 }
 
+TEST(TextPlaces, AByteOrderMarkIsNoColumn) {
+  const std::vector<TextPlace> places = FindTextPlaces("\xEF\xBB\xBF{\"a\": 1}", {"/a"});
+  EXPECT_EQ(places[0].line, 1u);
+  EXPECT_EQ(places[0].column, 2u);
+}
+
 TEST(TextPlaces, SplitTheMessagesOfTheReader) {
   MessagePlace place;
   ASSERT_TRUE(SplitMessagePlace("/files/3: must be a string", place));
