@@ -194,7 +194,8 @@ with tempfile.TemporaryDirectory() as folder:
 
     # The descriptions that pack takes elsewhere: the sample, the tests' installations as dump
     # --json writes them, and what describe writes.
-    files = [os.path.join(SAMPLE_FOLDER, "installation.json")]
+    files = [os.path.join(SAMPLE_FOLDER, "installation.json"),
+             os.path.join(os.path.dirname(os.path.abspath(__file__)), "hover_description.json")]
     files += sorted(os.path.join(folder, "samples", name)
                     for name in os.listdir(os.path.join(folder, "samples")))
     os.makedirs(os.path.join(folder, "stage", "sub"))
