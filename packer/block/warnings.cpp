@@ -54,7 +54,9 @@ bool IsWarningId(const std::string& id) {
 
 std::string WarningIdList() {
   std::string list;
-  for (const WarningId& known : kWarningIds) list += (list.empty() ? "" : ", ") + std::string(known.id);
+  for (const WarningId& known : kWarningIds) {
+    list += (list.empty() ? "" : ", ") + std::string(known.id);
+  }
   return list;
 }
 

@@ -7,8 +7,8 @@ const std::vector<DescriptionObject>& DescriptionObjects() {
       // "$schema" names the schema for an editor; the reader ignores its value. "noWarn" turns
       // warnings off by their ids.
       {"description",
-       {"$schema", "noWarn", "codePage", "application", "runSelector", "preUninstallCommand", "interface",
-        "shared", "backups", "files", "directories", "registry", "layers"}},
+       {"$schema", "noWarn", "codePage", "application", "runSelector", "preUninstallCommand",
+        "interface", "shared", "backups", "files", "directories", "registry", "layers"}},
       {"interface",
        {"formatByte", "languageId", "messages", "templateFile", "templateHex", "imagesFile",
         "imagesHex", "window", "images"}},

@@ -395,8 +395,9 @@ TEST(Describe, SaysWhatPackRefusesAndWhereItCameFrom) {
        "that its removal with its subtree is meant\n"},
       {"--name A --reg " + Q(work.Path("run.reg")), 0,
        "velmar-pack: describe: note: " + work.Path("run.reg") +
-           ": line 2: writes HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run, "
-           "a key of the system's that other programs share: it is recorded as ifEmpty, so it "
+           ": line 2: writes "
+           "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run, a key of the "
+           "system's that other programs share: it is recorded as ifEmpty, so it "
            "goes when its recorded values were the last in it; --existing "
            "\"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\" keeps it in "
            "any case\n"},

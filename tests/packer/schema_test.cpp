@@ -103,7 +103,9 @@ void ForEachFieldSchema(const Json& schema, const std::string& path, Visit visit
     }
   }
   for (const char* key : {"items", "additionalProperties"}) {
-    if (schema.contains(key) && schema[key].is_object()) visit(schema[key], path + "/" + key, false);
+    if (schema.contains(key) && schema[key].is_object()) {
+      visit(schema[key], path + "/" + key, false);
+    }
   }
   for (const auto& item : schema.items()) {
     if (item.value().is_object()) {

@@ -82,7 +82,8 @@ TEST(SignedCopy, PackTakesTheSignatureOffAStubAndRefusesAPackedCopy) {
   CertificateTable table;
   EXPECT_FALSE(FindCertificateTable(copy, table));
   EXPECT_EQ(copy.substr(kSecurityDirectoryAt, 8), std::string(8, '\0'));
-  EXPECT_EQ(copy.compare(0, UninstallerStub().size(), UninstallerStub()), 0) << "the program stays as it was unsigned";
+  EXPECT_EQ(copy.compare(0, UninstallerStub().size(), UninstallerStub()), 0)
+      << "the program stays as it was unsigned";
   EXPECT_EQ(RunPacker("dump " + Quoted(work.Path("copy.exe"))).exitCode, 0);
   const ToolRun plainDump = RunPacker("dump " + Quoted(work.Path("signed-stub.exe")));
   EXPECT_EQ(plainDump.exitCode, 1);

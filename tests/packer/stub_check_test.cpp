@@ -77,7 +77,8 @@ TEST(UninstallerStub, IsTheProgramWhoseManifestNamesTheUninstallerAndNothingAfte
 TEST(UninstallerStub, PackRefusesAnyOtherFileAndDumpSaysItIsNoCopy) {
   ScratchFolder work;
   work.Write("description.json", R"({"application": "Example App", "noWarn": ["no-interface"]})");
-  work.Write("notepad.exe", ProgramWithManifest(Manifest("<assemblyIdentity name=\"Wine.Notepad\"/>")));
+  work.Write("notepad.exe",
+             ProgramWithManifest(Manifest("<assemblyIdentity name=\"Wine.Notepad\"/>")));
   for (const char* stub : {"description.json", "notepad.exe"}) {
     SCOPED_TRACE(stub);
     const ToolRun pack = RunPacker("pack " + Quoted(work.Path("description.json")) + " " +

@@ -42,34 +42,35 @@ TEST(Warnings, NameThePlaceAndWhatARunWillDo) {
       {R"("interface": {"messages": [{"id": 1, "text": "Remove?"}]})",
        {"[missing-message] /interface/messages: has no message 0, the caption: the window and "
         "every message box would have an empty title",
-        "[no-window] /interface: has no window template (window, templateFile or templateHex): a run asks "
-        "its questions but shows no window"}},
+        "[no-window] /interface: has no window template (window, templateFile or templateHex): a "
+        "run asks its questions but shows no window"}},
       {R"("runSelector": "101", "preUninstallCommand": "C:\\x.exe")",
-       {"[run-selector] /runSelector: \"101\" keeps the pre-uninstall command from running; leave runSelector "
-        "out to run it",
+       {"[run-selector] /runSelector: \"101\" keeps the pre-uninstall command from running; leave "
+        "runSelector out to run it",
         kNoInterface}},
       {R"("files": ["a.txt", "C:a.txt", "\\a.txt"], "shared": [{"path": "x.dll"}],
           "backups": [{"backup": "C:\\b", "target": "t"}])",
        {kNoInterface,
-        "[relative-path] /shared/0/path: \"x.dll\" is not a full path (a drive and a backslash, such as "
-        "C:\\App\\a.txt, or \\\\server\\share\\...): the uninstaller would take it relative to "
-        "whatever folder it runs in",
-        "[relative-path] /backups/0/target: \"t\" is not a full path (a drive and a backslash, such as "
-        "C:\\App\\a.txt, or \\\\server\\share\\...): the uninstaller would take it relative to "
-        "whatever folder it runs in",
-        "[relative-path] /files/0: \"a.txt\" is not a full path (a drive and a backslash, such as "
-        "C:\\App\\a.txt, or \\\\server\\share\\...): the uninstaller would take it relative to "
-        "whatever folder it runs in",
-        "[relative-path] /files/1: \"C:a.txt\" is not a full path (a drive and a backslash, such as "
-        "C:\\App\\a.txt, or \\\\server\\share\\...): the uninstaller would take it relative to "
-        "whatever folder it runs in",
-        "[relative-path] /files/2: \"\\\\a.txt\" is not a full path (a drive and a backslash, such as "
-        "C:\\App\\a.txt, or \\\\server\\share\\...): the uninstaller would take it relative to "
-        "whatever folder it runs in"}},
+        "[relative-path] /shared/0/path: \"x.dll\" is not a full path (a drive and a backslash, "
+        "such as C:\\App\\a.txt, or \\\\server\\share\\...): the uninstaller would take it "
+        "relative to whatever folder it runs in",
+        "[relative-path] /backups/0/target: \"t\" is not a full path (a drive and a backslash, "
+        "such as C:\\App\\a.txt, or \\\\server\\share\\...): the uninstaller would take it "
+        "relative to whatever folder it runs in",
+        "[relative-path] /files/0: \"a.txt\" is not a full path (a drive and a backslash, "
+        "such as C:\\App\\a.txt, or \\\\server\\share\\...): the uninstaller would take it "
+        "relative to whatever folder it runs in",
+        "[relative-path] /files/1: \"C:a.txt\" is not a full path (a drive and a backslash, "
+        "such as C:\\App\\a.txt, or \\\\server\\share\\...): the uninstaller would take it "
+        "relative to whatever folder it runs in",
+        "[relative-path] /files/2: \"\\\\a.txt\" is not a full path (a drive and a backslash, "
+        "such as C:\\App\\a.txt, or \\\\server\\share\\...): the uninstaller would take it "
+        "relative to whatever folder it runs in"}},
       {R"("directories": ["C:\\App", "C:\\Other", "c:/app/Sub/deeper", "C:\\App\\Sub\\"])",
-       {kNoInterface, "[directory-order] /directories/0: is listed before \"c:/app/Sub/deeper\" (/directories/2), which is "
-        "inside it: directories are removed in the listed order and only when empty, so this one "
-        "stays"}},
+       {kNoInterface,
+        "[directory-order] /directories/0: is listed before \"c:/app/Sub/deeper\" "
+        "(/directories/2), which is inside it: directories are removed in the listed order and "
+        "only when empty, so this one stays"}},
       {R"("registry": {"HKCU": {"keys": [{"name": "Software", "remove": "withSubtree"},
                                          {"name": "Software\\Example", "remove": "withSubtree"},
                                          {"name": "Soft", "flags": 7},
