@@ -11,6 +11,7 @@
 #include "block/signed_file.h"
 #include "block/stored_block.h"
 #include "block/uninstaller_stub.h"
+#include "command_line.h"
 #include "describe/describe.h"
 #include "description/description_json.h"
 #include "description/diagnostic_lines.h"
@@ -362,10 +363,8 @@ int Describe(const std::vector<std::string>& args) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+int Run(const std::vector<std::string>& arguments) {
+  std::vector<std::string> args = arguments;
   bool listed = false;
   std::string error;
   if (!TakeNoWarnOptions(args, noWarnIds, listed, error)) {
@@ -389,3 +388,7 @@ int main(int argc, char** argv) {
   std::cerr << kUsageText;
   return kUsage;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunTool(argc, argv, Run); }

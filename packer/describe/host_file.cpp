@@ -2,6 +2,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <filesystem>
 #else
 #include <sys/stat.h>
 #endif
@@ -44,8 +46,10 @@ bool FindFileVersion(const std::string& bytes, uint32_t& versionMS, uint32_t& ve
 bool LastWriteTime(const std::string& path, uint32_t& timeHigh, uint32_t& timeLow,
                    std::string& error) {
 #ifdef _WIN32
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // The wide path, so that a name in any script opens whatever the system's ANSI code page.
+  HANDLE file = CreateFileW(std::filesystem::u8path(path).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     error = "cannot be opened";
     return false;

@@ -7,6 +7,7 @@
 
 #include "describe/ascii_case.h"
 #include "description/code_page.h"
+#include "description/wide_text.h"
 
 namespace fs = std::filesystem;
 
@@ -41,6 +42,18 @@ std::string NameProblem(const std::string& name) {
   return "";
 }
 
+// The UTF-8 text of a name as the file system hands it out (wide text on Windows); false for
+// one that holds half of a UTF-16 surrogate pair, which no text can carry.
+bool NameText(const fs::path& name, std::string& text) {
+#ifdef _WIN32
+  size_t badAt = 0;
+  return WideToUtf8(name.native(), text, badAt);
+#else
+  text = name.native();
+  return true;
+#endif
+}
+
 bool Walk(const fs::path& host, const std::string& path, StagedTree& out, std::string& error,
           int depth) {
   if (depth > 256) {
@@ -50,7 +63,13 @@ bool Walk(const fs::path& host, const std::string& path, StagedTree& out, std::s
   std::error_code code;
   std::vector<std::pair<std::string, fs::path>> entries;
   for (fs::directory_iterator it(host, code), end; !code && it != end; it.increment(code)) {
-    entries.emplace_back(it->path().filename().u8string(), it->path());
+    std::string name;
+    if (!NameText(it->path().filename(), name)) {
+      error = host.u8string() + ": a name in it holds half of a UTF-16 surrogate pair, which "
+                                "the uninstaller's texts cannot carry";
+      return false;
+    }
+    entries.emplace_back(name, it->path());
   }
   if (code) {
     error = host.u8string() + ": cannot be read: " + code.message();

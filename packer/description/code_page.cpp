@@ -1,6 +1,11 @@
 #include "description/code_page.h"
 
 #include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "description/double_byte_table.h"
 
 namespace {
 
@@ -186,13 +191,82 @@ const uint16_t kCodePage1258[128] = {
     0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x01B0, 0x20AB, 0x00FF,  // F8
 };
 
+// A double-byte code page's single bytes are in its table.
 const struct {
   int number;
   const uint16_t* high;
-} kCodePages[] = {{874, kCodePage874},   {1250, kCodePage1250}, {1251, kCodePage1251},
-                  {1252, kCodePage1252}, {1253, kCodePage1253}, {1254, kCodePage1254},
-                  {1255, kCodePage1255}, {1256, kCodePage1256}, {1257, kCodePage1257},
-                  {1258, kCodePage1258}};
+  const DoubleByteTable* pairs;
+} kCodePages[] = {{874, kCodePage874, nullptr},
+                  {932, nullptr, &kCodePage932},
+                  {936, nullptr, &kCodePage936},
+                  {949, nullptr, &kCodePage949},
+                  {950, nullptr, &kCodePage950},
+                  {1250, kCodePage1250, nullptr},
+                  {1251, kCodePage1251, nullptr},
+                  {1252, kCodePage1252, nullptr},
+                  {1253, kCodePage1253, nullptr},
+                  {1254, kCodePage1254, nullptr},
+                  {1255, kCodePage1255, nullptr},
+                  {1256, kCodePage1256, nullptr},
+                  {1257, kCodePage1257, nullptr},
+                  {1258, kCodePage1258, nullptr}};
+
+// A double-byte code page in both directions, made from its table when first used: the
+// character of each pair (lead byte << 8 | second byte), and the byte or pair that writes each
+// character of the Basic Multilingual Plane (0 for none).
+struct DoubleByteMaps {
+  std::vector<uint16_t> character, code;
+};
+
+const DoubleByteMaps& MapsOf(const DoubleByteTable& table) {
+  static std::unordered_map<const DoubleByteTable*, DoubleByteMaps> made;
+  auto found = made.find(&table);
+  if (found != made.end()) return found->second;
+  DoubleByteMaps& maps = made[&table];
+  maps.character.assign(0x10000, 0);
+  maps.code.assign(0x10000, 0);
+  for (int byte = 0x80; byte < 0x100; ++byte) {
+    const uint16_t character = table.single[byte - 0x80];
+    if (character) maps.code[character] = static_cast<uint16_t>(byte);
+  }
+  for (int lead = table.firstLead; lead <= table.lastLead; ++lead) {
+    const char16_t* row = table.rows[lead - table.firstLead];
+    for (int k = 0; row && row[k]; ++k) {
+      if (row[k] == 0xFFFF) continue;
+      const uint16_t pair = static_cast<uint16_t>(lead << 8 | (table.firstTrail + k));
+      maps.character[pair] = row[k];
+      bool readOnly = false;
+      for (size_t r = 0; r < table.readOnlyCount; ++r) {
+        readOnly = readOnly || (pair >= table.readOnly[r].first && pair <= table.readOnly[r].last);
+      }
+      if (!readOnly) maps.code[row[k]] = pair;
+    }
+  }
+  return maps;
+}
+
+bool IsLeadByte(const DoubleByteTable& table, uint8_t byte) {
+  return byte >= table.firstLead && byte <= table.lastLead && table.rows[byte - table.firstLead];
+}
+
+// The character that the bytes at `at` stand for in `codePoint`, and the bytes it takes in
+// `length`; false when they stand for none.
+bool CharacterAt(const std::string& bytes, size_t at, const CodePage& codePage,
+                 uint32_t& codePoint, size_t& length) {
+  const uint8_t byte = static_cast<uint8_t>(bytes[at]);
+  length = 1;
+  if (byte < 0x80 || !codePage.high) {
+    codePoint = byte;
+  } else if (!codePage.pairs || !IsLeadByte(*codePage.pairs, byte)) {
+    codePoint = codePage.high[byte - 0x80];
+  } else if (at + 1 < bytes.size()) {
+    codePoint = MapsOf(*codePage.pairs).character[byte << 8 | static_cast<uint8_t>(bytes[at + 1])];
+    if (codePoint) length = 2;  // else the lead byte stands alone, without character
+  } else {
+    codePoint = 0;
+  }
+  return codePoint || byte < 0x80;
+}
 
 // The length of the well-formed UTF-8 sequence at `at`, or 0; its code point in `codePoint`.
 size_t Utf8Sequence(const std::string& text, size_t at, uint32_t& codePoint) {
@@ -248,7 +322,8 @@ bool FindCodePage(int number, CodePage& out) {
   for (const auto& codePage : kCodePages) {
     if (codePage.number == number) {
       out.number = number;
-      out.high = codePage.high;
+      out.high = codePage.pairs ? codePage.pairs->single : codePage.high;
+      out.pairs = codePage.pairs;
       return true;
     }
   }
@@ -259,6 +334,7 @@ CodePage Latin1CodePage() {
   CodePage latin1;
   latin1.number = 0;
   latin1.high = nullptr;
+  latin1.pairs = nullptr;
   return latin1;
 }
 
@@ -302,6 +378,10 @@ bool EncodeText(const std::string& utf8, const CodePage& codePage, std::string& 
     int byte = -1;
     if (codePoint < 0x80 || (!codePage.high && codePoint <= 0xFF)) {
       byte = static_cast<int>(codePoint);
+    } else if (codePage.pairs) {
+      const uint16_t code = codePoint < 0x10000 ? MapsOf(*codePage.pairs).code[codePoint] : 0;
+      if (code > 0xFF) bytes += static_cast<char>(code >> 8);
+      if (code) byte = code & 0xFF;
     } else if (codePage.high) {
       for (int k = 0; k < 128; ++k) {
         if (codePage.high[k] == codePoint) {
@@ -323,11 +403,32 @@ bool EncodeText(const std::string& utf8, const CodePage& codePage, std::string& 
   return true;
 }
 
+std::string CharacterWithSecondByte(const std::string& utf8, const CodePage& codePage, char byte) {
+  size_t character = 0;
+  uint32_t codePoint;
+  for (size_t at = 0, length; at < utf8.size(); at += length, ++character) {
+    length = Utf8Sequence(utf8, at, codePoint);
+    if (!length) return "";
+    std::string bytes, problem;
+    if (!codePage.pairs || !EncodeText(utf8.substr(at, length), codePage, bytes, problem) ||
+        bytes.size() != 2 || bytes[1] != byte) {
+      continue;
+    }
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%02X 0x%02X", static_cast<uint8_t>(bytes[0]),
+                  static_cast<uint8_t>(bytes[1]));
+    return "character " + std::to_string(character + 1) + ", " + CodePointName(codePoint) +
+           " '" + utf8.substr(at, length) + "', is written in code page " + codePage.Name() +
+           " as " + hex;
+  }
+  return "";
+}
+
 bool CanDecode(const std::string& bytes, const CodePage& codePage) {
-  if (!codePage.high) return true;
-  for (const char c : bytes) {
-    const uint8_t byte = static_cast<uint8_t>(c);
-    if (byte >= 0x80 && !codePage.high[byte - 0x80]) return false;
+  uint32_t codePoint;
+  size_t length;
+  for (size_t at = 0; at < bytes.size(); at += length) {
+    if (!CharacterAt(bytes, at, codePage, codePoint, length)) return false;
   }
   return true;
 }
@@ -335,14 +436,10 @@ bool CanDecode(const std::string& bytes, const CodePage& codePage) {
 std::string DecodeText(const std::string& bytes, const CodePage& codePage) {
   std::string utf8;
   utf8.reserve(bytes.size());
-  for (const char c : bytes) {
-    const uint8_t byte = static_cast<uint8_t>(c);
-    if (byte < 0x80 || !codePage.high) {
-      AppendUtf8(utf8, byte);
-    } else {
-      const uint16_t codePoint = codePage.high[byte - 0x80];
-      AppendUtf8(utf8, codePoint ? codePoint : 0xFFFD);
-    }
+  uint32_t codePoint;
+  size_t length;
+  for (size_t at = 0; at < bytes.size(); at += length) {
+    AppendUtf8(utf8, CharacterAt(bytes, at, codePage, codePoint, length) ? codePoint : 0xFFFD);
   }
   return utf8;
 }

@@ -203,6 +203,12 @@ class DescriptionReader : public DescriptionFields {
       Object(value, place, DescriptionKeys("shared"));
       SharedFile file;
       file.path = Text(Required(value, place, "path"), place + "/path");
+      const std::string bar =
+          CharacterWithSecondByte(value["path"].get<std::string>(), codePage_, '|');
+      if (!bar.empty()) {
+        throw DescriptionError(place + "/path", bar + ", whose second byte the uninstaller "
+                                                      "takes for the '|' that ends a Shared path");
+      }
       if (value.contains("comServer"))
         file.comServer = Bool(value["comServer"], place + "/comServer");
       out.shared.push_back(file);

@@ -136,6 +136,61 @@ TEST(DescribedInstallation, GoesWholeAndLeavesWhatIsBesideIt) {
   EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, base + "\\Apps", "Sentinel"));
 }
 
+// The same in the system's double-byte code page (described_installation_tests_cp932): names
+// whose second bytes are '\' in the staged folder, the registry file and the keys, passed to
+// describe on the command line, written by describe and pack in that code page, and found by
+// the run under the same names.
+TEST(DescribedInstallation, NamesInTheSystemsDoubleByteCodePage) {
+  if (GetACP() != 932) GTEST_SKIP() << "code page " << GetACP();
+  ScratchDir dir("described-dbcs");
+  const std::string table = "\x95\x5c", soft = "\x83\x5c\x83\x74\x83\x67";  // 表, ソフト
+  const std::string scratch = "Software\\VelmarDescribed" + std::to_string(GetCurrentProcessId());
+  ScratchKey keys(HKEY_CURRENT_USER, scratch);
+  const std::string base = scratch + "\\" + soft;
+
+  for (const std::string& file : {table + ".txt", soft + "\\" + table + "\x8e\xa6.dat"}) {
+    dir.Write("stage\\" + file, "staged");
+    dir.Write("Program\\" + soft + "\\" + file, "staged");
+  }
+  dir.Write("Program\\" + soft + "x\\keep.txt", "another application's");
+  dir.Write("Program\\" + table + ".txt", "beside the installation");
+  const std::string install = dir.Path("Program\\" + soft);
+
+  const std::string regFile = dir.Write(
+      "app.reg", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\" + base + "\\" + table + "]\r\n\"" + soft +
+                     "\"=\"" + table + "\\\\\"\r\n");
+  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, base + "\\" + table, soft, table + "\\"));
+  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, base + "x", "Sentinel", "stays"));
+
+  const std::string description = dir.Path("description.json");
+  DWORD exitCode = 99;
+  const std::string name = soft + " " + std::to_string(GetCurrentProcessId());
+  ASSERT_EQ(RunTool(Quoted(PackerPath()) + " describe --code-page 932 --name " + Quoted(name) +
+                        " --tree " + Quoted(dir.Path("stage")) + " --to " + Quoted(install) +
+                        " --reg " + Quoted(regFile) + " -o " + Quoted(description),
+                    exitCode),
+            "");
+  ASSERT_EQ(exitCode, 0u);
+  const std::string copy = VersionedName(install + "\\uninstall.exe");
+  ASSERT_EQ(RunTool(Quoted(PackerPath()) + " pack " + Quoted(description) + " " +
+                        Quoted(UninstallerPath()) + " " + Quoted(copy),
+                    exitCode),
+            "");
+  ASSERT_EQ(exitCode, 0u);
+
+  const std::string log = dir.Path("run.log");
+  ASSERT_EQ(RunTool(Quoted(copy) + " /SILENT /NOREMOVE /LOG=" + Quoted(log), exitCode), "");
+  EXPECT_EQ(exitCode, 1u) << ReadWholeFile(log);
+  const std::string text = ReadWholeFile(log);
+  DeleteMovedOutCopy(text, copy);
+
+  EXPECT_FALSE(PathExists(install)) << text;
+  EXPECT_TRUE(PathExists(dir.Path("Program\\" + soft + "x\\keep.txt")));
+  EXPECT_TRUE(PathExists(dir.Path("Program\\" + table + ".txt")));
+  EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, base + "\\" + table)) << text;
+  EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, base + "x", "Sentinel"));
+}
+
 // The quick start's copy: describe with the standard interface, pack --strict, and a run started
 // as the system's uninstall entry starts it, without /SILENT, asks and shows its window (the
 // log and /NOREMOVE only let the test find and delete the copy's moved file).

@@ -106,25 +106,42 @@ TEST_F(Driver, BlockWithoutInterfaceRunsSilentlyAndStillRunsTheCommand) {
 }
 
 TEST_F(Driver, SecondStartWhileTheFirstRunsEndsQuietly) {
+  // Names that the object namespace cannot hold as they are: a backslash, and a name longer
+  // than a path.
+  for (const std::string& name : {std::string("Mutex App"), std::string("Mutex\\App\\"),
+                                  "Mutex " + std::string(300, 'x')}) {
+    SCOPED_TRACE(name.substr(0, 20));
+    const Installation installation = TestInstallation(name);
+    const std::string first = Pack(installation);
+    const std::string second = Pack(installation);  // another copy of the same uninstallation
+    Program running;
+    ASSERT_TRUE(running.Start(Quoted(first)));
+    HWND box = WaitForMessageBox(running);
+    ASSERT_NE(box, nullptr);
+
+    Program again;
+    ASSERT_TRUE(again.Start(Quoted(second)));
+    DWORD exitCode = 99;
+    ASSERT_TRUE(again.Wait(kRunTimeout, exitCode)) << "the second run did not end by itself";
+    EXPECT_EQ(exitCode, 0u);
+
+    PressButton(box, IDNO);
+    ASSERT_TRUE(running.Wait(kRunTimeout, exitCode));
+    // Once the first run has ended, the same uninstallation can run again.
+    ASSERT_TRUE(RunToEnd(Quoted(second) + " /SILENT", exitCode));
+    EXPECT_EQ(exitCode, 1u);
+  }
+}
+
+TEST_F(Driver, TheMutexOfAPlainNameIsNamedAsBefore) {
+  // Another program may hold the mutex by its name: the prefix, the name and the suffix.
   const Installation installation = TestInstallation("Mutex App");
-  const std::string first = Pack(installation);
-  const std::string second = Pack(installation);  // another copy of the same uninstallation
-  Program running;
-  ASSERT_TRUE(running.Start(Quoted(first)));
-  HWND box = WaitForDialogTitled(installation.applicationName + " Uninstall", kRunTimeout);
-  ASSERT_NE(box, nullptr);
-
-  Program again;
-  ASSERT_TRUE(again.Start(Quoted(second)));
+  HANDLE held = CreateMutexA(nullptr, TRUE, ("vlrm_" + installation.applicationName + "_mutex").c_str());
+  ASSERT_NE(held, nullptr);
   DWORD exitCode = 99;
-  ASSERT_TRUE(again.Wait(kRunTimeout, exitCode)) << "the second run did not end by itself";
+  EXPECT_TRUE(RunToEnd(Quoted(Pack(installation)) + " /SILENT", exitCode));
   EXPECT_EQ(exitCode, 0u);
-
-  PressButton(box, IDNO);
-  ASSERT_TRUE(running.Wait(kRunTimeout, exitCode));
-  // Once the first run has ended, the same uninstallation can run again.
-  ASSERT_TRUE(RunToEnd(Quoted(second) + " /SILENT", exitCode));
-  EXPECT_EQ(exitCode, 1u);
+  CloseHandle(held);
 }
 
 TEST_F(Driver, PreUninstallVerdicts) {

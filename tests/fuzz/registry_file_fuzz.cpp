@@ -1,8 +1,8 @@
 // Fuzz target over the reader of registry files and the description that describe makes of
-// one. The input is the file. It is read as an ANSI file in code pages 1252 and 1251 (a file
-// with a byte order mark is UTF-16 in both); a file that does not read has an error, and the
+// one. The input is the file. It is read as an ANSI file in code pages 1252, 1251 and 932 (a
+// file with a byte order mark is UTF-16 in all); a file that does not read has an error, and the
 // entries of one that does come in the order of their lines. A file that reads is then
-// described as the only registry file of an installation, and the description read back
+// described, in the first of them that reads it, as the only registry file of an installation, and the description read back
 // through pack's reader as the tool does: it is refused with an error that finds its origin,
 // or it packs, and the block reads back as the same installation.
 #include <unistd.h>
@@ -36,8 +36,8 @@ const std::string& InputPath() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  bool read = false;
-  for (int number : {1252, 1251}) {
+  int read = 0;
+  for (int number : {1252, 1251, 932}) {
     CodePage codePage;
     Require(FindCodePage(number, codePage));
     std::vector<RegEntry> entries;
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Require(!error.empty());
       continue;
     }
-    read = true;
+    if (!read) read = number;
     int line = 0;
     for (const RegEntry& entry : entries) {
       Require(entry.line >= line && entry.line >= 1);
@@ -62,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   DescribeOptions options;
   options.application = "Fuzzed Application";
+  options.codePage = std::to_string(read);
   options.regFiles.push_back(InputPath());
   options.outputFolder = "/nonexistent-velmar-fuzz";
   DescribeResult result;

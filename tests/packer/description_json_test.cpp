@@ -111,6 +111,14 @@ TEST(Description, TextsAreWrittenInTheCodePage) {
       {"1251", "\u041f\u0440\u0438", "\xcf\xf0\xe8"},
       {"1253", "\u03a9", "\xd9"},
       {"874", "\u0e01", "\xa1"},
+      // Double-byte: second bytes that are '\\' and '|', half-width katakana in single bytes,
+      // a character of two codes written with the one that Windows writes.
+      {"932", "\u8868\u793a\u30bd\u30d5\u30c8 \uff71 \u7e8a",
+       "\x95\x5c\x8e\xa6\x83\x5c\x83\x74\x83\x67 \xb1 \xfa\x5c"},
+      {"932", "\u30dd\u30fc\u30c8", "\x83\x7c\x81\x5b\x83\x67"},
+      {"936", "\u4e2d\u6587\u8f6f\u4ef6 \u20ac", "\xd6\xd0\xce\xc4\xc8\xed\xbc\xfe \x80"},
+      {"949", "\ud55c\uad6d\uc5b4 \u20ac", "\xc7\xd1\xb1\xb9\xbe\xee \xa2\xe6"},
+      {"950", "\u7e41\u9ad4\u8a31\u529f\u84cb", "\xc1\x63\xc5\xe9\xb3\x5c\xa5\x5c\xbb\x5c"},
       {"\"latin1\"", "\u0080\u00ff", "\x80\xff"},
   };
   for (const auto& row : cases) {
@@ -129,12 +137,21 @@ TEST(Description, TextsAreWrittenInTheCodePage) {
       {R"({"codePage": 1251, "application": "A", "files": ["C:\\\u00e9"]})",
        "/files/0: character 4, U+00E9 '\xc3\xa9', is not in code page 1251; choose the "
        "installation's code page with \"codePage\""},
+      {R"({"codePage": 932, "application": "A", "files": ["C:\\\ud55c"]})",
+       "/files/0: character 4, U+D55C '\xed\x95\x9c', is not in code page 932; choose the "
+       "installation's code page with \"codePage\""},
+      {R"({"codePage": 932, "application": "A", "shared": [{"path": "C:\\\u30dd.dll"}]})",
+       "/shared/0/path: character 4, U+30DD '\xe3\x83\x9d', is written in code page 932 as 0x83 "
+       "0x7C, whose second byte the uninstaller takes for the '|' that ends a Shared path"},
+      {R"({"codePage": 950, "application": "\ue000"})",
+       "/application: character 1, U+E000 '\xee\x80\x80', is not in code page 950; choose the "
+       "installation's code page with \"codePage\""},
       {R"({"codePage": "latin1", "application": "\u20ac"})",
        "/application: character 1, U+20AC '\xe2\x82\xac', is not in code page latin1 (U+0000 to "
        "U+00FF)"},
       {R"({"codePage": 437, "application": "A"})",
-       "/codePage: 437 is not a code page this packer knows (the code pages are 874, 1250, 1251, "
-       "1252, 1253, 1254, 1255, 1256, 1257, 1258, or \"latin1\" for the bytes U+0000 to U+00FF "
+       "/codePage: 437 is not a code page this packer knows (the code pages are 874, 932, 936, "
+       "949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, or \"latin1\" for the bytes U+0000 to U+00FF "
        "stand for)"},
   };
   for (const auto& row : errors) {

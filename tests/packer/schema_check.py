@@ -52,6 +52,7 @@ ACCEPTED = {
     "with $schema": described(**{"$schema": "description.schema.json"}),
     "every code page form": described(codePage="latin1"),
     "code page 874": described(codePage=874),
+    "code page 932": described(codePage=932, application="\u8868\u793a"),
     "no interface": described(interface=None),
     "a selector and command": described(runSelector="100", preUninstallCommand="C:\\c.exe"),
     "shared, backups, files": described(

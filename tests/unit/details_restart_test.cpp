@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/details_dialog.h"
-#include "engine/driver.h"
+#include "engine/run_texts.h"
 #include "engine/removal_state.h"
 #include "engine/restart_prompt.h"
 #include "info/message_table.h"

@@ -11,6 +11,7 @@
 #include "info/uninstall_info.h"
 #include "window/dialog_template.h"
 #include "window/images.h"
+#include "window/template_reader.h"
 
 #include "block/block_format.h"
 #include "window/template_block.h"

@@ -10,6 +10,7 @@
 #include "info/uninstall_info.h"
 #include "window/dialog_template.h"
 #include "window/images.h"
+#include "window/template_reader.h"
 #include "odd_blocks.h"
 #include "support/byte_string_helpers.h"
 #include "test_support.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/changes.h"
-#include "engine/driver.h"
+#include "engine/run_texts.h"
 #include "engine/preview_changes.h"
 #include "engine/run_log.h"
 #include "engine/registry_walk.h"

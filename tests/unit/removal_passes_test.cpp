@@ -18,6 +18,7 @@
 #include "engine/run_log.h"
 #include "engine/run_state.h"
 #include "engine/shared_files.h"
+#include "engine/temp_name_move.h"
 #include "support/byte_string_helpers.h"
 #include "support/host_paths.h"
 #include "support/registry_state.h"
@@ -216,9 +217,12 @@ TEST_F(Passes, UninstallerMovesIntoTheTemporaryDirectoryUnlessInTheWindowsDirect
   EXPECT_EQ(moved.substr(0, strlen(temp) + 3), std::string(temp) + "uni");
   EXPECT_FALSE(PathExists(own));
   EXPECT_EQ(ReadWholeFile(moved), "own file");
+  // The current directory is the Windows directory, a folder that every system has.
   char current[MAX_PATH];
   GetCurrentDirectoryA(MAX_PATH, current);
-  EXPECT_STREQ(current, "c:\\");
+  char windows[MAX_PATH];
+  GetWindowsDirectoryA(windows, MAX_PATH);
+  EXPECT_STREQ(current, windows);
   DeleteFileA(moved.c_str());
 
   // In the Windows directory itself (in any letter case) it stays.
@@ -231,6 +235,8 @@ TEST_F(Passes, UninstallerMovesIntoTheTemporaryDirectoryUnlessInTheWindowsDirect
   WindowsDirectorySource = saved;
   EXPECT_EQ(Bytes(run_.ownPath), inWindows);
   EXPECT_TRUE(PathExists(inWindows));
+  GetCurrentDirectoryA(MAX_PATH, current);
+  EXPECT_EQ(std::string(current), dir_.Path("Windows"));
 }
 
 // Stands in for a system without the replacing move, on which another program takes the

@@ -1,4 +1,4 @@
-#include "window/dialog_template.h"
+#include "window/template_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The uninstaller's window in this process: what its init, command and close handlers do with
 // the fixed control ids, on a real window made from a template.
-#include "window/uninstaller_window.h"
+#include "engine/uninstaller_window.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/driver.h"
+#include "engine/run_texts.h"
 #include "engine/removal_state.h"
 #include "support/robot.h"
 #include "window/template_block.h"

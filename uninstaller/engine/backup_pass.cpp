@@ -1,12 +1,12 @@
 #include "backup_pass.h"
 
 #include "engine/changes.h"
-#include "engine/driver.h"
 #include "engine/file_version.h"
 #include "engine/kept_files.h"
 #include "engine/message_loop.h"
 #include "engine/removal_state.h"
 #include "engine/run_log.h"
+#include "engine/run_texts.h"
 #include "foundation/file_utils.h"
 #include "info/message_table.h"
 #include "info/section_lines.h"

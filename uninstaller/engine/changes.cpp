@@ -1,7 +1,7 @@
 #include "changes.h"
 
 #include "engine/com_server.h"
-#include "engine/file_removal.h"
+#include "engine/temp_name_move.h"
 #include "engine/program_runner.h"
 #include "engine/system_changes.h"
 #include "foundation/file_utils.h"

@@ -12,5 +12,7 @@ void ReadCommandLine(const char* typed, CommandLineOptions& options) {
   commandLine.ToUpper();
   options.silent = commandLine.FindText("/SILENT", 0, true) >= 0;
   options.noRemoveSelf = commandLine.FindText("/NOREMOVE", 0, true) >= 0;
-  options.preview = commandLine.FindText("/PREVIEW", 0, true) >= 0;
+  // A preview is asked for in the arguments only: a copy that lies in a folder such as
+  // "C:/Previews/" is no preview.
+  options.preview = commandLine.FindText("/PREVIEW", ArgumentsStart(typed), true) >= 0;
 }

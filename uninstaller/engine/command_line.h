@@ -10,7 +10,9 @@ struct CommandLineOptions {
   ByteString logPath; // "/LOG=path"; empty without the option
 };
 
-// Reads the options from the command line as typed (the program's name first). They are looked
-// for anywhere in the upper-cased command line, except inside the log option, whose path is
-// only a path: "/LOG=C:\/SILENT.txt" does not make the run silent.
+// Reads the options from the command line as typed (the program's name first), upper-cased.
+// "/SILENT" and "/NOREMOVE" are looked for anywhere in it, the program's name included, as
+// callers have always relied on; "/PREVIEW" and "/LOG=" only in the arguments after the name.
+// None is looked for inside the log option, whose path is only a path: "/LOG=C:\/SILENT.txt"
+// does not make the run silent.
 void ReadCommandLine(const char* typed, CommandLineOptions& options);

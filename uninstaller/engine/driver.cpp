@@ -12,15 +12,12 @@
 #include "engine/restart_prompt.h"
 #include "engine/run_log.h"
 #include "engine/run_state.h"
+#include "engine/run_texts.h"
+#include "engine/uninstaller_window.h"
 #include "foundation/file_utils.h"
 #include "info/message_table.h"
 #include "info/uninstall_info.h"
 #include "info/window_controls.h"
-#include "window/uninstaller_window.h"
-
-ByteString Caption(ByteString::kConstant);
-ByteString NameLine(ByteString::kConstant);
-const char kCorruptInformation[] = "Uninstallation information corrupt. Aborting.";
 
 namespace {
 
@@ -85,10 +82,22 @@ void LogEnd(int exitCode, bool passesDone, bool restartNeeded) {
   LogEndLine();
 }
 
-// The mutex is owned until the process ends; it is never released or closed.
+// The mutex is owned until the process ends; it is never released or closed. Its name is the
+// application's between a prefix and a suffix, made valid for the object namespace: a backslash
+// (the namespace's separator) becomes a slash, and an application name that would make the
+// whole name reach MAX_PATH characters is cut off before it does, never inside a double-byte
+// character. Every other name stays as it is.
 bool AnotherRunIsActive(const ByteString& applicationName) {
+  const uint32_t kMostNameBytes = MAX_PATH - 1 - 5 - 6;  // less "vlrm_" and "_mutex"
   ByteString name("vlrm_");
-  name.Append(applicationName);
+  for (uint32_t at = 0; at < applicationName.Length(); ++at) {
+    uint8_t c = applicationName.ByteAt(at);
+    const bool pair = IsDBCSLeadByte(c) && at + 1 < applicationName.Length();
+    if (at + (pair ? 2 : 1) > kMostNameBytes) break;
+    if (c == '\\') c = '/';
+    name.AppendByte(c);
+    if (pair) name.AppendByte(applicationName.ByteAt(++at));
+  }
   name.AppendText("_mutex", 0);
   CreateMutexA(nullptr, TRUE, name.CStr());
   return GetLastError() == ERROR_ALREADY_EXISTS;

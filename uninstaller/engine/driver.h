@@ -3,17 +3,6 @@
 
 #include <windows.h>
 
-#include "foundation/byte_string.h"
-
-// Title of the window and of every message box: "Velmar Uninstaller" until the block is read,
-// then message 0 with the application name.
-extern ByteString Caption;
-// The block's name line, NUL separators kept; its text up to the first NUL is the
-// application name.
-extern ByteString NameLine;
-// The error shown when the uninstallation information is damaged, before anything is removed.
-extern const char kCorruptInformation[];
-
 // Exit codes: 0 for every early end, 1 for a complete silent run, the quit message's value
 // (1) for a complete interactive run.
 int RunUninstallation(HINSTANCE instance);

@@ -15,8 +15,6 @@
 namespace {
 
 const DWORD kPathBufferSize = 260;
-// Temporary names tried for the uninstaller's move on a system without the replacing move.
-const int kMoveTries = 16;
 
 void AppendLine(ByteString& list, const ByteString& path) {
   list.Append(path);
@@ -25,22 +23,6 @@ void AppendLine(ByteString& list, const ByteString& path) {
 
 bool AlreadyGone(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-}
-
-// Only the NT family has the replacing move (looked up at run time: Windows 95 lacks it).
-BOOL WINAPI SystemTempNameMove(LPCSTR existing, LPCSTR newName, DWORD flags) {
-  if (!flags) return MoveFileA(existing, newName);
-  typedef BOOL(WINAPI * MoveFileExFunction)(LPCSTR, LPCSTR, DWORD);
-  const MoveFileExFunction moveFileEx =
-      !IsNtFamily() ? nullptr
-                                   : reinterpret_cast<MoveFileExFunction>(reinterpret_cast<void*>(
-                                         GetProcAddress(GetModuleHandleA("KERNEL32.DLL"),
-                                                        "MoveFileExA")));
-  if (!moveFileEx) {
-    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return FALSE;
-  }
-  return moveFileEx(existing, newName, flags);
 }
 
 // Why the file pass leaves a file that the passes before it keep.
@@ -60,23 +42,6 @@ const char* const KeptWhy[] = {
 };
 
 }  // namespace
-
-BOOL(WINAPI* TempNameMove)(LPCSTR, LPCSTR, DWORD) = SystemTempNameMove;
-
-bool MoveToTempName(const char* path, const char* directory, char* name) {
-  for (int tries = 0; tries < kMoveTries; ++tries) {
-    if (GetTempFileNameA(directory, "uni", 0, name) == 0) return false;
-    if (TempNameMove(path, name, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) return true;
-    DWORD error = GetLastError();
-    DeleteFileA(name);  // the reserving file, still the uninstaller's own
-    if (error != ERROR_CALL_NOT_IMPLEMENTED) return false;
-    if (TempNameMove(path, name, 0)) return true;
-    // A file under the name now is another program's: it stays, and the next name is tried.
-    error = GetLastError();
-    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) return false;
-  }
-  return false;
-}
 
 void RunFilePass(const RunState& run, ByteString& filesInUse) {
   KeepFile(run.ownPath, KeptUninstaller);
@@ -164,7 +129,9 @@ void MoveOutOfTheWay(RunState& run) {
             " moved, it lies in the Windows directory",
             run.ownPath);
   }
-  SetCurrentDirectoryA("c:\\");
+  // The current directory leaves the application's folder, which it would keep from being
+  // removed, for one that every system has.
+  SetCurrentDirectoryA(windowsDirectory);
 }
 
 void RunDirectoryPass(const RunState& run) {

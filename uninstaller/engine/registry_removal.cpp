@@ -1,9 +1,9 @@
 #include "registry_removal.h"
 
-#include "engine/driver.h"
 #include "engine/message_loop.h"
 #include "engine/registry_walk.h"
 #include "engine/run_log.h"
+#include "engine/run_texts.h"
 #include "foundation/file_utils.h"
 #include "foundation/pointer_list.h"
 #include "info/message_table.h"

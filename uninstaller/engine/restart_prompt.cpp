@@ -1,7 +1,7 @@
 #include "restart_prompt.h"
 
-#include "engine/driver.h"
 #include "engine/removal_state.h"
+#include "engine/run_texts.h"
 #include "foundation/file_utils.h"
 #include "foundation/handle_owners.h"
 #include "info/message_table.h"

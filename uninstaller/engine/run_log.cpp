@@ -45,7 +45,8 @@ const char kRealWords = '\1', kPreviewWords = '\2', kWordsEnd = '\3', kNoted = '
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Where the arguments start: after the program's name, which may be quoted.
+}  // namespace
+
 uint32_t ArgumentsStart(const char* commandLine) {
   uint32_t at = 0;
   if (commandLine[0] == '"') {
@@ -57,8 +58,6 @@ uint32_t ArgumentsStart(const char* commandLine) {
   }
   return at;
 }
-
-}  // namespace
 
 bool FindLogOption(const char* commandLine, ByteString& path, uint32_t& logStart, uint32_t& logEnd) {
   ByteString upper(commandLine);

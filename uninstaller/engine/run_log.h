@@ -7,6 +7,10 @@
 
 #include "foundation/byte_string.h"
 
+// Where the arguments start in the command line as typed: after the program's name, which may
+// be quoted.
+uint32_t ArgumentsStart(const char* commandLine);
+
 // The path given with "/LOG=" in the arguments (quoted when it holds blanks), taken from the
 // command line as typed; false when there is none. logStart and logEnd mark where the option
 // stands, so that the other options are not looked for inside its path.

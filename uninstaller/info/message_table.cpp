@@ -18,7 +18,7 @@ void LoadMessageTable(const ByteString& languageBlock) {
     if (!RangeFits(cursor + 8, length, languageBlock.Length())) return;
     MessageEntry* entry = new (std::nothrow) MessageEntry;
     if (!entry) return;
-    entry->text.Assign(languageBlock.Substring(cursor + 8, length));
+    entry->text.AssignBytes(languageBlock.Data() + cursor + 8, length);
     entry->id = id;
     MessageTable.Insert(entry, -1);
     cursor += 8 + length;

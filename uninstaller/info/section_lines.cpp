@@ -13,10 +13,11 @@ void ReadSharedLine(const ByteString& line, ByteString& path, bool& comServer) {
   comServer = false;
   const int32_t bar = path.FindByte('|', 0);
   if (bar < 0) return;
-  ByteString suffix(path.Substring(static_cast<uint32_t>(bar), path.Length() - bar));
-  path.Erase(static_cast<uint32_t>(bar), path.Length() - bar);
-  suffix.ToUpper();
-  comServer = suffix.Equals(kComServerSuffix, true);
+  // The suffix is all that follows the bar, the bar included.
+  const uint32_t suffixLength = path.Length() - static_cast<uint32_t>(bar);
+  comServer = suffixLength == sizeof kComServerSuffix - 1 &&
+              path.FindText(kComServerSuffix, static_cast<uint32_t>(bar), false) == bar;
+  path.Erase(static_cast<uint32_t>(bar), suffixLength);
 }
 
 void ReadBackupLine(const ByteString& line, BackupLine& out) {

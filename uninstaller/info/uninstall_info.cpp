@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "foundation/handle_owners.h"
+#include "foundation/unaligned.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ bool CopyRange(const ByteString& source, uint32_t start, uint32_t count, ByteStr
 }
 
 constexpr uint32_t TextLength(const char* text) { return *text ? 1 + TextLength(text + 1) : 0; }
-constexpr uint32_t kHeaderLengths[] = {
+constexpr uint8_t kHeaderLengths[] = {
     TextLength(kSectionHeaders[0]), TextLength(kSectionHeaders[1]), TextLength(kSectionHeaders[2]),
     TextLength(kSectionHeaders[3]), TextLength(kSectionHeaders[4])};
 
@@ -44,9 +45,7 @@ int32_t FindAnyHeader(const ByteString& block, uint32_t start, int& header) {
 }
 
 
-// Little-endian numbers at any address: the uninstaller runs on x86 only, which loads them so.
-typedef uint32_t __attribute__((may_alias, aligned(1))) Unaligned32;
-typedef uint16_t __attribute__((may_alias, aligned(1))) Unaligned16;
+// Little-endian numbers at any address.
 uint32_t LE32(const uint8_t* bytes) { return *reinterpret_cast<const Unaligned32*>(bytes); }
 uint32_t LE16(const uint8_t* bytes) { return *reinterpret_cast<const Unaligned16*>(bytes); }
 

@@ -36,16 +36,17 @@ const char* RichEditClass() {
   return "RICHEDIT";
 }
 
-// Position of the keyword (with case folding), then the bytes after it up to a double quote.
-// False when either is missing. On success, rest holds what follows the closing quote.
-bool TakeQuotedValue(ByteString& rest, const char* keyword, ByteString& value) {
-  int32_t at = rest.FindText(keyword, 0, false);
+// The keyword (with case folding) at or after position, then the bytes after it up to a double
+// quote. False when either is missing. On success, position is just past the closing quote.
+bool TakeQuotedValue(const ByteString& markup, uint32_t& position, const char* keyword,
+                     ByteString& value) {
+  int32_t at = markup.FindText(keyword, position, false);
   if (at < 0) return false;
-  rest.Erase(0, static_cast<uint32_t>(at) + static_cast<uint32_t>(strlen(keyword)));
-  int32_t quote = rest.FindByte('"', 0);
+  const uint32_t from = static_cast<uint32_t>(at) + static_cast<uint32_t>(strlen(keyword));
+  int32_t quote = markup.FindByte('"', from);
   if (quote < 0) return false;
-  value.Assign(rest.Substring(0, static_cast<uint32_t>(quote)));
-  rest.Erase(0, static_cast<uint32_t>(quote) + 1);
+  value.AssignBytes(markup.Data() + from, static_cast<uint32_t>(quote) - from);
+  position = static_cast<uint32_t>(quote) + 1;
   return true;
 }
 
@@ -60,13 +61,9 @@ StaticKind ClassifyStatic(ControlTemplate& control) {
     control.linkTarget.Assign(kMakerWebAddress);
     return kHyperlinkStatic;
   }
-  if (control.text.FindText("hyperlink:", 0, false) == 0) {
-    ByteString displayText, target;
-    if (ReadHyperlinkMarkup(control.text, displayText, target)) {
-      control.text.Assign(displayText);
-      control.linkTarget.Assign(target);
-      return kHyperlinkStatic;
-    }
+  if (control.text.FindText("hyperlink:", 0, false) == 0 &&
+      ReadHyperlinkMarkup(control.text, control.text, control.linkTarget)) {
+    return kHyperlinkStatic;
   }
   return kPlainStatic;
 }
@@ -74,13 +71,15 @@ StaticKind ClassifyStatic(ControlTemplate& control) {
 }  // namespace
 
 bool ReadHyperlinkMarkup(const ByteString& markup, ByteString& displayText, ByteString& target) {
-  ByteString rest(markup);
-  rest.Erase(0, 10);
-  ByteString text, link;
-  if (!TakeQuotedValue(rest, "text=\"", text)) return false;
-  if (!TakeQuotedValue(rest, "link=\"", link)) return false;
+  // After the keyword "hyperlink:".
+  uint32_t position = 10;
+  // The display text is kept aside until the target is found too: the markup may be read
+  // into the string that holds it.
+  ByteString text;
+  if (!TakeQuotedValue(markup, position, "text=\"", text) ||
+      !TakeQuotedValue(markup, position, "link=\"", target))
+    return false;
   displayText.Assign(text);
-  target.Assign(link);
   return true;
 }
 
@@ -92,7 +91,8 @@ int32_t DialogTemplate::CreateControl(HINSTANCE instance, ControlTemplate& contr
 
   StaticKind kind = control.type == kStaticControl ? ClassifyStatic(control) : kPlainStatic;
 
-  control.window = CreateWindowExA(control.extendedStyle, className, control.text.CStr(),
+  const char* text = control.text.CStr();
+  control.window = CreateWindowExA(control.extendedStyle, className, text,
                                    control.style, control.x, control.y, control.width,
                                    control.height, window,
                                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(control.id)),

@@ -3,6 +3,7 @@
 
 #include "info/window_controls.h"
 #include "window/images.h"
+#include "window/template_reader.h"
 #include "window/template_window_proc.h"
 
 DialogTemplate* CurrentWindow = nullptr;
@@ -32,7 +33,9 @@ void AdjustToFrameMetrics(int32_t& width, int32_t& height) {
 // Where a window of size starts along one axis of the area, from first to last: at the start, in
 // the centre or at the end (position 0, 1 or 2), moved by offset, and then kept inside the area.
 // In 64 bits: the template's size and offsets are any 32-bit values.
-int32_t PlaceAlong(int64_t first, int64_t last, int32_t size, int32_t offset, int32_t position) {
+int32_t PlaceAlong(int32_t areaFirst, int32_t areaLast, int32_t size, int32_t offset,
+                   int32_t position) {
+  const int64_t first = areaFirst, last = areaLast;
   const int64_t centre = first + (last - first) / 2;
   const int64_t end = last - size;
   int64_t placed = position == 0 ? first : position == 1 ? centre - size / 2 : end;
@@ -58,7 +61,7 @@ void RegisterTemplateClass(HINSTANCE instance) {
 
 }  // namespace
 
-DialogTemplate::DialogTemplate() {
+DialogTemplate::DialogTemplate() : TemplateWindowState() {
   HWND desktop = GetDesktopWindow();
   HDC context = GetDC(desktop);
   int dotsPerInch = GetDeviceCaps(context, LOGPIXELSY);
@@ -120,9 +123,10 @@ int32_t DialogTemplate::CreateWindows(HINSTANCE instance, HWND parent) {
   PlaceWindow();
   if (style & WS_VISIBLE) {
     RegisterTemplateClass(instance);
-    window = CreateWindowExA(extendedStyle | WS_EX_DLGMODALFRAME, kWindowClassName,
-                             ByteString(caption).CStr(), style & ~WS_VISIBLE, x, y, width,
-                             height, parent, nullptr, instance, nullptr);
+    const char* title = caption.CStr();
+    window = CreateWindowExA(extendedStyle | WS_EX_DLGMODALFRAME, kWindowClassName, title,
+                             style & ~WS_VISIBLE, x, y, width, height, parent, nullptr, instance,
+                             nullptr);
     if (!window) return WindowNotMade;
     ownsWindow_ = true;
   } else {

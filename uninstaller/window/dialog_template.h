@@ -43,23 +43,24 @@ const DWORD kBoldStaticMark = 0x80000000;
 const uint16_t kBoldFont = 1;
 const uint16_t kItalicFont = 2;
 
+// Made value-initialized, as ControlTemplate(), which zeroes every number and handle.
 struct ControlTemplate {
-  DWORD style = 0;
-  DWORD extendedStyle = 0;
-  int32_t type = 0;
-  DWORD subtype = 0;
-  DWORD id = 0;
-  int32_t x = 0, y = 0, width = 0, height = 0;
-  COLORREF textColour = 0;        // red while a hyperlink is hovered
-  COLORREF normalTextColour = 0;  // what the text colour returns to
-  COLORREF backgroundColour = 0;
-  int32_t imageId = 0;
-  DWORD extraValue = 0;  // stored by newer templates; nothing uses it
+  DWORD style;
+  DWORD extendedStyle;
+  int32_t type;
+  DWORD subtype;
+  DWORD id;
+  int32_t x, y, width, height;
+  COLORREF textColour;        // red while a hyperlink is hovered
+  COLORREF normalTextColour;  // what the text colour returns to
+  COLORREF backgroundColour;
+  int32_t imageId;
+  DWORD extraValue;  // stored by newer templates; nothing uses it
   ByteString text;
   ByteString linkTarget;  // empty unless the control is a hyperlink
-  HWND window = nullptr;
-  HBRUSH backgroundBrush = nullptr;  // may be the stock null brush, which is never deleted
-  HANDLE image = nullptr;            // bitmap or icon, by the control's kind
+  HWND window;
+  HBRUSH backgroundBrush;  // may be the stock null brush, which is never deleted
+  HANDLE image;            // bitmap or icon, by the control's kind
 };
 
 // What making the window and its controls gives: CreateWindows, CreateControl and CreateAndShow.
@@ -79,13 +80,33 @@ enum TemplateResult {
 const DWORD kHasHyperlinks = 1;
 const DWORD kHoveringLink = 2;
 
-class DialogTemplate {
+// The numbers and handles of a template window, zeroed together when its object is made.
+struct TemplateWindowState {
+  HWND window;
+  DWORD style;
+  DWORD extendedStyle;
+  DWORD reserved1, reserved2;  // stored by the template, used nowhere
+  DWORD placement;
+  int32_t x, y;  // offsets from the template, then the placed screen position
+  int32_t width, height;
+  uint16_t fontSize;
+  uint16_t fontFlags;  // kBoldFont, kItalicFont
+  HFONT normalFont;
+  HFONT boldFont;
+  HFONT linkFont;
+  ControlTemplate* hoveredControl;  // one of controls, not owned separately
+  DWORD stateFlags;
+  HCURSOR handCursor;  // loaded from the module with the first hyperlink
+};
+
+class DialogTemplate : public TemplateWindowState {
 public:
   // Takes the screen's resolution into DpiScale.
   DialogTemplate();
   // Releases controls, fonts, brushes and images, and destroys a window of its own. The
-  // uninstaller never destroys its window object; tests do.
-  virtual ~DialogTemplate();
+  // uninstaller never destroys its window object; tests do, each by its own type, so the
+  // destructor is not virtual.
+  ~DialogTemplate();
   DialogTemplate(const DialogTemplate&) = delete;
   DialogTemplate& operator=(const DialogTemplate&) = delete;
 
@@ -112,24 +133,9 @@ public:
     return static_cast<ControlTemplate*>(controls.Get(index));
   }
 
-  HWND window = nullptr;
-  DWORD style = 0;
-  DWORD extendedStyle = 0;
-  DWORD reserved1 = 0, reserved2 = 0;  // stored by the template, used nowhere
-  DWORD placement = 0;
-  int32_t x = 0, y = 0;  // offsets from the template, then the placed screen position
-  int32_t width = 0, height = 0;
   ByteString caption;
   ByteString faceName;
-  uint16_t fontSize = 0;
-  uint16_t fontFlags = 0;  // kBoldFont, kItalicFont
-  HFONT normalFont = nullptr;
-  HFONT boldFont = nullptr;
-  HFONT linkFont = nullptr;
   PointerList controls;  // of ControlTemplate, owned by this object
-  ControlTemplate* hoveredControl = nullptr;  // one of controls, not owned separately
-  DWORD stateFlags = 0;
-  HCURSOR handCursor = nullptr;  // loaded from the module with the first hyperlink
 
 private:
   bool ownsWindow_ = false;  // false for a window adopted from the caller
@@ -149,15 +155,6 @@ int32_t ScaleByDpi(int32_t value);
 // 64-bit numbers: such sums are added, multiplied and compared, never divided.)
 int32_t Clamp32(int64_t value);
 
-// The most control records that a template is read with; records after them are ignored. No
-// designed window comes near it, while every control is a window that the system creates one by
-// one and whose colours are looked up among the controls on every repaint.
-const uint32_t kMostTemplateControls = 1024;
-
-// Reads the block into the window object and makes its fonts: a TemplateResult.
-int32_t LoadTemplate(DialogTemplate& window, const ByteString& block);
-// LoadTemplate without the fonts.
-int32_t ParseTemplate(DialogTemplate& window, const ByteString& block);
 // Language variant, colour sentinels, brush and scaling of a freshly read control.
 void PrepareControl(ControlTemplate& control);
 // Keeps the text's variant for languageId, else its language-1 variant, else all of it.
@@ -166,6 +163,7 @@ void SelectLanguageText(ByteString& text, int32_t languageId);
 // The address that a static reading "Dornik Software" links to.
 extern const char kMakerWebAddress[];
 
-// Reads "hyperlink:" markup (the keyword included) into its display text and target; false
-// when it is not well formed.
+// Reads "hyperlink:" markup (the keyword included) into its display text and target; false,
+// with both as they were, when it is not well formed. The display text may be the markup's own
+// string.
 bool ReadHyperlinkMarkup(const ByteString& markup, ByteString& displayText, ByteString& target);

@@ -11,6 +11,7 @@ namespace {
 
 const uint32_t kFileHeaderSize = 14;
 const uint32_t kInfoHeaderSize = 40;
+const uint32_t kBitmapSignature = 'B' | 'M' << 8;  // "BM", read as a little-endian number
 const UINT kSetStaticImage = 0x0172;  // STM_SETIMAGE
 const UINT kSetButtonImage = 0x00F7;  // BM_SETIMAGE
 // Names tried for an icon's temporary file before the icon is left out.
@@ -121,7 +122,7 @@ HICON LoadIconImage(int32_t id) {
 
 int32_t ReadBitmapFile(const uint8_t* bytes, uint32_t length, BitmapFileParts& parts) {
   if (length < kFileHeaderSize) return kBitmapTooShort;
-  if (bytes[0] != 'B' || bytes[1] != 'M') return kNotABitmap;
+  if (ReadLE16(bytes) != kBitmapSignature) return kNotABitmap;
   if (length < kFileHeaderSize + kInfoHeaderSize) return kBitmapTooShort;
   const uint8_t* info = bytes + kFileHeaderSize;
   // Other header sizes move the colour table; only the plain header is taken.
@@ -178,6 +179,7 @@ HBITMAP LoadBitmapImage(int32_t id, int32_t width, int32_t height) {
   if (result && WantsStretch(header, width, height)) {
     HDC memory = CreateCompatibleDC(windowContext);
     HBITMAP stretched = CreateCompatibleBitmap(windowContext, width, height);
+    HBITMAP unused = stretched;  // whichever bitmap is not returned
     if (memory && stretched) {
       HGDIOBJ old = SelectObject(memory, stretched);
       // Each pixel of a shrunk copy takes one of the pixels it stands for: the default mode
@@ -189,12 +191,11 @@ HBITMAP LoadBitmapImage(int32_t id, int32_t width, int32_t height) {
       SelectObject(memory, old);
       // Failure is 0 lines as well as GDI_ERROR; the copy then holds no picture.
       if (lines != 0 && lines != static_cast<int>(GDI_ERROR)) {
-        DeleteObject(result);
+        unused = result;
         result = stretched;
-        stretched = nullptr;
       }
     }
-    if (stretched) DeleteObject(stretched);
+    if (unused) DeleteObject(unused);
     if (memory) DeleteDC(memory);
   }
   ReleaseDC(owner, windowContext);

@@ -1,13 +1,8 @@
-// Reading the dialog template block into a DialogTemplate and its controls.
-//
-// The block comes from the uninstallation information, so every count and length in it is
-// checked against the bytes that are left: nothing is read past its end, and a record that does
-// not fit ends the reading, keeping the records before it. At most kMostTemplateControls
-// records are read.
-#include "window/dialog_template.h"
+#include "template_reader.h"
 
 #include <new>
 
+#include "foundation/unaligned.h"
 #include "info/message_table.h"
 
 namespace {
@@ -17,7 +12,9 @@ const int32_t kCaptionHeight = 18;  // stored window heights include an unscaled
 // Bounded big-endian reads; once a read does not fit, every later one fails too.
 class BlockCursor {
 public:
-  explicit BlockCursor(const ByteString& block) : block_(block), position_(0), ok_(true) {}
+  // Reads from start on, which lies inside the block.
+  BlockCursor(const ByteString& block, uint32_t start)
+      : block_(block), position_(start), ok_(true) {}
 
   bool Ok() const { return ok_; }
   uint32_t Position() const { return position_; }
@@ -28,25 +25,20 @@ public:
   }
   uint32_t Read32() {
     if (!Fits(4)) return 0;
-    uint32_t value = static_cast<uint32_t>(block_.ReadBE32(position_));
+    uint32_t value = __builtin_bswap32(*reinterpret_cast<const Unaligned32*>(Here()));
     position_ += 4;
-    return value;
-  }
-  uint16_t Read16() {
-    if (!Fits(2)) return 0;
-    uint16_t value = static_cast<uint16_t>(block_.ReadBE16(position_));
-    position_ += 2;
     return value;
   }
   // A 4-byte length, then that many bytes.
   void ReadText(ByteString& out) {
     uint32_t count = Read32();
     if (!Fits(count)) return;
-    out.AssignBytes(block_.Data() + position_, count);
+    out.AssignBytes(Here(), count);
     position_ += count;
   }
 
 private:
+  const uint8_t* Here() const { return block_.Data() + position_; }
   bool Fits(uint32_t count) {
     if (ok_ && count > block_.Length() - position_) ok_ = false;
     return ok_;
@@ -67,8 +59,10 @@ bool ReadWindowHeader(BlockCursor& in, DialogTemplate& window) {
   window.y = static_cast<int32_t>(in.Read32());
   window.width = static_cast<int32_t>(in.Read32());
   window.height = static_cast<int32_t>(in.Read32());
-  window.fontSize = in.Read16();
-  window.fontFlags = in.Read16();
+  // The font's size and flags, 16 bits each.
+  const uint32_t font = in.Read32();
+  window.fontSize = static_cast<uint16_t>(font >> 16);
+  window.fontFlags = static_cast<uint16_t>(font);
   in.ReadText(window.faceName);
   in.ReadText(window.caption);
   return in.Ok();
@@ -123,12 +117,11 @@ HBRUSH MakeBackgroundBrush(const ControlTemplate& control) {
   return nullptr;
 }
 
-HFONT MakeFont(const DialogTemplate& window, int height, int weight, bool underline) {
-  ByteString face(window.faceName);
+HFONT MakeFont(DialogTemplate& window, int height, int weight, bool underline) {
   return CreateFontA(height, 0, 0, 0, weight, (window.fontFlags & kItalicFont) ? TRUE : FALSE,
                      underline ? TRUE : FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                     face.CStr());
+                     window.faceName.CStr());
 }
 
 }  // namespace
@@ -148,22 +141,23 @@ int32_t ScaleByDpi(int32_t value) {
 }
 
 void SelectLanguageText(ByteString& text, int32_t languageId) {
-  char opening[24];
-  char closing[24];
-  int openingLength = wsprintfA(opening, "<LangID=%d>", languageId);
-  wsprintfA(closing, "</LangID=%d>", languageId);
-  int32_t start = text.FindText(opening, 0, true);
-  int32_t end = start >= 0 ? text.FindText(closing, static_cast<uint32_t>(start), true) : -1;
-  if (end < 0) {
-    openingLength = 10;
-    start = text.FindText("<LangID=1>", 0, true);
-    end = start >= 0 ? text.FindText("</LangID=1>", static_cast<uint32_t>(start), true) : -1;
+  // The language asked for, then language 1.
+  const int32_t languages[] = {languageId, 1};
+  for (int32_t language : languages) {
+    char opening[24];
+    char closing[24];
+    const int openingLength = wsprintfA(opening, "<LangID=%d>", language);
+    wsprintfA(closing, "</LangID=%d>", language);
+    const int32_t start = text.FindText(opening, 0, true);
+    const int32_t end = start >= 0 ? text.FindText(closing, static_cast<uint32_t>(start), true) : -1;
+    if (end < 0) continue;
+    const uint32_t from = static_cast<uint32_t>(start + openingLength);
+    // A closing tag inside the opening one ("<LangID=1</LangID=1>>") leaves nothing between
+    // them.
+    const uint32_t count = static_cast<uint32_t>(end) > from ? static_cast<uint32_t>(end) - from : 0;
+    text.Assign(text.Substring(from, count));
+    return;
   }
-  if (end < 0) return;
-  uint32_t from = static_cast<uint32_t>(start + openingLength);
-  // A closing tag inside the opening one ("<LangID=1</LangID=1>>") leaves nothing between them.
-  uint32_t count = static_cast<uint32_t>(end) > from ? static_cast<uint32_t>(end) - from : 0;
-  text.Assign(text.Substring(from, count));
 }
 
 void PrepareControl(ControlTemplate& control) {
@@ -178,20 +172,18 @@ void PrepareControl(ControlTemplate& control) {
 
   control.backgroundBrush = MakeBackgroundBrush(control);
 
-  if (DpiScale != 1000) {
-    control.x = ScaleByDpi(control.x);
-    control.y = ScaleByDpi(control.y);
-    control.width = ScaleByDpi(control.width);
-    control.height = ScaleByDpi(control.height);
-  }
+  // At 96 dots per inch the scaling gives each value back as it is.
+  control.x = ScaleByDpi(control.x);
+  control.y = ScaleByDpi(control.y);
+  control.width = ScaleByDpi(control.width);
+  control.height = ScaleByDpi(control.height);
 }
 
 int32_t ParseTemplate(DialogTemplate& window, const ByteString& block) {
   if (block.Length() < 3 || memcmp(block.Data(), kTemplateSignature, 3) != 0) {
     return TemplateNotATemplate;
   }
-  BlockCursor in(block);
-  in.Skip(3);
+  BlockCursor in(block, sizeof kTemplateSignature - 1);
   uint32_t version = in.Read32();
   if (version >= 3) {
     // A list that this reader has no use for: records of a length, then length + 4 bytes.
@@ -215,7 +207,7 @@ int32_t ParseTemplate(DialogTemplate& window, const ByteString& block) {
   if (count > kMostTemplateControls) count = kMostTemplateControls;
   // Every record consumes at least 52 bytes or fails, so the loop ends with the block.
   for (uint32_t i = 0; i < count && in.Ok(); ++i) {
-    ControlTemplate* control = new (std::nothrow) ControlTemplate;
+    ControlTemplate* control = new (std::nothrow) ControlTemplate();
     if (!control) return TemplateNoMemory;
     if (!ReadControlRecord(in, version, *control)) {
       delete control;  // cut short: the block ends inside it

@@ -34,11 +34,10 @@ void CALLBACK CheckPointerLeft(HWND window, UINT, UINT_PTR, DWORD) {
   if (!PtInRect(&client, point)) EndHover(*owner);
 }
 
-// The child under a point of the window's client area that the user can see and use: the
-// first in z-order that is visible, enabled and holds the point. Hidden and disabled children
+// The child under a point of the screen that the user can see and use: the first in z-order
+// that is visible, enabled and holds the point. Hidden and disabled children
 // (ChildWindowFromPoint returns them too) are passed over. Null when there is none.
 HWND UsableChildAt(HWND window, POINT point) {
-  ClientToScreen(window, &point);
   for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     if (!IsWindowVisible(child) || !IsWindowEnabled(child)) continue;
     RECT frame;
@@ -60,6 +59,7 @@ void StartHover(DialogTemplate& owner, ControlTemplate& link) {
 void TrackHover(DialogTemplate& owner, LPARAM lParam) {
   if (!(owner.stateFlags & kHasHyperlinks)) return;
   POINT point = {static_cast<LONG>(LOWORD(lParam)), static_cast<LONG>(HIWORD(lParam))};
+  ClientToScreen(owner.window, &point);
   HWND child = UsableChildAt(owner.window, point);
   ControlTemplate* link = child && IsHyperlinkWindow(child) ? FindControlByHandle(child) : nullptr;
   if (link) SetCursor(owner.handCursor);
@@ -76,7 +76,6 @@ bool PointerStillOnHoveredLink(DialogTemplate& owner, HWND under) {
   if (under == owner.window) {
     POINT point;
     GetCursorPos(&point);
-    ScreenToClient(owner.window, &point);
     under = UsableChildAt(owner.window, point);
   }
   return under && under == owner.hoveredControl->window;
@@ -87,29 +86,30 @@ LRESULT ControlColours(UINT message, HDC context, ControlTemplate* control, bool
   *handled = false;
   if (!control) return 0;
   bool editLike = control->type == kEditControl || control->type == kRichEditControl;
+  // Edit boxes and list boxes paint their own background colour behind the text; the others
+  // draw their text on the brush.
+  bool paintsBackground;
   switch (message) {
     case WM_CTLCOLOREDIT:
       if (!editLike) return 0;
-      SetTextColor(context, control->textColour);
-      SetBkColor(context, control->backgroundColour);
+      paintsBackground = true;
       break;
     case WM_CTLCOLORLISTBOX:
       if (control->type != kListBoxControl || !control->backgroundBrush) return 0;
-      SetTextColor(context, control->textColour);
-      SetBkColor(context, control->backgroundColour);
+      paintsBackground = true;
       break;
     case WM_CTLCOLORSTATIC:
-      SetTextColor(context, control->textColour);
-      if (editLike)
-        SetBkColor(context, control->backgroundColour);
-      else
-        SetBkMode(context, TRANSPARENT);
+      paintsBackground = editLike;
       break;
     default:  // WM_CTLCOLORBTN
-      SetTextColor(context, control->textColour);
-      SetBkMode(context, TRANSPARENT);
+      paintsBackground = false;
       break;
   }
+  SetTextColor(context, control->textColour);
+  if (paintsBackground)
+    SetBkColor(context, control->backgroundColour);
+  else
+    SetBkMode(context, TRANSPARENT);
   *handled = true;
   return reinterpret_cast<LRESULT>(control->backgroundBrush);
 }

@@ -3,11 +3,11 @@
 #include <windows.h>
 
 #include "engine/changes.h"
-#include "engine/driver.h"
+#include "engine/message_loop.h"
 #include "engine/registry_walk.h"
 #include "engine/restart_deletion.h"
+#include "engine/run_texts.h"
 #include "engine/system_changes.h"
-#include "engine/message_loop.h"
 #include "window/template_window_proc.h"
 
 ByteString Caption("Velmar Uninstaller");

@@ -8,6 +8,7 @@
 #include "info/message_table.h"
 #include "window/dialog_template.h"
 #include "window/images.h"
+#include "window/template_reader.h"
 
 namespace {
 

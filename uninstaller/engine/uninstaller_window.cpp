@@ -3,15 +3,16 @@
 #include <new>
 
 #include "engine/details_dialog.h"
-#include "engine/driver.h"
+#include "engine/run_texts.h"
 #include "engine/restart_prompt.h"
 #include "window/images.h"
 
 namespace {
 
-const int kHiddenAtStart[] = {kRegistryCheckMarker, kSharedFilesMarker, kBackupsMarker,
-                             kFilesMarker,         kDirectoriesMarker, kFinishedText,
-                             kDetailsText};
+// Control ids, all below 256.
+const uint8_t kHiddenAtStart[] = {kRegistryCheckMarker, kSharedFilesMarker, kBackupsMarker,
+                                  kFilesMarker,         kDirectoriesMarker, kFinishedText,
+                                  kDetailsText};
 const int kNameTextBuffer = 1024;
 
 // Offers the restart, then ends the driver's final loop with the exit code 1. Before the finish
@@ -34,13 +35,14 @@ bool EndRequested = false;
 bool UninstallerWindow::OnInitDialog(HWND handle, WPARAM, LPARAM) {
   for (int id : kHiddenAtStart) ShowWindow(GetDlgItem(handle, id), SW_HIDE);
   // The text as the control shows it, its language variant already chosen.
-  char buffer[kNameTextBuffer] = {};
+  char buffer[kNameTextBuffer];
+  buffer[0] = 0;
   const HWND nameText = GetDlgItem(handle, kApplicationNameText);
   if (nameText) {
     GetWindowTextA(nameText, buffer, kNameTextBuffer);
     ByteString text(buffer);
-    ByteString applicationName(NameLine);  // its text runs up to the first NUL
-    if (FillPlaceholder(text, applicationName.CStr())) SetWindowTextA(nameText, text.CStr());
+    // The name line's text runs up to its first NUL: the application's name.
+    if (FillPlaceholder(text, NameLine.CStr())) SetWindowTextA(nameText, text.CStr());
   }
   return true;
 }

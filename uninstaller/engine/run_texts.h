@@ -1,0 +1,13 @@
+// The texts of a run that the driver, the passes and the window all use.
+#pragma once
+
+#include "foundation/byte_string.h"
+
+// Title of the window and of every message box: "Velmar Uninstaller" until the block is read,
+// then message 0 with the application name.
+extern ByteString Caption;
+// The block's name line, NUL separators kept; its text up to the first NUL is the
+// application name.
+extern ByteString NameLine;
+// The error shown when the uninstallation information is damaged, before anything is removed.
+extern const char kCorruptInformation[];
