@@ -54,6 +54,7 @@ ACCEPTED = {
     "code page 874": described(codePage=874),
     "code page 932": described(codePage=932, application="\u8868\u793a"),
     "no interface": described(interface=None),
+    "warnings turned off": described(noWarn=["hkcr-subtree", "no-interface", "flag-bits"]),
     "a selector and command": described(runSelector="100", preUninstallCommand="C:\\c.exe"),
     "shared, backups, files": described(
         shared=[{"path": "C:\\S.DLL", "comServer": True}, {"path": "C:\\T.DLL"}],
@@ -95,6 +96,8 @@ REFUSED = {
     "an unknown key": described(applications="x"),
     "application not a string": {"application": 1},
     "an unknown code page": described(codePage=65001),
+    "an unknown warning id": described(noWarn=["hkcr"]),
+    "warning ids not in a list": described(noWarn="hkcr-subtree"),
     "a code page as text": described(codePage="1252"),
     "interface not an object": described(interface=[]),
     "an unknown interface key": described(interface={"message": []}),
