@@ -242,8 +242,17 @@ int Dump(const std::string& copyPath, bool asJson) {
 
 const char* const kDescribe = "describe";
 
+// An error or warning about an item from a registry file is placed at its line there, in the
+// form that editors read; the others name describe and where the item came from.
 void PrintDescribeLine(const std::string& kind, const std::string& text,
                        const std::string& origin = "") {
+  std::string file;
+  size_t line = 0;
+  if (OriginFileLine(origin, file, line)) {
+    std::cerr << file << ":" << line << ":1: " << (kind.empty() ? "error: " : kind) << text
+              << "\n";
+    return;
+  }
   std::cerr << "velmar-pack: " << kDescribe << ": " << kind << text
             << (origin.empty() ? "" : " (" + origin + ")") << "\n";
 }

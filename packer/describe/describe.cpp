@@ -461,3 +461,17 @@ std::string OriginOf(const std::string& message,
   }
   return origin;
 }
+
+bool OriginFileLine(const std::string& origin, std::string& file, size_t& line) {
+  const std::string marker = ": line ";
+  const size_t at = origin.rfind(marker);
+  if (at == std::string::npos || at == 0 || at + marker.size() == origin.size()) return false;
+  size_t number = 0;
+  for (size_t i = at + marker.size(); i < origin.size(); ++i) {
+    if (origin[i] < '0' || origin[i] > '9' || number > 100000000) return false;
+    number = number * 10 + static_cast<size_t>(origin[i] - '0');
+  }
+  file = origin.substr(0, at);
+  line = number;
+  return true;
+}

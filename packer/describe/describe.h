@@ -43,6 +43,10 @@ struct DescribeResult {
 // On failure `error` reads "<file or option>: what is wrong".
 bool MakeDescription(const DescribeOptions& options, DescribeResult& result, std::string& error);
 
+// The registry file and line that an origin names ("app.reg: line 12"); false for other
+// origins (a staged file, an option).
+bool OriginFileLine(const std::string& origin, std::string& file, size_t& line);
+
 // The origin of the longest place in `origins` that starts the message, or "".
 std::string OriginOf(const std::string& message,
                      const std::vector<std::pair<std::string, std::string>>& origins);

@@ -402,10 +402,11 @@ TEST(Describe, SaysWhatPackRefusesAndWhereItCameFrom) {
            "\"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\" keeps it in "
            "any case\n"},
       {"--name A --reg " + Q(work.Path("hk.reg")) + " --code-page 1251", 0, ""},
+      // At its line in the registry file, in the form that editors read.
       {"--name A --reg " + Q(work.Path("cyrillic.reg")), 1,
-       "/registry/HKCU/keys/0/values/0/name: character 1, U+0416 '\xD0\x96', is not in code page "
-       "1252; choose the installation's code page with \"codePage\" (" +
-           work.Path("cyrillic.reg") + ": line 4)"},
+       "\n" + work.Path("cyrillic.reg") +
+           ":4:1: error: /registry/HKCU/keys/0/values/0/name: character 1, U+0416 '\xD0\x96', is "
+           "not in code page 1252; choose the installation's code page with \"codePage\"\n"},
       {"--name A --reg " + Q(work.Path("cyrillic.reg")) + " --code-page 1251", 0, ""},
       {"--name A --code-page 65001", 1, "velmar-pack: describe: --code-page: \"65001\" is not"},
       {"--name A --owned 'HKEY_CURRENT_CONFIG\\X'", 1, "velmar-pack: describe: --owned: "},
