@@ -33,7 +33,7 @@ import struct
 import sys
 
 import bit_lz
-from tighten_pe import Refused, checksum, file_offset, put32, read_headers, u16, u32
+from pe_headers import Refused, checksum, file_offset, put32, read_headers, u16, u32
 
 # The placeholders in the start routine, each a 32-bit address or size that the packing fills in.
 STREAM, CODE, CODE_END, ENTRY, NAMES = 0xC0DE5001, 0xC0DE5002, 0xC0DE5003, 0xC0DE5004, 0xC0DE5005

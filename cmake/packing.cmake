@@ -4,12 +4,13 @@
 # unpack_stub in uninstaller/CMakeLists.txt.
 set(VELMAR_UNPACK_STUB ${CMAKE_BINARY_DIR}/uninstaller/unpack_stub.o)
 
-# velmar_pack(target [PACKED_COPY path]): after each link, the import lookup tables and the
-# zeros that end each section leave the file (cmake/tighten_pe.py), and then its code section is
-# stored compressed (cmake/pack_pe.py). With PACKED_COPY the target's file stays as linked (and
-# tightened) and the packed form is written under that path, whose layout is printed; without
-# it the target's file itself is packed.
-function(velmar_pack target)
+# velmar_finish_uninstaller(target [PACKED_COPY path]): after each link, the import lookup
+# tables and the zeros that end each section leave the file (cmake/tighten_pe.py), and then its
+# code section is stored compressed (cmake/pack_pe.py). With PACKED_COPY the target's file stays
+# as linked (and tightened) and the packed form is written under that path, whose layout is
+# printed; without it the target's file itself is packed. (Not the packer's velmar_pack, which
+# an author's build calls to describe and pack an installation.)
+function(velmar_finish_uninstaller target)
   cmake_parse_arguments(PACK "" "PACKED_COPY" "" ${ARGN})
   set(commands COMMAND python3 ${PROJECT_SOURCE_DIR}/cmake/tighten_pe.py $<TARGET_FILE:${target}>)
   if(PACK_PACKED_COPY)
@@ -28,5 +29,5 @@ function(velmar_pack target)
   add_dependencies(${target} unpack_stub)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${VELMAR_UNPACK_STUB}
     ${PROJECT_SOURCE_DIR}/cmake/pack_pe.py ${PROJECT_SOURCE_DIR}/cmake/bit_lz.py
-    ${PROJECT_SOURCE_DIR}/cmake/tighten_pe.py)
+    ${PROJECT_SOURCE_DIR}/cmake/tighten_pe.py ${PROJECT_SOURCE_DIR}/cmake/pe_headers.py)
 endfunction()

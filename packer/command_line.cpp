@@ -1,79 +1,164 @@
 #include "command_line.h"
 
-#include <exception>
-#include <iostream>
-
-#include "block/byte_text.h"
-#include "description/code_page.h"
-#include "description/wide_text.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#include <shellapi.h>
-#endif
-
 namespace {
 
-const int kFailed = 1;
-const int kUsage = 2;
+const OptionSpec kEveryCommand[] = {
+    {"--help", "-h", false, true},
+    {"--version", nullptr, false, true},
+    {"--quiet", "-q", false, true},
+    {"--verbose", "-v", false, true},
+};
+
+const OptionSpec* FindOption(const OptionSpec* begin, const OptionSpec* end,
+                             const std::string& name) {
+  for (const OptionSpec* spec = begin; spec != end; ++spec) {
+    if (name == spec->name || (spec->shortName && name == spec->shortName)) return spec;
+  }
+  return nullptr;
+}
+
+std::string CommandNames() {
+  std::string names;
+  const std::vector<CommandSpec>& commands = Commands();
+  for (size_t i = 0; i < commands.size(); ++i) {
+    names += (i == 0 ? "" : i + 1 == commands.size() ? " or " : ", ") +
+             std::string(commands[i].name);
+  }
+  return names;
+}
 
 }  // namespace
 
-bool CommandLineArguments(int argc, char** argv, std::vector<std::string>& args,
-                          std::string& error) {
-  args.clear();
-#ifdef _WIN32
-  (void)argc;
-  (void)argv;
-  int count = 0;
-  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (!wide) {
-    error = "the command line cannot be read";
-    return false;
-  }
-  for (int i = 1; i < count; ++i) {
-    std::string utf8;
-    size_t badAt = 0;
-    if (!WideToUtf8(wide[i], utf8, badAt)) {
-      error = "argument " + std::to_string(i) + " holds at character " +
-              std::to_string(badAt + 1) + " half of a UTF-16 surrogate pair, which is no text";
-      LocalFree(wide);
-      return false;
-    }
-    args.push_back(utf8);
-  }
-  LocalFree(wide);
-#else
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    const size_t bad = FindInvalidUtf8(argument);
-    if (bad != std::string::npos) {
-      error = "argument " + std::to_string(i) + ", " + QuoteBytes(argument) +
-              ", is not UTF-8 text (byte " + std::to_string(bad + 1) + ")";
-      return false;
-    }
-    args.push_back(argument);
-  }
-#endif
-  return true;
+const std::vector<CommandSpec>& Commands() {
+  static const std::vector<CommandSpec> commands = {
+      {"pack",
+       3,
+       "a description, a stub and an output file",
+       {{"--strict", nullptr, false, false}, {"--no-warn", nullptr, true, true}}},
+      {"dump",
+       1,
+       "an uninstaller copy",
+       {{"--json", nullptr, false, false}, {"--no-warn", nullptr, true, true}}},
+      {"describe",
+       0,
+       "no files (its options name them)",
+       {{"--tree", nullptr, true, true},
+        {"--to", nullptr, true, true},
+        {"--reg", nullptr, true, true},
+        {"--owned", nullptr, true, true},
+        {"--existing", nullptr, true, true},
+        {"--shared", nullptr, true, true},
+        {"--shared-com", nullptr, true, true},
+        {"--backup", nullptr, true, true},
+        {"--name", nullptr, true, false},
+        {"--code-page", nullptr, true, false},
+        {"--interface", nullptr, true, false},
+        {"--standard-interface", nullptr, false, false},
+        {"--schema", nullptr, true, false},
+        {"--output", "-o", true, false},
+        {"--strict", nullptr, false, false},
+        {"--no-warn", nullptr, true, true}}},
+  };
+  return commands;
 }
 
-int RunTool(int argc, char** argv, int (*run)(const std::vector<std::string>& args)) {
-  try {
-    std::vector<std::string> args;
-    std::string error;
-    if (!CommandLineArguments(argc, argv, args, error)) {
-      std::cerr << "velmar-pack: " << error << "\n";
-      return kUsage;
-    }
-    return run(args);
-  } catch (const std::bad_alloc&) {
-    std::cerr << "velmar-pack: out of memory; nothing is written\n";
-  } catch (const std::exception& exception) {
-    std::cerr << "velmar-pack: the run stopped on an unexpected error: " << exception.what()
-              << "\n";
-  } catch (...) {
-    std::cerr << "velmar-pack: the run stopped on an unexpected error\n";
+bool CommandLine::Has(const std::string& name) const {
+  for (const auto& option : options) {
+    if (option.first == name) return true;
   }
-  return kFailed;
+  return false;
+}
+
+std::string CommandLine::Value(const std::string& name) const {
+  for (const auto& option : options) {
+    if (option.first == name) return option.second;
+  }
+  return "";
+}
+
+bool ReadCommandLine(const std::vector<std::string>& args, CommandLine& line, std::string& error) {
+  line = CommandLine();
+  // The first fault is kept while the rest is read: --help or --version after it still
+  // answers, unless the command itself is unknown.
+  std::string fault;
+  bool unknownCommand = false;
+  const auto note = [&](const std::string& what) {
+    if (fault.empty()) fault = (line.command ? std::string(line.command->name) + ": " : "") + what;
+  };
+  bool optionsEnded = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      if (line.command) {
+        line.operands.push_back(arg);
+        continue;
+      }
+      for (const CommandSpec& command : Commands()) {
+        if (arg == command.name) line.command = &command;
+      }
+      if (!line.command) {
+        if (fault.empty()) fault = arg + " is not a command (" + CommandNames() + ")";
+        unknownCommand = true;
+        break;
+      }
+      continue;
+    }
+    std::string name = arg, value;
+    bool inlineValue = false;
+    const size_t equals = arg.find('=');
+    if (arg.compare(0, 2, "--") == 0 && equals != std::string::npos) {
+      name = arg.substr(0, equals);
+      value = arg.substr(equals + 1);
+      inlineValue = true;
+    }
+    const OptionSpec* spec =
+        FindOption(std::begin(kEveryCommand), std::end(kEveryCommand), name);
+    const bool everyCommand = spec != nullptr;
+    if (!spec && line.command) {
+      const std::vector<OptionSpec>& own = line.command->options;
+      spec = FindOption(own.data(), own.data() + own.size(), name);
+    }
+    if (!spec) {
+      note(line.command ? name + " is not an option of " + line.command->name
+                        : name + " is no option before a command: name the command (" +
+                              CommandNames() + ") first");
+      continue;
+    }
+    if (spec->takesValue && !inlineValue) {
+      if (i + 1 >= args.size()) {
+        note(name + " needs a value");
+        continue;
+      }
+      value = args[++i];
+    } else if (!spec->takesValue && inlineValue) {
+      note(name + " takes no value");
+      continue;
+    }
+    if (everyCommand) {
+      const std::string longName = spec->name;
+      if (longName == "--help") line.help = true;
+      if (longName == "--version") line.version = true;
+      if (longName == "--quiet") line.verbosity = Verbosity::Quiet;
+      if (longName == "--verbose") line.verbosity = Verbosity::Verbose;
+      continue;
+    }
+    if (!spec->repeatable && line.Has(spec->name)) {
+      note(std::string(spec->name) + " is given twice");
+      continue;
+    }
+    line.options.push_back({spec->name, value});
+  }
+  if ((line.help || line.version) && !unknownCommand) return true;
+  if (fault.empty() && !line.command) fault = "no command given (" + CommandNames() + ")";
+  if (fault.empty() && line.operands.size() != line.command->operands) {
+    note("takes " + std::string(line.command->operandNames) + ", not " +
+         std::to_string(line.operands.size()) +
+         (line.operands.size() == 1 ? " file" : " files"));
+  }
+  error = fault;
+  return fault.empty();
 }

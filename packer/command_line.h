@@ -1,18 +1,43 @@
-// The tool's entry: its arguments as UTF-8 text, and a run that ends in an exit code and a
-// message whatever happens inside it.
+// The tool's command line: a command, its options in any place (long ones also as
+// --name=value), its files, and the options of every command (help, version, quiet, verbose).
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
-// The arguments after the program's name, as UTF-8. On Windows they are read from the wide
-// command line, so that any character reaches the tool whatever the system's ANSI code page;
-// elsewhere they are the bytes given, which must be UTF-8. False, with `error` saying which
-// argument is not text and why, when one cannot be carried.
-bool CommandLineArguments(int argc, char** argv, std::vector<std::string>& args,
-                          std::string& error);
+struct OptionSpec {
+  const char* name;       // "--strict"
+  const char* shortName;  // "-o", or nullptr
+  bool takesValue;
+  bool repeatable;        // else a second one is an error
+};
 
-// Runs the tool on its arguments: 2 after a message when an argument cannot be carried, and 1
-// after a message for anything that goes wrong inside the run (an exception of the standard
-// library or of the JSON library, memory running out), instead of ending without one.
-int RunTool(int argc, char** argv, int (*run)(const std::vector<std::string>& args));
+struct CommandSpec {
+  const char* name;
+  size_t operands;           // exactly this many files
+  const char* operandNames;  // "a description, a stub and an output file", for errors
+  std::vector<OptionSpec> options;
+};
+
+enum class Verbosity { Quiet, Normal, Verbose };
+
+struct CommandLine {
+  const CommandSpec* command = nullptr;  // points into the table of commands; null for none
+  // Each option given, by its long name, with its value ("" for none), in the order given.
+  std::vector<std::pair<std::string, std::string>> options;
+  std::vector<std::string> operands;
+  bool help = false, version = false;
+  Verbosity verbosity = Verbosity::Normal;
+
+  bool Has(const std::string& name) const;
+  std::string Value(const std::string& name) const;  // "" when absent
+};
+
+// The tool's commands: pack, dump and describe.
+const std::vector<CommandSpec>& Commands();
+
+// Reads the arguments after the program's name. False for a command line that no run can
+// follow, with what is wrong in `error` (the command's name first, where one was given);
+// with --help or --version among the arguments only an unknown command is such an error.
+bool ReadCommandLine(const std::vector<std::string>& args, CommandLine& line, std::string& error);

@@ -16,6 +16,9 @@
 #include "description/description_json.h"
 #include "description/diagnostic_lines.h"
 #include "description/file_bytes.h"
+#include "description/standard_streams.h"
+#include "help_text.h"
+#include "tool_entry.h"
 #include "report/dump_text.h"
 #include "report/installation_warnings.h"
 #include "report/warning_options.h"
@@ -25,32 +28,7 @@ namespace {
 const int kFailed = 1;
 const int kUsage = 2;
 
-const char* const kUsageText =
-    "usage:\n"
-    "  velmar-pack pack [--strict] <description.json> <stub.exe> <output.exe>\n"
-    "      writes the stub with the described uninstallation information appended;\n"
-    "      with --strict, warnings about the description are errors; sign the output\n"
-    "      afterwards (a signed stub's signature is taken off)\n"
-    "  velmar-pack dump [--json] <copy.exe>\n"
-    "      prints the information of an uninstaller copy; with --json as a description\n"
-    "      that pack turns back into the same copy\n"
-    "  velmar-pack describe [options] [-o <description.json>]\n"
-    "      writes the description of an installation from what it put on the system:\n"
-    "      --tree <folder> --to <path>   a staged folder and the path it is installed to\n"
-    "      --reg <file.reg>              registry entries as the registry editor exports them\n"
-    "      --owned <key>                 a key the installation owns: removed with its subtree\n"
-    "      --existing <key>              a key that was there before: never removed\n"
-    "      --shared <path>, --shared-com <path>   a shared file (a COM server)\n"
-    "      --backup <copy>=<target>[=<file>]      a backup; the target as installed is\n"
-    "                                    <file>, or found in a staged folder\n"
-    "      --standard-interface          the standard messages in English and a plain window\n"
-    "      --name <text>, --code-page <number|latin1>, --interface <fragment.json>,\n"
-    "      --schema <uri>, --strict      (warnings are errors; nothing is written)\n"
-    "      each of --tree/--to, --reg, --owned, --existing, --shared, --backup repeatable\n"
-    "  --no-warn=<id>[,<id>...], with any command: turns off the warnings of these ids\n"
-    "      (velmar-pack --no-warn=list names them all)\n";
-
-// The warnings that --no-warn turns off, by their ids; set in main before a command runs.
+// The warnings that --no-warn turns off, by their ids; set before a command runs.
 std::set<std::string> noWarnIds;
 
 // The warnings that are left once --no-warn has turned some off.
@@ -61,27 +39,39 @@ int Fail(const std::string& file, const std::string& what) {
   return kFailed;
 }
 
-int Pack(const std::string& descriptionPath, const std::string& stubPath,
-         const std::string& outputPath, bool strict) {
+// A description from standard input names its files from the current folder.
+std::string FolderOf(const std::string& path) {
+  if (IsStandardStreamName(path)) return "";
+  return std::filesystem::u8path(path).parent_path().u8string();
+}
+
+int Pack(const std::string& descriptionFile, const std::string& stubFile,
+         const std::string& outputFile, bool strict, Verbosity verbosity) {
+  const std::string descriptionPath = InputName(descriptionFile), stubPath = InputName(stubFile),
+                    outputPath = OutputName(outputFile);
   std::string json, stub, error;
-  if (!ReadFileBytes(descriptionPath, json, error, kMaxDescriptionSize)) {
+  if (!ReadInputBytes(descriptionFile, json, error, kMaxDescriptionSize)) {
     return Fail(descriptionPath, error);
   }
-  const std::string folder = std::filesystem::u8path(descriptionPath).parent_path().u8string();
   Installation installation;
   Warnings warnings;
-  if (!InstallationFromJson(json, folder, installation, error, &warnings, &noWarnIds)) {
+  if (!InstallationFromJson(json, FolderOf(descriptionFile), installation, error, &warnings,
+                            &noWarnIds)) {
     std::cerr << ErrorLine(descriptionPath, json, error) << "\n";
     return kFailed;
   }
   warnings = Shown(warnings);
-  for (const std::string& line : WarningLines(descriptionPath, json, warnings)) {
-    std::cerr << line << "\n";
+  // Under --strict the warnings are the errors, which --quiet still shows.
+  const bool refused = strict && !warnings.empty();
+  if (verbosity != Verbosity::Quiet || refused) {
+    for (const std::string& line : WarningLines(descriptionPath, json, warnings)) {
+      std::cerr << line << "\n";
+    }
   }
-  if (strict && !warnings.empty()) {
+  if (refused) {
     return Fail(descriptionPath, "--strict makes the warnings above errors; nothing is written");
   }
-  if (!ReadFileBytes(stubPath, stub, error, kMaxProgramSize)) return Fail(stubPath, error);
+  if (!ReadInputBytes(stubFile, stub, error, kMaxProgramSize)) return Fail(stubPath, error);
   // A copy that is packed again would carry two blocks, of which the uninstaller reads the
   // last; a plain stub fails the trailer or the lane sums of the two layers.
   std::string plain, unused;
@@ -96,7 +86,7 @@ int Pack(const std::string& descriptionPath, const std::string& stubPath,
     return Fail(stubPath, what + ": give the uninstaller as built (VelmarUninstaller.exe); "
                                  "nothing is written");
   }
-  if (wasSigned && !noWarnIds.count("signed-stub")) {
+  if (wasSigned && verbosity != Verbosity::Quiet && !noWarnIds.count("signed-stub")) {
     std::cerr << "velmar-pack: " << stubPath << ": warning[signed-stub]: the stub is signed; its "
               << "signature is taken off, since it does not cover the block: sign " << outputPath
               << " again\n";
@@ -107,7 +97,7 @@ int Pack(const std::string& descriptionPath, const std::string& stubPath,
   } catch (const FormatError& formatError) {
     return Fail(descriptionPath, formatError.what());
   }
-  if (!WriteFileReplacing(outputPath, copy, error)) return Fail(outputPath, error);
+  if (!WriteOutputBytes(outputFile, copy, error)) return Fail(outputPath, error);
   return 0;
 }
 
@@ -192,9 +182,10 @@ int DumpDamaged(const std::string& copyPath, const std::string& bytes, const std
   return Fail(copyPath, damage);
 }
 
-int Dump(const std::string& copyPath, bool asJson) {
+int Dump(const std::string& copyFile, bool asJson) {
+  const std::string copyPath = InputName(copyFile);
   std::string bytes, stored, plain, error;
-  if (!ReadFileBytes(copyPath, bytes, error, kMaxProgramSize)) return Fail(copyPath, error);
+  if (!ReadInputBytes(copyFile, bytes, error, kMaxProgramSize)) return Fail(copyPath, error);
   if (!ReadStoredBlock(bytes, stored, error)) return Fail(copyPath, WhyNoBlock(bytes, error));
   Installation installation;
   if (!UnwrapStoredBlock(stored, plain, installation.innerLayer, installation.outerLayer, error)) {
@@ -257,41 +248,28 @@ void PrintDescribeLine(const std::string& kind, const std::string& text,
             << (origin.empty() ? "" : " (" + origin + ")") << "\n";
 }
 
-// Reads describe's options; false (after saying why) for wrong arguments.
-bool ReadDescribeOptions(const std::vector<std::string>& args, DescribeOptions& options,
-                         std::string& outputPath, bool& strict) {
-  for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& option = args[i];
-    if (option == "--strict") {
-      strict = true;
-      continue;
-    }
-    if (option == "--standard-interface") {
-      options.standardInterface = true;
-      continue;
-    }
-    static const std::set<std::string> kValued = {
-        "--tree", "--to", "--reg", "--owned", "--existing", "--shared", "--shared-com",
-        "--backup", "--name", "--code-page", "--interface", "--schema", "-o"};
-    if (!kValued.count(option)) {
-      std::cerr << "velmar-pack: describe: " << option << " is not an option of describe\n";
-      return false;
-    }
-    if (i + 1 >= args.size()) {
-      std::cerr << "velmar-pack: describe: " << option << " needs a value\n";
-      return false;
-    }
-    const std::string& value = args[++i];
+// A wrong command line: what is wrong, the command's usage, exit code 2.
+int WrongArguments(const std::string& command, const std::string& what) {
+  std::cerr << "velmar-pack: " << what << "\n" << UsageHint(command);
+  return kUsage;
+}
+
+// Reads describe's options in their order; false (with what is wrong in `error`) for a command
+// line that no description can follow.
+bool ReadDescribeOptions(const CommandLine& line, DescribeOptions& options,
+                         std::string& outputPath, std::string& error) {
+  const auto& given = line.options;
+  for (size_t i = 0; i < given.size(); ++i) {
+    const std::string& option = given[i].first;
+    const std::string& value = given[i].second;
     if (option == "--tree") {
-      if (i + 2 >= args.size() || args[i + 1] != "--to") {
-        std::cerr << "velmar-pack: describe: --tree " << value
-                  << " needs --to <path> right after it\n";
+      if (i + 1 >= given.size() || given[i + 1].first != "--to") {
+        error = "--tree " + value + " needs --to <path> right after it";
         return false;
       }
-      options.trees.push_back({value, args[i + 2]});
-      i += 2;
+      options.trees.push_back({value, given[++i].second});
     } else if (option == "--to") {
-      std::cerr << "velmar-pack: describe: --to follows a --tree <folder>\n";
+      error = "--to follows a --tree <folder>";
       return false;
     } else if (option == "--reg") {
       options.regFiles.push_back(value);
@@ -304,8 +282,7 @@ bool ReadDescribeOptions(const std::vector<std::string>& args, DescribeOptions& 
     } else if (option == "--backup") {
       const size_t first = value.find('=');
       if (first == std::string::npos || first == 0 || first + 1 == value.size()) {
-        std::cerr << "velmar-pack: describe: --backup takes <copy>=<target>[=<file>], not "
-                  << value << "\n";
+        error = "--backup takes <copy>=<target>[=<file>], not " + value;
         return false;
       }
       const size_t second = value.find('=', first + 1);
@@ -313,42 +290,57 @@ bool ReadDescribeOptions(const std::vector<std::string>& args, DescribeOptions& 
           {value.substr(0, first),
            value.substr(first + 1, second == std::string::npos ? second : second - first - 1),
            second == std::string::npos ? "" : value.substr(second + 1)});
+      if (IsStandardStreamName(options.backups.back().hostFile)) {
+        error = "--backup: the target's file is read for its version and time: it cannot be "
+                "standard input";
+        return false;
+      }
     } else if (option == "--name") {
       options.application = value;
     } else if (option == "--code-page") {
       options.codePage = value;
     } else if (option == "--interface") {
       options.interfaceFile = value;
+    } else if (option == "--standard-interface") {
+      options.standardInterface = true;
     } else if (option == "--schema") {
       options.schema = value;
-    } else if (option == "-o") {
+    } else if (option == "--output") {
       outputPath = value;
     }
   }
-  return true;
+  size_t fromInput = IsStandardStreamName(options.interfaceFile) ? 1 : 0;
+  for (const std::string& file : options.regFiles) fromInput += IsStandardStreamName(file);
+  if (fromInput > 1) {
+    error = "standard input (-) can be read once: give it to one --reg or --interface";
+    return false;
+  }
+  return CheckDescribeArguments(options, error);
 }
 
-// Writes the description, checked as pack reads it, and a summary of what it records on
-// stderr.
-int Describe(const std::vector<std::string>& args) {
+// Writes the description, checked as pack reads it, with its notes and warnings and, when
+// verbose, a summary of what it records on stderr.
+int Describe(const CommandLine& line) {
   DescribeOptions options;
-  std::string outputPath;
-  bool strict = false;
-  if (!ReadDescribeOptions(args, options, outputPath, strict)) {
-    std::cerr << kUsageText;
-    return kUsage;
+  std::string outputPath, error;
+  if (!ReadDescribeOptions(line, options, outputPath, error)) {
+    return WrongArguments(kDescribe, std::string(kDescribe) + ": " + error);
   }
+  const bool toStandardOutput = outputPath.empty() || IsStandardStreamName(outputPath);
   options.outputFolder =
-      outputPath.empty() ? "" : std::filesystem::u8path(outputPath).parent_path().u8string();
+      toStandardOutput ? "" : std::filesystem::u8path(outputPath).parent_path().u8string();
   std::error_code code;
   if (!options.outputFolder.empty() &&
       !std::filesystem::is_directory(std::filesystem::u8path(options.outputFolder), code)) {
     return Fail(outputPath, "its folder does not exist");
   }
+  const bool strict = line.Has("--strict");
   DescribeResult result;
-  std::string error;
   if (!MakeDescription(options, result, error)) return Fail(kDescribe, error);
-  for (const std::string& note : result.notes) PrintDescribeLine("note: ", note);
+  const bool quiet = line.verbosity == Verbosity::Quiet;
+  for (const std::string& note : result.notes) {
+    if (!quiet) PrintDescribeLine("note: ", note);
+  }
   Installation installation;
   Warnings warnings;
   if (!InstallationFromJson(result.json, options.outputFolder, installation, error, &warnings)) {
@@ -356,46 +348,61 @@ int Describe(const std::vector<std::string>& args) {
     return kFailed;
   }
   warnings = Shown(warnings);
+  // Under --strict the warnings are the errors, which --quiet still shows.
+  const bool refused = strict && !warnings.empty();
   for (const Warning& warning : warnings) {
+    if (quiet && !refused) break;
     PrintDescribeLine("warning[" + warning.id + "]: ", WarningText(warning),
                       OriginOf(warning.place, result.origins));
   }
-  if (strict && !warnings.empty()) {
+  if (refused) {
     return Fail(kDescribe, "--strict makes the warnings above errors; nothing is written");
   }
-  std::cerr << DescribeInstallation(installation);
-  if (outputPath.empty()) {
-    std::cout << result.json;
-  } else if (!WriteFileReplacing(outputPath, result.json, error)) {
-    return Fail(outputPath, error);
+  if (line.verbosity == Verbosity::Verbose) std::cerr << DescribeInstallation(installation);
+  if (!WriteOutputBytes(toStandardOutput ? "-" : outputPath, result.json, error)) {
+    return Fail(OutputName(toStandardOutput ? "-" : outputPath), error);
   }
   return 0;
 }
 
-int Run(const std::vector<std::string>& arguments) {
-  std::vector<std::string> args = arguments;
-  bool listed = false;
-  std::string error;
-  if (!TakeNoWarnOptions(args, noWarnIds, listed, error)) {
-    std::cerr << "velmar-pack: " << error << "\n" << kUsageText;
-    return kUsage;
-  }
-  if (listed) {
-    for (size_t i = 0; i < kWarningIdCount; ++i) {
-      std::cout << kWarningIds[i].id << ": " << kWarningIds[i].about << "\n";
+// pack, dump and describe as the command line asks.
+int RunCommand(const CommandLine& line) {
+  const std::string command = line.command->name;
+  const std::vector<std::string>& files = line.operands;
+  for (const auto& option : line.options) {
+    std::string error;
+    if (option.first == "--no-warn" && !AddNoWarnIds(option.second, noWarnIds, error)) {
+      return WrongArguments(command, command + ": " + error);
     }
-    if (args.empty()) return 0;
   }
-  if (!args.empty() && args[0] == "pack") {
-    const bool strict = args.size() == 5 && args[1] == "--strict";
-    if (strict) args.erase(args.begin() + 1);
-    if (args.size() == 4) return Pack(args[1], args[2], args[3], strict);
+  if (command == "pack") {
+    if (IsStandardStreamName(files[0]) && IsStandardStreamName(files[1])) {
+      return WrongArguments(command, "pack: standard input (-) can be read once: give it to the "
+                                     "description or to the stub");
+    }
+    return Pack(files[0], files[1], files[2], line.Has("--strict"), line.verbosity);
   }
-  if (!args.empty() && args[0] == "describe") return Describe(args);
-  if (args.size() == 2 && args[0] == "dump") return Dump(args[1], false);
-  if (args.size() == 3 && args[0] == "dump" && args[1] == "--json") return Dump(args[2], true);
-  std::cerr << kUsageText;
-  return kUsage;
+  if (command == "dump") return Dump(files[0], line.Has("--json"));
+  return Describe(line);
+}
+
+
+// The run on the arguments after the program's name, as UTF-8 text.
+int Run(const std::vector<std::string>& args) {
+  CommandLine line;
+  std::string error;
+  if (!ReadCommandLine(args, line, error)) {
+    return WrongArguments(line.command ? line.command->name : "", error);
+  }
+  if (line.version) {
+    std::cout << VersionText();
+    return 0;
+  }
+  if (line.help) {
+    std::cout << (line.command ? CommandHelp(line.command->name) : ToolHelp());
+    return 0;
+  }
+  return RunCommand(line);
 }
 
 }  // namespace

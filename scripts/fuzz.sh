@@ -88,22 +88,23 @@ link_if_stale() {
 }
 
 # The packer's targets: its readers, and the registry files that describe reads.
-mapfile -t watched < <(ls "$root"/packer/*/*.h)
+mapfile -t watched < <(ls "$root"/packer/*/*.h "$root"/format/*.h)
 packer_objects=()
 for source in "$root"/packer/*/*.cpp; do
   object="$out/objects/packer-$(basename "$source" .cpp).o"
-  compile "$source" "$object" -I "$root/packer"
+  compile "$source" "$object" -I "$root/packer" -I "$root"
   packer_objects+=("$object")
 done
 for target in packer registry_file; do
-  compile "$root/tests/fuzz/${target}_fuzz.cpp" "$out/objects/target-$target.o" -I "$root/packer"
+  compile "$root/tests/fuzz/${target}_fuzz.cpp" "$out/objects/target-$target.o" -I "$root/packer" \
+    -I "$root"
 done
 
 # The uninstaller's targets.
-mapfile -t watched < <(ls "$root"/uninstaller/*/*.h "$root"/tests/fuzz/*.h \
+mapfile -t watched < <(ls "$root"/uninstaller/*/*.h "$root"/format/*.h "$root"/tests/fuzz/*.h \
                           "$root"/tests/fuzz/win32/*.h "$root"/tests/fuzz/uninstaller/*.h)
-uninstaller_flags=(-I "$root/tests/fuzz/win32" -I "$root/uninstaller" -I "$root/tests/fuzz"
-                   -Wall -Wextra -Wno-unused-parameter)
+uninstaller_flags=(-I "$root/tests/fuzz/win32" -I "$root/uninstaller" -I "$root"
+                   -I "$root/tests/fuzz" -Wall -Wextra -Wno-unused-parameter)
 common_objects=()
 for source in "${uninstaller_sources[@]}"; do
   object="$out/objects/uninstaller-$(echo "$source" | tr / -).o"

@@ -6,14 +6,15 @@
 # tests run programs with the code pages 1251 and 932; the JSON Schema validator that checks
 # descriptions against the packer's schema, and Wine's own fonts (the caption buttons' font);
 # and Python, which lays out the shipped executable after its link and prints the sections of
-# the shipped files; and osslsigncode and OpenSSL, with which the tests sign copies under a
-# certificate made for the run.
+# the shipped files; osslsigncode and OpenSSL, with which the tests sign copies under a
+# certificate made for the run; and help2man, which makes the packer's manual page from its
+# help.
 # Packages already present are skipped, so a prepared machine passes through in a second.
 set -euo pipefail
 
 packages=(wine wine32:i386 wine64 g++-mingw-w64-i686 mingw-w64-i686-dev cmake xvfb xauth
           googletest nlohmann-json3-dev g++ make mingw-w64-tools clang libclang-rt-dev locales
-          python3-jsonschema fonts-wine python3 osslsigncode openssl)
+          python3-jsonschema fonts-wine python3 osslsigncode openssl help2man)
 
 missing=()
 for p in "${packages[@]}"; do

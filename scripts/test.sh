@@ -30,7 +30,12 @@ wine_prefix_start
 # would each wait two seconds for it when they close; unmanaged ones close at once.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
 echo "test: wine prefix ready in $(( $(date +%s) - start )) s"
-ctest --test-dir "$BUILD_DIR/win" --output-on-failure --timeout 300 -j "$(nproc)" "$@" || status=1
+# A test program that fails is run once more, and counts as failed only when it fails again:
+# Wine's X11 driver now and then ends a program that makes and destroys windows quickly with an
+# X error of its own ("BadWindow" for an X_UnmapWindow), which no code of the program causes.
+# ctest's output keeps both runs.
+ctest --test-dir "$BUILD_DIR/win" --output-on-failure --timeout 300 -j "$(nproc)" \
+  --repeat until-pass:2 "$@" || status=1
 wine_prefix_stop
 # A tiny instance of each benchmark (each in a prefix of its own), so that they keep working; they
 # fail only when they cannot run, never on a figure.

@@ -11,32 +11,35 @@
 #include <cstdint>
 #include <string>
 
+#include "format/plain_block.h"
+#include "format/registry_section.h"
+
 namespace block_format {
 
-const char kInterfaceMarker = '\\';
-const size_t kLayerSize = 10;   // step byte, base byte, eight lane sums
-const size_t kTrailerSize = 4;  // little-endian offset of the stored block
-const size_t kShortLine = 2;    // Backups, Files and Directories lines this short are skipped
+const char kInterfaceMarker = static_cast<char>(format::kInterfaceMarker);
+using format::kLayerSize;    // step byte, base byte, eight lane sums
+using format::kTrailerSize;  // little-endian offset of the stored block
+using format::kShortLine;    // Backups, Files and Directories lines this short are skipped
 // Registry keys nest at most 512 levels below a root; a deeper record is damage. The limit also
 // bounds the reader's recursion.
-const int kMaxKeyNesting = 512;
+using format::kMaxKeyNesting;
 
 // The registry record's numbers. A value's action: the one that removes the value.
-const uint32_t kDeleteValueAction = 1;
+using format::kDeleteValueAction;
 // Subkey flags: only the three low bits mean something to the uninstaller.
-const uint32_t kRemoveKeyFlag = 1;       // remove the key once its recorded contents are processed
-const uint32_t kOnlyWhenEmptyFlag = 2;   // ... only when no subkey and no value is left
-const uint32_t kWithEverythingFlag = 4;  // ... together with everything still below it
+using format::kRemoveKeyFlag;       // remove the key once its recorded contents are processed
+using format::kOnlyWhenEmptyFlag;   // ... only when no subkey and no value is left
+using format::kWithEverythingFlag;  // ... together with everything still below it
 
 enum Section { Shared, Backups, Files, Directories, Registry, kSectionCount };
 // Header lines, CR LF included; the uninstaller finds each by exact bytes after the previous.
-constexpr const char* kSectionHeaders[kSectionCount] = {
-    "Shared:\r\n", "Backups:\r\n", "Files:\r\n", "Directories:\r\n", "Registry:\r\n"};
+using format::kSectionHeaders;
+static_assert(sizeof kSectionHeaders / sizeof kSectionHeaders[0] == kSectionCount, "");
 // The header text without its CR LF ("Shared:").
 extern const char* const kSectionWords[kSectionCount];
 
 // The suffix of a Shared line that marks a self-registering COM server (any letter case).
-constexpr char kComServerSuffix[] = "|CTRL";
+using format::kComServerSuffix;
 
 inline void AppendBE32(std::string& out, uint32_t value) {
   out += static_cast<char>(value >> 24);

@@ -13,6 +13,7 @@
 #include "describe/system_keys.h"
 #include "description/code_page.h"
 #include "description/file_bytes.h"
+#include "description/standard_streams.h"
 
 using OrderedJson = nlohmann::ordered_json;
 namespace fs = std::filesystem;
@@ -75,8 +76,38 @@ class Builder {
   Builder(const DescribeOptions& options, DescribeResult& result)
       : options_(options), result_(result) {}
 
+  // What the options alone decide.
+  bool CheckArguments(std::string& error) {
+    if (!CodePageOption(error)) return false;
+    for (const DescribeOptions::Tree& tree : options_.trees) {
+      const std::string& to = tree.installPath;
+      if (to.empty() || to == "\\" || (to.size() <= 3 && to.size() >= 2 && to[1] == ':')) {
+        error = "--to: \"" + to +
+                "\" is no folder of an installation: a drive's root is never "
+                "removed";
+        return false;
+      }
+    }
+    for (const auto& [option, keys] : {std::make_pair("--existing: ", &options_.existingKeys),
+                                       std::make_pair("--owned: ", &options_.ownedKeys)}) {
+      for (const std::string& text : *keys) {
+        RegistryRoot root;
+        std::vector<std::string> path;
+        if (!ParseKeyOption(text, root, path, error)) {
+          error = option + error;
+          return false;
+        }
+      }
+    }
+    if (options_.application.empty() && options_.trees.empty()) {
+      error = "--name: the application needs a name";
+      return false;
+    }
+    return true;
+  }
+
   bool Build(std::string& error) {
-    if (!CodePageOption(error) || !Trees(error) || !Registry(error) || !Interface(error)) {
+    if (!CheckArguments(error) || !Trees(error) || !Registry(error) || !Interface(error)) {
       return false;
     }
     OrderedJson root = OrderedJson::object();
@@ -211,13 +242,6 @@ class Builder {
 
   bool Trees(std::string& error) {
     for (const DescribeOptions::Tree& tree : options_.trees) {
-      const std::string& to = tree.installPath;
-      if (to.empty() || to == "\\" || (to.size() <= 3 && to.size() >= 2 && to[1] == ':')) {
-        error = "--to: \"" + to +
-                "\" is no folder of an installation: a drive's root is never "
-                "removed";
-        return false;
-      }
       StagedTree staged;
       if (!WalkStagedTree(tree.hostFolder, tree.installPath, staged, error)) {
         error = "--tree " + error;
@@ -234,17 +258,17 @@ class Builder {
   bool Registry(std::string& error) {
     for (const std::string& file : options_.regFiles) {
       std::string bytes;
-      if (!ReadFileBytes(file, bytes, error, kMaxDescriptionSize)) {
-        error = file + ": " + error;
+      if (!ReadInputBytes(file, bytes, error, kMaxDescriptionSize)) {
+        error = InputName(file) + ": " + error;
         return false;
       }
       std::vector<RegEntry> entries;
       if (!ReadRegFile(bytes, codePage_, entries, error)) {
-        error = file + ": " + error;
+        error = InputName(file) + ": " + error;
         return false;
       }
       for (const RegEntry& entry : entries) {
-        const std::string where = file + ": line " + std::to_string(entry.line);
+        const std::string where = InputName(file) + ": line " + std::to_string(entry.line);
         switch (entry.kind) {
           case RegEntry::Key: {
             KeyNode& key = Descend(roots_[entry.root], entry.path);
@@ -407,17 +431,21 @@ class Builder {
     if (options_.interfaceFile.empty()) return true;
     const std::string& file = options_.interfaceFile;
     std::string bytes;
-    if (!ReadFileBytes(file, bytes, error, kMaxDescriptionSize)) {
-      error = "--interface: " + file + ": " + error;
+    if (!ReadInputBytes(file, bytes, error, kMaxDescriptionSize)) {
+      error = "--interface: " + InputName(file) + ": " + error;
       return false;
     }
     interface_ = OrderedJson::parse(bytes, nullptr, false);
     if (interface_.is_discarded() || !interface_.is_object()) {
-      error = "--interface: " + file + ": is not a JSON object with the fields of \"interface\"";
+      error = "--interface: " + InputName(file) +
+              ": is not a JSON object with the fields of \"interface\"";
       interface_ = OrderedJson();
       return false;
     }
-    const fs::path from = fs::absolute(fs::u8path(file)).parent_path();
+    // A fragment from standard input names its files from the current folder.
+    const fs::path from = IsStandardStreamName(file)
+                              ? fs::current_path()
+                              : fs::absolute(fs::u8path(file)).parent_path();
     const fs::path to =
         fs::absolute(fs::u8path(options_.outputFolder.empty() ? "." : options_.outputFolder));
     const auto rebase = [&](OrderedJson& name) {
@@ -439,6 +467,11 @@ class Builder {
 };
 
 }  // namespace
+
+bool CheckDescribeArguments(const DescribeOptions& options, std::string& error) {
+  DescribeResult unused;
+  return Builder(options, unused).CheckArguments(error);
+}
 
 bool MakeDescription(const DescribeOptions& options, DescribeResult& result, std::string& error) {
   DescribeResult built;

@@ -40,7 +40,13 @@ struct DescribeResult {
   std::vector<std::pair<std::string, std::string>> origins;
 };
 
-// On failure `error` reads "<file or option>: what is wrong".
+// What no description can follow, found in the options alone: a code page that this packer
+// does not know, a key outside the four roots or a root itself, a drive's root as --to, no
+// name at all. On failure `error` reads "<option>: what is wrong".
+bool CheckDescribeArguments(const DescribeOptions& options, std::string& error);
+
+// A file named "-" is standard input. On failure `error` reads "<file or option>: what is
+// wrong".
 bool MakeDescription(const DescribeOptions& options, DescribeResult& result, std::string& error);
 
 // The registry file and line that an origin names ("app.reg: line 12"); false for other

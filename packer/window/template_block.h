@@ -16,46 +16,47 @@
 #include <string>
 #include <vector>
 
-// The numbers of the template that decide what appears. They have the names that the
-// uninstaller's window code gives the same numbers; in a namespace of their own, because tests
-// compile the two side by side (tests/unit/format_agreement_test.cpp checks that they agree).
+#include "format/window_template.h"
+
+// The numbers of the template that decide what appears, from format/window_template.h, which
+// the uninstaller's window code includes too; by the same names in a namespace of their own.
 namespace template_format {
 
 // The first bytes of every template block.
-constexpr char kTemplateSignature[] = "RTT";
+using format::kTemplateSignature;
 
 // Colour values that stand for system colours or for no background at all.
-const uint32_t kWindowTextSentinel = 0x01000000;
-const uint32_t kWindowSentinel = 0x02000000;
-const uint32_t kButtonFaceSentinel = 0x03000000;
-const uint32_t kTransparentSentinel = 0x04000000;
+using format::kWindowTextSentinel;
+using format::kWindowSentinel;
+using format::kButtonFaceSentinel;
+using format::kTransparentSentinel;
 
 // The uninstaller reads at most this many control records of a template and ignores the rest.
-const uint32_t kMostTemplateControls = 1024;
+using format::kMostTemplateControls;
 
 // Control types and static subtypes that the uninstaller treats in ways of their own.
-const int32_t kStaticControl = 1;
-const int32_t kButtonControl = 2;
-const int32_t kListBoxControl = 7;  // before version 4: drawn in the window's own colours
-const uint32_t kStaticNoText = 2;
-const uint32_t kStaticIcon = 3;
-const uint32_t kStaticBitmap = 4;
+using format::kStaticControl;
+using format::kButtonControl;
+using format::kListBoxControl;  // before version 4: drawn in the window's own colours
+using format::kStaticNoText;
+using format::kStaticIcon;
+using format::kStaticBitmap;
 
 // Style bits that decide what appears.
-const uint32_t kVisibleStyle = 0x10000000;     // WS_VISIBLE
-const uint32_t kChildStyle = 0x40000000;       // WS_CHILD
-const uint32_t kStaticKindMask = 0x1F;         // SS_TYPEMASK
-const uint32_t kIconStaticStyle = 0x3;         // SS_ICON
-const uint32_t kBitmapStaticStyle = 0xE;       // SS_BITMAP
-const uint32_t kBitmapButtonStyle = 0x80;      // BS_BITMAP
-const uint32_t kBoldStaticMark = 0x80000000;   // a static's extended style: bold text
+using format::kVisibleStyle;       // WS_VISIBLE
+using format::kChildStyle;         // WS_CHILD
+using format::kStaticKindMask;     // SS_TYPEMASK
+using format::kIconStaticStyle;    // SS_ICON
+using format::kBitmapStaticStyle;  // SS_BITMAP
+using format::kBitmapButtonStyle;  // BS_BITMAP
+using format::kBoldStaticMark;     // a static's extended style: bold text
 // The window's font flags.
-const uint16_t kBoldFont = 1;
-const uint16_t kItalicFont = 2;
+using format::kBoldFont;
+using format::kItalicFont;
 
 // Image ids of icon and bitmap statics with a meaning of their own.
-const int32_t kOwnIconImage = -1;  // an icon static shows the uninstaller's icon
-const int32_t kNoImage = -2;
+using format::kOwnIconImage;  // an icon static shows the uninstaller's icon
+using format::kNoImage;
 
 }  // namespace template_format
 

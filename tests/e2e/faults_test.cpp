@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "e2e/windows_version.h"
+#include "support/file_holding.h"
 #include "support/host_paths.h"
 #include "support/registry_state.h"
 #include "support/robot.h"
 #include "support/scratch_dir.h"
 #include "support/uninstaller_copies.h"
+#include "support/waiting.h"
 #include "block/block_format.h"
 #include "block/block_writer.h"
 
@@ -160,11 +162,6 @@ protected:
     sharedValues_.push_back(path);
     ASSERT_TRUE(SetRegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, path, count));
   }
-  void Hold(Program& holder, const std::string& path) {
-    ASSERT_TRUE(holder.Start(Quoted(FileHolderPath()) + " " + Quoted(path) + " 30000"));
-    for (int i = 0; i < 200 && !PathExists(path + ".held"); ++i) Sleep(25);
-    ASSERT_TRUE(PathExists(path + ".held"));
-  }
 
   ScratchDir dir_{"faults"};
   std::vector<std::string> longPaths_, sharedValues_, moved_;
@@ -194,7 +191,7 @@ TEST_F(Faults, EachFaultIsNamedAndNothingBesideItChanges) {
   const std::string held = dir_.Write("held\\held.dll", "x");
   sentinels.File(dir_.Path("held\\held.dl"));
   Program holder;
-  Hold(holder, held);
+  ASSERT_TRUE(HoldOpen(holder, held, 30000));
   cases.push_back({"held file", [=](Installation& i) { i.files = {held}; },
                    "File in use, left for deletion at restart: " + held, exists(held), true,
                    "1 files not removed, 0 folders not removed, 0 keys not removed; "
@@ -225,7 +222,7 @@ TEST_F(Faults, EachFaultIsNamedAndNothingBesideItChanges) {
   char saved[MAX_PATH];
   GetCurrentDirectoryA(MAX_PATH, saved);
   ASSERT_TRUE(SetCurrentDirectoryA(cwdFolder.c_str()));
-  Hold(cwdHolder, cwdHeld);
+  ASSERT_TRUE(HoldOpen(cwdHolder, cwdHeld, 30000));
   SetCurrentDirectoryA(saved);
   cases.push_back({"folder that is another program's current directory",
                    [=](Installation& i) { i.directories = {cwdFolder}; },
@@ -399,7 +396,7 @@ TEST_F(Faults, EachFaultIsNamedAndNothingBesideItChanges) {
   holder.Kill();
   cwdHolder.Kill();
   DeleteFileA(serverHold.c_str());  // lets the server program end
-  for (int i = 0; i < 200 && !PathExists(server + ".log"); ++i) Sleep(25);
+  WaitUntil([&] { return PathExists(server + ".log"); }, 5000, 25);
   sentinels.ExpectUntouched();
   EXPECT_TRUE(GetFileAttributesA(readOnlyBeside.c_str()) & FILE_ATTRIBUTE_READONLY);
 }
@@ -479,10 +476,10 @@ TEST_F(Faults, RunWithAMissingOrLockedWininit) {
     const std::string app = locked ? "wininit-locked" : "no-wininit";
     const std::string heldFile = dir_.Write(app + "\\held.dll", "x");
     Program holder, iniHolder;
-    Hold(holder, heldFile);
+    ASSERT_TRUE(HoldOpen(holder, heldFile, 30000));
     if (locked) {
       ASSERT_TRUE(WriteWholeFile(wininit, before));
-      Hold(iniHolder, wininit);
+      ASSERT_TRUE(HoldOpen(iniHolder, wininit, 30000));
     }
     Installation installation = TestInstallation(locked ? "Locked Wininit App" : "No Wininit App");
     installation.files = {heldFile};

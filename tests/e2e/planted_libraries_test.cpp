@@ -15,6 +15,7 @@
 #include "support/scratch_dir.h"
 #include "support/template_controls.h"
 #include "support/uninstaller_copies.h"
+#include "support/waiting.h"
 #include "block/stored_block.h"
 #include "window/template_block.h"
 
@@ -81,7 +82,7 @@ TEST(PlantedLibraries, NoneIsLoadedInAnInteractiveRun) {
   ASSERT_NE(StartConfirmed(program, Quoted(copy) + " /NOREMOVE"), nullptr);
   const HWND window = WaitForWindow(program.Id(), "VLDialogTemplate", kRunTimeout);
   ASSERT_NE(window, nullptr);
-  for (int i = 0; i < 500 && !IsWindowEnabled(GetDlgItem(window, 55)); ++i) Sleep(20);
+  WaitUntil([&] { return IsWindowEnabled(GetDlgItem(window, 55)) != 0; }, 10000);
   EXPECT_EQ(ClassName(GetDlgItem(window, 80)), "RichEdit20A");
   PressButton(window, 55);
   DWORD exitCode = 99;

@@ -15,12 +15,14 @@
 #include <vector>
 
 #include "e2e/windows_version.h"
+#include "support/file_holding.h"
 #include "support/host_paths.h"
 #include "support/random_installation.h"
 #include "support/registry_state.h"
 #include "support/robot.h"
 #include "support/scratch_dir.h"
 #include "support/uninstaller_copies.h"
+#include "support/waiting.h"
 #include "block/stored_block.h"
 
 namespace {
@@ -301,9 +303,7 @@ TEST_F(PreviewRun, LogSaysWhatWouldBeDoneAndWhy) {
   const std::string copy = Pack(installation);
 
   Program holder;
-  ASSERT_TRUE(holder.Start(Quoted(FileHolderPath()) + " " + Quoted(held) + " 20000"));
-  for (int i = 0; i < 200 && !PathExists(held + ".held"); ++i) Sleep(25);
-  ASSERT_TRUE(PathExists(held + ".held"));
+  ASSERT_TRUE(HoldOpen(holder, held, 20000));
 
   // Without /SILENT and without /LOG: no question, no window, and the report in the temporary
   // directory under the program's name.
@@ -434,22 +434,22 @@ TEST_F(PreviewRun, AgreesWithTheRunAfterIt) {
     const std::pair<std::string, const char*> held[] = {
         {readDelete, "read-delete"}, {all, "all"}, {read, "read"}};
     for (int i = 0; i < 3; ++i) {
-      ASSERT_TRUE(holders[i].Start(Quoted(FileHolderPath()) + " " + Quoted(held[i].first) +
-                                   " 60000 " + held[i].second));
-      for (int wait = 0; wait < 400 && !PathExists(held[i].first + ".held"); ++wait) Sleep(10);
-      ASSERT_TRUE(PathExists(held[i].first + ".held"));
+      ASSERT_TRUE(HoldOpen(holders[i], held[i].first, 60000, held[i].second));
       DeleteFileA((held[i].first + ".held").c_str());
     }
     ASSERT_TRUE(running.Start(Quoted(image) + " 0 60000"));
     // Its image is mapped once the program has started: then it no longer opens for writing.
-    for (int wait = 0; wait < 400; ++wait, Sleep(10)) {
-      HANDLE probe =
-          CreateFileA(image.c_str(), GENERIC_WRITE,
-                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                      OPEN_EXISTING, 0, nullptr);
-      if (probe == INVALID_HANDLE_VALUE) break;
-      CloseHandle(probe);
-    }
+    WaitUntil(
+        [&] {
+          HANDLE probe =
+              CreateFileA(image.c_str(), GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, 0, nullptr);
+          if (probe == INVALID_HANDLE_VALUE) return true;
+          CloseHandle(probe);
+          return false;
+        },
+        4000, 10);
     row.installation.files = {readDelete, all, read, image, readOnly};
     if (SeesNtFamily()) {
       row.previewed = {

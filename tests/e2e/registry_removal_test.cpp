@@ -11,6 +11,7 @@
 #include "support/robot.h"
 #include "support/scratch_dir.h"
 #include "support/uninstaller_copies.h"
+#include "support/waiting.h"
 #include "block/block_writer.h"
 #include "block/stored_block.h"
 
@@ -200,12 +201,14 @@ TEST_F(RegistryRemoval, DamagedSectionsEndTheRunBeforeAnythingIsRemoved) {
   ASSERT_NE(confirmation, nullptr);
   PressButton(confirmation, IDYES);
   HWND box = nullptr;
-  for (int attempt = 0; attempt < 500 && !box; ++attempt) {
-    for (HWND window : TopWindows(program.Id())) {
-      if (ClassName(window) == "#32770" && window != confirmation) box = window;
-    }
-    if (!box) Sleep(20);
-  }
+  WaitUntil(
+      [&] {
+        for (HWND window : TopWindows(program.Id())) {
+          if (ClassName(window) == "#32770" && window != confirmation) box = window;
+        }
+        return box != nullptr;
+      },
+      10000);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(MessageBoxText(box), "Uninstallation information corrupt. Aborting.");
   EXPECT_EQ(ButtonIds(box), std::vector<int>{IDOK});

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "e2e/windows_version.h"
+#include "support/file_holding.h"
 #include "support/host_paths.h"
 #include "support/host_signing.h"
 #include "support/registry_state.h"
 #include "support/robot.h"
 #include "support/scratch_dir.h"
 #include "support/uninstaller_copies.h"
+#include "support/waiting.h"
 #include "block/signed_file.h"
 #include "block/stored_block.h"
 
@@ -62,12 +64,6 @@ protected:
     FindClose(search);
     if (!moved.empty()) scheduled_.push_back(moved);
     return moved;
-  }
-  // Starts file_holder on the path and waits until it holds the file.
-  void Hold(Program& holder, const std::string& path) {
-    ASSERT_TRUE(holder.Start(Quoted(FileHolderPath()) + " " + Quoted(path) + " 20000"));
-    for (int i = 0; i < 200 && !PathExists(path + ".held"); ++i) Sleep(25);
-    ASSERT_TRUE(PathExists(path + ".held"));
   }
   // The run log's lines that start with the prefix.
   static std::vector<std::string> LogLinesStarting(const std::string& log, const std::string& prefix) {
@@ -168,9 +164,7 @@ TEST_F(Removal, FileInUseIsLeftForTheRestart) {
   Installation installation = TestInstallation("In Use App");
   const std::string held = dir_.Write("app\\held.dll", "x");
   Program holder;
-  ASSERT_TRUE(holder.Start(Quoted(FileHolderPath()) + " " + Quoted(held) + " 20000"));
-  for (int i = 0; i < 200 && !PathExists(held + ".held"); ++i) Sleep(25);
-  ASSERT_TRUE(PathExists(held + ".held"));
+  ASSERT_TRUE(HoldOpen(holder, held, 20000));
   installation.files = {held};
   const std::string copy = Pack(installation);
   scheduled_.push_back(held);
@@ -273,22 +267,26 @@ TEST_F(Removal, SharedFileQuestions) {
 
   // The second listing of first asks nothing; second is asked next.
   HWND next = nullptr;
-  for (int i = 0; i < 100 && !next; ++i) {
-    HWND found = WaitForSharedFileDialog(program, 100);
-    if (found && found != dialog && IsWindowVisible(found)) next = found;
-    if (found == dialog) Sleep(50);
-  }
+  WaitUntil(
+      [&] {
+        HWND found = WaitForSharedFileDialog(program, 100);
+        if (found && found != dialog && IsWindowVisible(found)) next = found;
+        return next != nullptr;
+      },
+      15000, 50);
   ASSERT_NE(next, nullptr);
   EXPECT_EQ(WindowText(GetDlgItem(next, 1003)), "Nothing uses " + second + " any more. Remove it?");
   PressButton(next, 1007);  // Yes to all: third goes without a question
 
   HWND question = nullptr;
-  for (int i = 0; i < 100 && !question; ++i) {
-    for (HWND window : TopWindows(program.Id())) {
-      if (MessageBoxText(window) == "Put the replaced files back?") question = window;
-    }
-    if (!question) Sleep(50);
-  }
+  WaitUntil(
+      [&] {
+        for (HWND window : TopWindows(program.Id())) {
+          if (MessageBoxText(window) == "Put the replaced files back?") question = window;
+        }
+        return question != nullptr;
+      },
+      5000, 50);
   ASSERT_NE(question, nullptr);
   EXPECT_EQ(WindowText(question), installation.applicationName + " Uninstall");
   EXPECT_EQ(ButtonIds(question), (std::vector<int>{IDYES, IDNO}));
@@ -349,11 +347,8 @@ TEST_F(Removal, BackupsGoBackWhereTheTargetIsUnchanged) {
   // one put back nor one that another program has replaced since.
   for (const Backup& backup : installation.backups) installation.files.push_back(backup.targetPath);
   Program holder, reader;
-  ASSERT_TRUE(holder.Start(Quoted(FileHolderPath()) + " " + Quoted(held) + " 20000"));
-  ASSERT_TRUE(reader.Start(Quoted(FileHolderPath()) + " " + Quoted(unwritable) + " 20000 read"));
-  for (int i = 0; i < 200 && !(PathExists(held + ".held") && PathExists(unwritable + ".held")); ++i) {
-    Sleep(25);
-  }
+  ASSERT_TRUE(HoldOpen(holder, held, 20000));
+  ASSERT_TRUE(HoldOpen(reader, unwritable, 20000, "read"));
   const std::string copy = Pack(installation);
 
   const std::string log = dir_.Path("backups.log");
@@ -361,12 +356,14 @@ TEST_F(Removal, BackupsGoBackWhereTheTargetIsUnchanged) {
   HWND box = StartConfirmed(program, Quoted(copy) + " /LOG=" + Quoted(log));
   ASSERT_NE(box, nullptr);
   HWND question = nullptr;
-  for (int i = 0; i < 200 && !question; ++i) {
-    for (HWND window : TopWindows(program.Id())) {
-      if (window != box && ClassName(window) == "#32770") question = window;
-    }
-    if (!question) Sleep(50);
-  }
+  WaitUntil(
+      [&] {
+        for (HWND window : TopWindows(program.Id())) {
+          if (window != box && ClassName(window) == "#32770") question = window;
+        }
+        return question != nullptr;
+      },
+      10000, 50);
   ASSERT_NE(question, nullptr);
   PressButton(question, IDYES);
   EXPECT_EQ(WaitPressingFinish(program), 1u);
@@ -482,8 +479,8 @@ TEST_F(Removal, SharedFileThatCannotBeDeletedKeepsItsCount) {
   Count(counted, 1);
   sharedValues_.push_back(uncounted);
   Program holdCounted, holdUncounted;
-  Hold(holdCounted, counted);
-  Hold(holdUncounted, uncounted);
+  ASSERT_TRUE(HoldOpen(holdCounted, counted, 20000));
+  ASSERT_TRUE(HoldOpen(holdUncounted, uncounted, 20000));
   installation.shared = {{counted, false}, {uncounted, false}};
   const std::string copy = Pack(installation);
   const std::string log = dir_.Path("held.log");

@@ -2,10 +2,12 @@
 // lines they leave in the log file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "e2e/windows_version.h"
+#include "support/file_holding.h"
 #include "support/host_paths.h"
 #include "support/registry_state.h"
 #include "support/robot.h"
@@ -79,9 +81,7 @@ TEST_F(RunLog, EveryItemOfASilentRunHasItsLine) {
   const std::string copy = Pack(installation);
 
   Program holder;
-  ASSERT_TRUE(holder.Start(Quoted(FileHolderPath()) + " " + Quoted(held) + " 20000"));
-  for (int i = 0; i < 200 && !PathExists(held + ".held"); ++i) Sleep(25);
-  ASSERT_TRUE(PathExists(held + ".held"));
+  ASSERT_TRUE(HoldOpen(holder, held, 20000));
 
   const std::string log = dir_.Path("items.log");
   DWORD exitCode = 99;
@@ -169,6 +169,31 @@ TEST_F(RunLog, RunsThatEndEarlySayWhy) {
     EXPECT_EQ(lines[0].rfind("Uninstalling \"", 0), 0u) << lines[0];
     lines.erase(lines.begin());
     EXPECT_EQ(lines, c.lines);
+  }
+}
+
+TEST_F(RunLog, CommandsThatLetTheUninstallationGoOnSaySo) {
+  const struct {
+    const char* name;
+    std::string command;
+    std::string outcome;
+  } cases[] = {
+      {"exit-1", Quoted(ProbePath()) + " 1",
+       "Pre-uninstall command ended with exit code 1; the uninstallation goes on"},
+      {"missing", Quoted(dir_.Path("no such program.exe")),
+       "Pre-uninstall command could not be started; the uninstallation goes on"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation installation = TestInstallation(std::string("Going On ") + c.name);
+    installation.runSelector = "1";
+    installation.preUninstallCommand = c.command;
+    const std::string log = dir_.Path(std::string("going-on-") + c.name + ".log");
+    DWORD exitCode = 99;
+    ASSERT_TRUE(RunToEnd(Quoted(Pack(installation)) + " /SILENT /LOG=" + log, exitCode));
+    EXPECT_EQ(exitCode, 1u);
+    const std::vector<std::string> lines = LogLines(log);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.outcome), lines.end());
   }
 }
 

@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "e2e/windows_version.h"
-#include "support/host_paths.h"
+#include "support/file_holding.h"
 #include "support/registry_state.h"
 #include "support/robot.h"
 #include "support/scratch_dir.h"
 #include "support/uninstaller_copies.h"
+#include "support/waiting.h"
 
 namespace {
 
@@ -85,13 +86,19 @@ const char kPutBack[] = "Put the replaced files back?";
 
 // The top-level box of the program that shows the text; null on timeout.
 HWND WaitForBoxSaying(const Program& program, const std::string& text) {
-  for (int i = 0; i < 200; ++i) {
-    for (HWND window : TopWindows(program.Id())) {
-      if (MessageBoxText(window) == text) return window;
-    }
-    Sleep(50);
-  }
-  return nullptr;
+  HWND found = nullptr;
+  WaitUntil(
+      [&] {
+        for (HWND window : TopWindows(program.Id())) {
+          if (MessageBoxText(window) == text) {
+            found = window;
+            return true;
+          }
+        }
+        return false;
+      },
+      10000, 50);
+  return found;
 }
 
 // One layout: what it lists, how its run is answered, and what must be true afterwards.
@@ -127,12 +134,6 @@ protected:
   }
   long long CountOf(const std::string& path) {
     return RegistryDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, path);
-  }
-  void Hold(Program& holder, const std::string& path, bool shareRead) {
-    ASSERT_TRUE(holder.Start(Quoted(FileHolderPath()) + " " + Quoted(path) + " 60000" +
-                             (shareRead ? " read" : "")));
-    for (int i = 0; i < 200 && !PathExists(path + ".held"); ++i) Sleep(25);
-    ASSERT_TRUE(PathExists(path + ".held"));
   }
   // A file whose bytes must stay as they are.
   std::string Survivor(const std::string& relative, const std::string& bytes) {
@@ -262,8 +263,8 @@ TEST_F(TwoSections, WhatOnePassKeepsNoOtherRemoves) {
   const std::string readHeldCopy = Survivor("bk\\t2.dll", "original t2");
   const Backup heldBackup = Restorable(heldCopy, held);
   const Backup readHeldBackup = Restorable(readHeldCopy, readHeld);
-  Hold(exclusiveHolder, held, false);
-  Hold(readHolder, readHeld, true);
+  ASSERT_TRUE(HoldOpen(exclusiveHolder, held, 60000));
+  ASSERT_TRUE(HoldOpen(readHolder, readHeld, 60000, "read"));
   cases.push_back(
       {"backup copies also in Files, their targets held, Yes to put back",
        [=](Installation& i) {
@@ -302,7 +303,7 @@ TEST_F(TwoSections, WhatOnePassKeepsNoOtherRemoves) {
          HWND question = WaitForBoxSaying(run, kPutBack);
          ASSERT_NE(question, nullptr);
          PostMessageA(GetDlgItem(question, IDYES), WM_KEYDOWN, VK_ESCAPE, 0);
-         for (int i = 0; i < 100 && IsWindow(question); ++i) Sleep(50);
+         WaitUntil([&] { return !IsWindow(question); }, 5000, 50);
          EXPECT_FALSE(IsWindow(question)) << "Escape did not close the question";
        }});
 

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "e2e/windows_version.h"
+#include "support/file_holding.h"
 #include "support/host_paths.h"
 #include "support/registry_state.h"
 #include "support/robot.h"
 #include "support/scratch_dir.h"
 #include "support/template_controls.h"
 #include "support/uninstaller_copies.h"
+#include "support/waiting.h"
 #include "block/stored_block.h"
 #include "window/template_block.h"
 
@@ -105,9 +107,39 @@ protected:
     // The finish enables 55, shows 71, gives 55 the focus, then enables 54 and shows 72 when
     // something stayed: once 55 has the focus, only that last step may still be under way.
     const HWND finish = GetDlgItem(window, 55);
-    for (int i = 0; i < 500 && !(Enabled(window, 55) && FocusOf(window) == finish); ++i) Sleep(20);
+    WaitUntil([&] { return Enabled(window, 55) && FocusOf(window) == finish; }, 10000);
     Sleep(200);
     return Enabled(window, 55) ? window : nullptr;
+  }
+
+  // A file of the installation that a holder keeps open, so that the run leaves it for the
+  // next restart and asks for one at its end.
+  void HoldAFileOfIt(Installation& installation, Program& holder) {
+    const std::string held = dir_.Write("app\\held.dll", "x");
+    installation.files.push_back(held);
+    scheduled_.push_back(held);
+    ASSERT_TRUE(HoldOpen(holder, held, 30000));
+  }
+
+  // The restart question of the run, checked and answered with No; then the run ends with 1,
+  // and its log tells what the passes left, although the question has cleared the flag since.
+  // owner: the window that the question must belong to, where the test says.
+  void AnswerTheRestartWithNo(Program& program, const Installation& installation,
+                              const std::string& log, const HWND* owner = nullptr) {
+    HWND question = WaitForMessageBox(program);
+    ASSERT_NE(question, nullptr) << "no restart question";
+    EXPECT_EQ(MessageBoxText(question), "Restart Windows now?");
+    EXPECT_EQ(WindowText(question), installation.applicationName + " Uninstall");
+    EXPECT_EQ(ButtonIds(question), (std::vector<int>{IDYES, IDNO}));
+    if (owner) {
+      EXPECT_EQ(GetWindow(question, GW_OWNER), *owner);
+    }
+    PressButton(question, IDNO);
+    DWORD exitCode = 99;
+    ASSERT_TRUE(program.Wait(kRunTimeout, exitCode));
+    EXPECT_EQ(exitCode, 1u);
+    const std::string logText = ReadWholeFile(log);
+    EXPECT_NE(logText.find("restart needed: yes; exit code 1\r\n"), std::string::npos) << logText;
   }
 
   ScratchDir dir_{"window_run"};
@@ -181,15 +213,12 @@ TEST_F(WindowRun, RichEditComesFromTheSystemNotFromBesideTheUninstaller) {
 
 TEST_F(WindowRun, FailuresOfferDetailsAndClosingAsksForTheRestartOnce) {
   Installation installation = WindowInstallation("Failing Window App");
-  const std::string held = dir_.Write("app\\held.dll", "x");
-  installation.files = {held};
+  Program holder;
+  HoldAFileOfIt(installation, holder);
+  const std::string held = installation.files[0];
   installation.directories = {dir_.Path("app")};
   const std::string copy = dir_.Write(VersionedName("uninstall.exe"), BuildUninstallerCopy(
                                                           ReadWholeFile(UninstallerPath()), installation));
-  scheduled_.push_back(held);
-  Program holder;
-  ASSERT_TRUE(holder.Start(Quoted(FileHolderPath()) + " " + Quoted(held) + " 30000"));
-  for (int i = 0; i < 200 && !PathExists(held + ".held"); ++i) Sleep(25);
 
   Program program;
   const std::string log = dir_.Path("run.log");
@@ -213,56 +242,29 @@ TEST_F(WindowRun, FailuresOfferDetailsAndClosingAsksForTheRestartOnce) {
   Sleep(300);
   EXPECT_TRUE(IsWindowVisible(details)) << "Escape leaves the dialog open";
   PressButton(details, 1);
-  for (int i = 0; i < 100 && IsWindow(details) && IsWindowVisible(details); ++i) Sleep(20);
+  WaitUntil([&] { return !(IsWindow(details) && IsWindowVisible(details)); }, 2000);
   EXPECT_FALSE(IsWindow(details) && IsWindowVisible(details));
 
   // Closing the window is like pressing 55: the restart question, then the end with 1.
   PostMessageA(window, WM_CLOSE, 0, 0);
-  HWND question = WaitForWindow(program.Id(), "#32770", kRunTimeout);
-  ASSERT_NE(question, nullptr);
-  EXPECT_EQ(WindowText(question), installation.applicationName + " Uninstall");
-  EXPECT_EQ(MessageBoxText(question), "Restart Windows now?");
-  EXPECT_EQ(ButtonIds(question), (std::vector<int>{IDYES, IDNO}));
-  PressButton(question, IDNO);
-  DWORD exitCode = 99;
-  ASSERT_TRUE(program.Wait(kRunTimeout, exitCode));
-  EXPECT_EQ(exitCode, 1u);
-  holder.Kill();
-  // The log tells what the passes left, although the question has cleared the flag since.
-  const std::string logText = ReadWholeFile(log);
-  EXPECT_NE(logText.find("restart needed: yes; exit code 1\r\n"), std::string::npos) << logText;
+  AnswerTheRestartWithNo(program, installation, log);
 }
 
 TEST_F(WindowRun, WithoutAUsableTemplateTheRestartIsStillOffered) {
   Installation installation = WindowInstallation("Windowless App");
   installation.templateBlock = "no template";  // the window cannot be made
-  const std::string held = dir_.Write("app\\held.dll", "x");
-  installation.files = {held};
+  Program holder;
+  HoldAFileOfIt(installation, holder);
   const std::string copy = dir_.Write(VersionedName("uninstall.exe"), BuildUninstallerCopy(
                                                           ReadWholeFile(UninstallerPath()), installation));
-  scheduled_.push_back(held);
-  Program holder;
-  ASSERT_TRUE(holder.Start(Quoted(FileHolderPath()) + " " + Quoted(held) + " 30000"));
-  for (int i = 0; i < 200 && !PathExists(held + ".held"); ++i) Sleep(25);
 
   Program program;
   const std::string log = dir_.Path("run.log");
   HWND confirmation = StartConfirmed(program, Quoted(copy) + " /LOG=" + log);
   ASSERT_NE(confirmation, nullptr);
-  for (int i = 0; i < 250 && IsWindow(confirmation); ++i) Sleep(20);
-  HWND question = WaitForMessageBox(program);
-  ASSERT_NE(question, nullptr) << "no restart question";
-  EXPECT_EQ(MessageBoxText(question), "Restart Windows now?");
-  EXPECT_EQ(WindowText(question), installation.applicationName + " Uninstall");
-  EXPECT_EQ(ButtonIds(question), (std::vector<int>{IDYES, IDNO}));
-  EXPECT_EQ(GetWindow(question, GW_OWNER), nullptr);
-  PressButton(question, IDNO);
-  DWORD exitCode = 99;
-  ASSERT_TRUE(program.Wait(kRunTimeout, exitCode));
-  EXPECT_EQ(exitCode, 1u);
-  holder.Kill();
-  const std::string logText = ReadWholeFile(log);
-  EXPECT_NE(logText.find("restart needed: yes; exit code 1\r\n"), std::string::npos) << logText;
+  WaitUntil([&] { return !IsWindow(confirmation); }, 5000);
+  const HWND noOwner = nullptr;
+  AnswerTheRestartWithNo(program, installation, log, &noOwner);
 }
 
 TEST_F(WindowRun, TheLinkUnderThePointerOpensAndNoHiddenOrDisabledOne) {
@@ -305,7 +307,7 @@ TEST_F(WindowRun, TheLinkUnderThePointerOpensAndNoHiddenOrDisabledOne) {
   SendMessageA(window, WM_MOUSEMOVE, 0, second);
   SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, second);
   SendMessageA(window, WM_LBUTTONUP, 0, second);
-  for (int i = 0; i < 250 && !PathExists(dir_.Path("second.txt")); ++i) Sleep(20);
+  WaitUntil([&] { return PathExists(dir_.Path("second.txt")); }, 5000);
   EXPECT_TRUE(PathExists(dir_.Path("second.txt")));
   Sleep(500);  // time for a wrong one to open as well
   for (const char* name : {"first.txt", "hidden.txt", "disabled.txt"})
@@ -374,8 +376,7 @@ TEST_F(WindowRun, DismissedQuestionsAndCloseRequestsRemoveNothingUnasked) {
       const std::string held = dir_.Write(sub + "app\\held.dll", "x");
       installation.files.push_back(held);
       scheduled_.push_back(held);
-      ASSERT_TRUE(holder.Start(Quoted(FileHolderPath()) + " " + Quoted(held) + " 30000"));
-      for (int i = 0; i < 200 && !PathExists(held + ".held"); ++i) Sleep(25);
+      ASSERT_TRUE(HoldOpen(holder, held, 30000));
     }
     const std::string copy =
         dir_.Write(sub + VersionedName("uninstall.exe"),

@@ -268,7 +268,7 @@ TEST(Tool, ErrorsAndWarningsNameTheirLineAndColumnAndNoWarnTurnsWarningsOff) {
   run = RunPacker("pack --no-warn=relative-paths " + Quoted(file) + " " +
                   Quoted(work.Path("stub.exe")) + " " + Quoted(work.Path("c.exe")));
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_EQ(run.err.rfind("velmar-pack: --no-warn: \"relative-paths\" is not the id of a "
+  EXPECT_EQ(run.err.rfind("velmar-pack: pack: --no-warn: \"relative-paths\" is not the id of a "
                           "warning (the ids: run-selector, ",
                           0),
             0u)
@@ -374,15 +374,6 @@ TEST(Tool, DumpOfADamagedBlockShowsWhatReadsBeforeTheDamage) {
   run = RunPacker("dump --json " + Quoted(work.Path("changed.exe")));
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "");
-}
-
-TEST(Tool, WrongArgumentsShowTheUsage) {
-  for (const char* arguments : {"", "pack a.json", "dump --xml copy.exe", "unpack x"}) {
-    SCOPED_TRACE(arguments);
-    const ToolRun run = RunPacker(arguments);
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.err.rfind("usage:\n", 0), 0u) << run.err;
-  }
 }
 
 }  // namespace

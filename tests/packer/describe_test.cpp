@@ -274,7 +274,7 @@ TEST(Describe, WritesWhatPackTakesAsItIs) {
       " --shared-com 'C:\\Program Files\\App\\common.dll' --backup " +
       Q("C:\\Program Files\\App\\old.dll=C:\\Program Files\\App\\new.dll") +
       " --name 'Example App' --interface " + Q(work.Path("ui/interface.json")) + " -o " +
-      Q(work.Path("out/description.json")));
+      Q(work.Path("out/description.json")) + " --verbose");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("app.reg: line 7: deletes a value; nothing is recorded"),
@@ -408,12 +408,12 @@ TEST(Describe, SaysWhatPackRefusesAndWhereItCameFrom) {
            ":4:1: error: /registry/HKCU/keys/0/values/0/name: character 1, U+0416 '\xD0\x96', is "
            "not in code page 1252; choose the installation's code page with \"codePage\"\n"},
       {"--name A --reg " + Q(work.Path("cyrillic.reg")) + " --code-page 1251", 0, ""},
-      {"--name A --code-page 65001", 1, "velmar-pack: describe: --code-page: \"65001\" is not"},
-      {"--name A --owned 'HKEY_CURRENT_CONFIG\\X'", 1, "velmar-pack: describe: --owned: "},
+      {"--name A --code-page 65001", 2, "velmar-pack: describe: --code-page: \"65001\" is not"},
+      {"--name A --owned 'HKEY_CURRENT_CONFIG\\X'", 2, "velmar-pack: describe: --owned: "},
       {"--name A --tree " + Q(work.Path("stage")), 2,
        "--tree " + work.Path("stage") + " needs --to"},
       {"--name A --backup nothing", 2, "velmar-pack: describe: --backup takes"},
-      {"--name A --tree " + Q(work.Path("stage")) + " --to 'C:\\'", 1, "a drive's root"},
+      {"--name A --tree " + Q(work.Path("stage")) + " --to 'C:\\'", 2, "a drive's root"},
       {"--name A --reg " + Q(work.Path("missing.reg")), 1,
        "velmar-pack: describe: " + work.Path("missing.reg") + ": "},
       {"--name A -o " + Q(work.Path("no/such/folder.json")), 1, "its folder does not exist"},

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "block/installation.h"
-#include "command_line.h"
+#include "tool_entry.h"
 #include "description/description_json.h"
 #include "signed_copies.h"
 #include "test_support.h"

@@ -1,6 +1,7 @@
 #include "answering_robot.h"
 
 #include "support/template_controls.h"
+#include "support/waiting.h"
 #include "window/template_block.h"
 
 const char kPutBackQuestion[] = "Put back the files that the installation replaced?";
@@ -19,12 +20,7 @@ const int kFinishButton = 55;
 bool Shown(HWND window) { return IsWindow(window) && IsWindowVisible(window); }
 
 bool WaitClosed(HWND window, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  while (Shown(window)) {
-    if (GetTickCount() - start >= timeoutMs) return false;
-    Sleep(20);
-  }
-  return true;
+  return WaitUntil([&] { return !Shown(window); }, timeoutMs);
 }
 
 TemplateControl Control(int32_t type, uint32_t id, const std::string& text, int32_t x, int32_t y,

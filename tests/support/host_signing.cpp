@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/scratch_dir.h"
+#include "support/waiting.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ bool SignOnTheHost(const std::string& workFolder, const std::string& bytes,
   }
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  for (int i = 0; i < 600 && !PathExists(workFolder + "status"); ++i) Sleep(100);
+  WaitUntil([&] { return PathExists(workFolder + "status"); }, 60000, 100);
   report = ReadWholeFile(workFolder + "sign.log");
   if (ReadWholeFile(workFolder + "status") != "0\n") return false;
   signedBytes = ReadWholeFile(workFolder + "signed.exe");

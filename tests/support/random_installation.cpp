@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "support/host_paths.h"
+#include "support/file_holding.h"
 #include "support/scratch_dir.h"
 #include "support/uninstaller_copies.h"
 
@@ -369,9 +369,7 @@ bool RandomInstallation::LayOut() {
   for (const std::string& path : held_) {
     Program* holder = new Program;
     holders_.push_back(holder);
-    if (!holder->Start(Quoted(FileHolderPath()) + " " + Quoted(path) + " 600000")) return false;
-    for (int i = 0; i < 400 && !PathExists(path + ".held"); ++i) Sleep(10);
-    if (!PathExists(path + ".held")) return false;
+    if (!HoldOpen(*holder, path, 600000)) return false;
   }
   return true;
 }

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "support/waiting.h"
+
 Program::~Program() {
   Kill();
   if (thread_) CloseHandle(thread_);
@@ -100,24 +102,30 @@ std::vector<HWND> TopWindows(DWORD processId) {
 }
 
 HWND WaitForWindow(DWORD processId, const std::string& className, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  do {
-    for (HWND window : TopWindows(processId)) {
-      if (className.empty() || ClassName(window) == className) return window;
-    }
-    Sleep(20);
-  } while (GetTickCount() - start < timeoutMs);
-  return nullptr;
+  HWND found = nullptr;
+  WaitUntil(
+      [&] {
+        for (HWND window : TopWindows(processId)) {
+          if (className.empty() || ClassName(window) == className) {
+            found = window;
+            return true;
+          }
+        }
+        return false;
+      },
+      timeoutMs);
+  return found;
 }
 
 HWND WaitForDialogTitled(const std::string& title, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  do {
-    HWND found = FindWindowA("#32770", title.c_str());
-    if (found && IsWindowVisible(found)) return found;
-    Sleep(20);
-  } while (GetTickCount() - start < timeoutMs);
-  return nullptr;
+  HWND found = nullptr;
+  WaitUntil(
+      [&] {
+        found = FindWindowA("#32770", title.c_str());
+        return found && IsWindowVisible(found);
+      },
+      timeoutMs);
+  return found && IsWindowVisible(found) ? found : nullptr;
 }
 
 std::string WindowText(HWND window) {

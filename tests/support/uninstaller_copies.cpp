@@ -1,6 +1,7 @@
 #include "uninstaller_copies.h"
 
 #include "support/host_paths.h"
+#include "support/waiting.h"
 #include "block/stored_block.h"
 
 Installation TestInstallation(const std::string& applicationName) {
@@ -66,16 +67,19 @@ HWND StartConfirmed(Program& program, const std::string& commandLine) {
 }
 
 HWND WaitForSharedFileDialog(const Program& program, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  do {
-    for (HWND window : TopWindows(program.Id())) {
-      if (ClassName(window) == "#32770" && WindowText(window) == "Remove shared file") {
-        return window;
-      }
-    }
-    Sleep(20);
-  } while (GetTickCount() - start < timeoutMs);
-  return nullptr;
+  HWND found = nullptr;
+  WaitUntil(
+      [&] {
+        for (HWND window : TopWindows(program.Id())) {
+          if (ClassName(window) == "#32770" && WindowText(window) == "Remove shared file") {
+            found = window;
+            return true;
+          }
+        }
+        return false;
+      },
+      timeoutMs);
+  return found;
 }
 
 HWND StartConfirmedToSharedFileDialog(Program& program, const std::string& commandLine) {
@@ -84,10 +88,6 @@ HWND StartConfirmedToSharedFileDialog(Program& program, const std::string& comma
 }
 
 bool PostQuitWhenReady(const Program& program, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  while (!PostThreadMessageA(program.ThreadId(), WM_QUIT, 0, 0)) {
-    if (GetTickCount() - start >= timeoutMs) return false;
-    Sleep(20);
-  }
-  return true;
+  return WaitUntil([&] { return PostThreadMessageA(program.ThreadId(), WM_QUIT, 0, 0) != 0; },
+                   timeoutMs);
 }

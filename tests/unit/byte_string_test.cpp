@@ -106,6 +106,17 @@ TEST(ByteString, BinaryBytesSurviveAppendsAndCopies) {
   EXPECT_EQ(t.Length(), 14u);
 }
 
+TEST(ByteString, AppendTextUpToItsNulAndLines) {
+  ByteString s("a");
+  s.Append("bc\0ignored").Append(static_cast<const char*>(nullptr));
+  EXPECT_EQ(Bytes(s), "abc");
+  ByteString list;
+  list.AppendLine(s).AppendLine(ByteString());
+  EXPECT_EQ(Bytes(list), "abc\r\n\r\n");
+  list.AppendLine(list);  // a string's own bytes as the line
+  EXPECT_EQ(Bytes(list), "abc\r\n\r\nabc\r\n\r\n\r\n");
+}
+
 TEST(ByteString, ByteAtAnswers0xFFOutOfRange) {
   ByteString s("ab");
   EXPECT_EQ(s.ByteAt(1), 'b');
@@ -161,6 +172,10 @@ TEST(ByteString, FindByte) {
   EXPECT_EQ(s.FindByte('/', 2), 3);
   EXPECT_EQ(s.FindByte('/', 4), -1);
   EXPECT_EQ(s.FindByte('/', 5), -1);
+  EXPECT_EQ(s.FindLastByte('/'), 3);
+  EXPECT_EQ(s.FindLastByte('a'), 0);
+  EXPECT_EQ(s.FindLastByte('x'), -1);
+  EXPECT_EQ(ByteString().FindLastByte(0), -1);
 }
 
 TEST(ByteString, EraseRefusesOverrunningRanges) {

@@ -17,6 +17,7 @@
 #include "support/byte_string_helpers.h"
 #include "support/host_paths.h"
 #include "support/robot.h"
+#include "support/scratch_window.h"
 
 namespace {
 
@@ -55,15 +56,11 @@ protected:
     LoadMessages();
     module_ = LoadLibraryExA(UninstallerPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(module_, nullptr);
-    owner_ = CreateWindowExA(0, "STATIC", "owner", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
-                             nullptr, nullptr);
-    CreateWindowExA(0, "BUTTON", "&Details...", WS_CHILD, 0, 0, 10, 10, owner_,
-                    reinterpret_cast<HMENU>(54), nullptr, nullptr);
-    CreateWindowExA(0, "BUTTON", "&Finish", WS_CHILD, 0, 0, 10, 10, owner_,
-                    reinterpret_cast<HMENU>(55), nullptr, nullptr);
+    owner_ = window_.Handle();
+    window_.AddChild("BUTTON", "&Details...", 54);
+    window_.AddChild("BUTTON", "&Finish", 55);
   }
   void TearDown() override {
-    DestroyWindow(owner_);
     if (module_) FreeLibrary(module_);
     SetLists("", "", "");
     RestartNeeded = false;
@@ -81,6 +78,7 @@ protected:
   }
 
   HMODULE module_ = nullptr;
+  ScratchWindow window_{"owner"};  // holds the Details and finish buttons
   HWND owner_ = nullptr;
 };
 

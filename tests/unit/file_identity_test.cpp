@@ -77,6 +77,7 @@ TEST_F(FileIdentityTest, ShortNamesExpandPartByPart) {
       {ShortPath(dir_.Path("Expanded Folder")) + "\\missing~1\\Other~1.txt",
        dir_.Path("Expanded Folder\\missing~1\\Other~1.txt")},
       {"relative~1\\name", "relative~1\\name"},
+      {"C:\\\\two\\\\backslashes~1", "C:\\\\two\\\\backslashes~1"},  // empty parts stay empty
   };
   for (const auto& c : cases) {
     ByteString path = Make(c.path);

@@ -21,6 +21,7 @@
 #include "support/registry_state.h"
 #include "support/robot.h"
 #include "support/scratch_dir.h"
+#include "support/scratch_window.h"
 
 using namespace std::string_literals;
 
@@ -113,25 +114,22 @@ protected:
   void SetUp() override {
     LoadMessages();
     Caption.Assign(("Registry Passes " + std::to_string(GetCurrentProcessId())).c_str());
-    window_ = CreateWindowExA(0, "STATIC", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
-                              nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     run_.instance = GetModuleHandleA(nullptr);
     run_.noRemoveSelf = false;
-    run_.window = window_;
+    run_.window = window_.Handle();
     run_.silent = false;
     KeysNotRemoved.Assign(nullptr);
   }
   void TearDown() override {
     RegistryOpenKey = RegOpenKeyExA;
-    DestroyWindow(window_);
     KeysNotRemoved.Assign(nullptr);
   }
   void UseSection(const std::string& bytes) {
     run_.sections.registry.AssignBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
   }
 
+  ScratchWindow window_{"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 100};
   RunState run_;
-  HWND window_ = nullptr;
 };
 
 TEST_F(RegistryPasses, RefusedAccessShowsMessageTwoOwnedByTheWindowAndChangesNothing) {
@@ -143,7 +141,7 @@ TEST_F(RegistryPasses, RefusedAccessShowsMessageTwoOwnedByTheWindowAndChangesNot
   EXPECT_FALSE(result);
   ASSERT_TRUE(box.shown);
   EXPECT_EQ(box.text, kNoRights);
-  EXPECT_EQ(box.owner, window_);
+  EXPECT_EQ(box.owner, window_.Handle());
   EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
   EXPECT_FALSE(box.icon);
   EXPECT_TRUE(key.Untouched());
@@ -166,7 +164,7 @@ TEST_F(RegistryPasses, DamagedSectionEndsTheRunBeforeAnythingIsRemoved) {
   EXPECT_FALSE(result);
   ASSERT_TRUE(box.shown);
   EXPECT_EQ(box.text, "Uninstallation information corrupt. Aborting.");
-  EXPECT_EQ(box.owner, window_);
+  EXPECT_EQ(box.owner, window_.Handle());
   EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
   EXPECT_TRUE(box.icon);
 

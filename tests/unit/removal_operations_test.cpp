@@ -13,15 +13,18 @@
 
 #include "engine/com_server.h"
 #include "engine/file_version.h"
+#include "engine/preview_changes.h"
 #include "engine/restart_deletion.h"
 #include "engine/run_log.h"
 #include "engine/shared_files.h"
 #include "foundation/file_utils.h"
 #include "support/byte_string_helpers.h"
+#include "support/file_holding.h"
 #include "support/host_paths.h"
 #include "support/registry_state.h"
 #include "support/robot.h"
 #include "support/scratch_dir.h"
+#include "support/waiting.h"
 
 namespace {
 
@@ -320,9 +323,7 @@ TEST_F(RestartDeletionOnWindows98, UnreadableWininitIsLeftAlone) {
   const std::string before = "[Rename]\r\nNUL=C:\\OTHER.TMP\r\n";
   WriteIni(before);
   Program holder;
-  ASSERT_TRUE(holder.Start("\"" + FileHolderPath() + "\" \"" + IniPath() + "\" 20000"));
-  for (int i = 0; i < 200 && !PathExists(IniPath() + ".held"); ++i) Sleep(25);
-  ASSERT_TRUE(PathExists(IniPath() + ".held"));
+  ASSERT_TRUE(HoldOpen(holder, IniPath(), 20000));
   std::vector<bool> results;
   const std::string log = LoggedSchedule({a}, results);
   holder.Kill();
@@ -408,8 +409,8 @@ protected:
     return directory;
   }
   std::string WaitForLog(const std::string& path) {
-    for (int i = 0; i < 100 && !PathExists(path + ".log"); ++i) Sleep(50);
-    Sleep(50);
+    WaitUntil([&] { return PathExists(path + ".log"); }, 5000, 50);
+    Sleep(50);  // time for the log's last write
     return ReadWholeFile(path + ".log");
   }
 
@@ -525,6 +526,33 @@ TEST_F(ComServers, TypeLibrariesAreUnregistered) {
   EXPECT_EQ(CurrentDirectory(), before);
   EXPECT_NE(RegOpenKeyExA(HKEY_CLASSES_ROOT, key, 0, KEY_READ, &opened), ERROR_SUCCESS)
       << "the type library is still registered";
+}
+
+// A preview loads and runs nothing: it reads the head of the file, as the unregistration would
+// take it.
+TEST_F(ComServers, PreviewTellsByTheFileWhetherTheUnregistrationCouldRun) {
+  // "MZ", the signature's offset (64) in the last four of the first 64 bytes, then signature.
+  const std::string image = "MZ" + std::string(58, '\0') + std::string("\x40\0\0\0", 4);
+  const struct {
+    std::string path;
+    bool ran;
+  } cases[] = {
+      {Copy(ComLibraryPath(), "lib.dll"), true},
+      {Copy(ComTypesPath(), "types.tlb"), true},
+      {Copy(ComTypesPath(), "types.dll"), false},  // a type library is no library
+      {dir_.Write("servers\\made.dll", image + std::string("PE\0\0", 4)), true},
+      {dir_.Write("servers\\other.dll", image + std::string("NE\0\0", 4)), false},
+      {dir_.Write("servers\\cut.dll", image.substr(0, 63)), false},
+      {dir_.Write("servers\\ms.tlb", "MS"), false},
+      {dir_.Write("servers\\text.dll", "not a library"), false},
+      {dir_.Path("servers\\missing.dll"), false},
+      {Copy(ComLibraryPath(), "README"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(PreviewChanges.unregisterComServer(c.path.c_str()), c.ran);
+  }
+  EXPECT_FALSE(PathExists(dir_.Path("servers\\lib.dll.log"))) << "the preview loaded a library";
 }
 
 TEST_F(ComServers, PathWithoutADotDoesNothing) {

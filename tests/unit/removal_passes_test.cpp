@@ -20,6 +20,7 @@
 #include "engine/shared_files.h"
 #include "engine/temp_name_move.h"
 #include "support/byte_string_helpers.h"
+#include "support/file_holding.h"
 #include "support/host_paths.h"
 #include "support/registry_state.h"
 #include "support/robot.h"
@@ -99,9 +100,7 @@ TEST_F(Passes, FilePassListsWhatStaysAndWhatIsInUse) {
   const std::string victim = dir_.Write("victim.txt", "x");
 
   Program holder;
-  ASSERT_TRUE(holder.Start("\"" + FileHolderPath() + "\" \"" + held + "\" 20000"));
-  for (int i = 0; i < 200 && !PathExists(held + ".held"); ++i) Sleep(25);
-  ASSERT_TRUE(PathExists(held + ".held"));
+  ASSERT_TRUE(HoldOpen(holder, held, 20000));
 
   Section(run_.sections.files, Lines({plain, "", "ab", readOnly, dir_.Path("app\\missing.txt"),
                                       dir_.Path("nowhere\\missing.txt"), held, folder,
@@ -128,9 +127,7 @@ bool NamedHolder(const char*, ByteString& text) {
 TEST_F(Passes, FilePassNamesTheProgramsThatHoldAFile) {
   const std::string held = dir_.Write("app\\held.txt", "x");
   Program holder;
-  ASSERT_TRUE(holder.Start("\"" + FileHolderPath() + "\" \"" + held + "\" 20000"));
-  for (int i = 0; i < 200 && !PathExists(held + ".held"); ++i) Sleep(25);
-  ASSERT_TRUE(PathExists(held + ".held"));
+  ASSERT_TRUE(HoldOpen(holder, held, 20000));
   const auto savedHolders = AppendFileHolders;
   const struct {
     bool (*holders)(const char*, ByteString&);
@@ -439,9 +436,7 @@ TEST_F(Passes, BackupTargetTests) {
   const std::string held = dir_.Write("t\\held.txt", "x");
   const FILETIME v = timeOf(versioned), p = timeOf(plain), h = timeOf(held);
   Program holder;
-  ASSERT_TRUE(holder.Start("\"" + FileHolderPath() + "\" \"" + held + "\" 20000"));
-  for (int i = 0; i < 200 && !PathExists(held + ".held"); ++i) Sleep(25);
-  ASSERT_TRUE(PathExists(held + ".held"));
+  ASSERT_TRUE(HoldOpen(holder, held, 20000));
   struct Case {
     const char* why;
     std::string target;
@@ -507,8 +502,7 @@ TEST_F(Passes, WholeSequenceSchedulesTheOwnFileAndTheFilesInUse) {
   const std::string own = dir_.Write("app\\uninstall.exe", "own file");
   const std::string held = dir_.Write("app\\held.txt", "x");
   Program holder;
-  ASSERT_TRUE(holder.Start("\"" + FileHolderPath() + "\" \"" + held + "\" 20000"));
-  for (int i = 0; i < 200 && !PathExists(held + ".held"); ++i) Sleep(25);
+  ASSERT_TRUE(HoldOpen(holder, held, 20000));
   Section(run_.sections.files, Lines({held}));
   Section(run_.sections.directories, Lines({dir_.Path("app")}));
   for (const bool noRemoveSelf : {false, true}) {
@@ -544,9 +538,7 @@ TEST_F(Passes, WholeSequenceSchedulesTheOwnFileAndTheFilesInUse) {
 TEST_F(Passes, NothingScheduledAsksForNoRestart) {
   const std::string held = dir_.Write("app\\held.txt", "x");
   Program holder;
-  ASSERT_TRUE(holder.Start("\"" + FileHolderPath() + "\" \"" + held + "\" 20000"));
-  for (int i = 0; i < 200 && !PathExists(held + ".held"); ++i) Sleep(25);
-  ASSERT_TRUE(PathExists(held + ".held"));
+  ASSERT_TRUE(HoldOpen(holder, held, 20000));
   WindowsDirectory() = dir_.Path("windows");
   dir_.MakeDir("windows");
   const auto savedWindows = WindowsDirectorySource;

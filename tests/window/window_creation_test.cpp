@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/robot.h"
+#include "support/scratch_window.h"
 #include "window/template_block.h"
 #include "window_test_support.h"
 
@@ -262,8 +263,8 @@ TEST_F(WindowCreation, FrameAdjustmentStaysWithin32Bits) {
 }
 
 TEST_F(WindowCreation, AdoptsTheCallersWindowWithoutTheVisibleStyle) {
-  HWND parent = CreateWindowExA(0, "STATIC", "host", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr,
-                                Instance(), nullptr);
+  const ScratchWindow host("host", WS_POPUP, 300, 200);
+  const HWND parent = host.Handle();
   ASSERT_NE(parent, nullptr);
   WindowTemplate stored = PlainWindow();
   stored.style = WS_POPUP;
@@ -279,7 +280,6 @@ TEST_F(WindowCreation, AdoptsTheCallersWindowWithoutTheVisibleStyle) {
   }
   // The adopted window belongs to the caller: the object leaves it alone.
   EXPECT_TRUE(IsWindow(parent));
-  DestroyWindow(parent);
 
   DialogTemplate orphan;
   EXPECT_EQ(orphan.CreateAndShow(TemplateBlock(stored), nullptr, Instance()), -1);

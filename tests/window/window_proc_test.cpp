@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_window.h"
 #include "window/template_block.h"
 #include "window_test_support.h"
 
@@ -293,11 +294,9 @@ TEST(WindowProcWithoutLinks, MouseMovesChangeNothing) {
 
 TEST(WindowProcWithoutWindow, DefaultHandlingWhileNoWindowIsCurrent) {
   CurrentWindow = nullptr;
-  HWND plain = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                               GetModuleHandleA(nullptr), nullptr);
-  EXPECT_EQ(TemplateWindowProc(plain, WM_INITDIALOG, 0, 0),
-            DefWindowProcA(plain, WM_INITDIALOG, 0, 0));
-  DestroyWindow(plain);
+  const ScratchWindow plain;
+  EXPECT_EQ(TemplateWindowProc(plain.Handle(), WM_INITDIALOG, 0, 0),
+            DefWindowProcA(plain.Handle(), WM_INITDIALOG, 0, 0));
 }
 
 }  // namespace

@@ -14,9 +14,10 @@
 
 namespace {
 
-// "what: target (copy backup)".
+// "Backup what: target (copy backup)".
 void LogBackup(const char* what, const BackupLine& backup) {
   if (!RunLogActive()) return;
+  LogText("Backup ");
   LogText(what);
   LogText(": ");
   LogBytes(backup.targetPath);
@@ -29,14 +30,22 @@ void LogBackup(const char* what, const BackupLine& backup) {
 // The copy is the user's only original: it stays, whatever Files lists, and the Details list
 // names it.
 void KeepCopy(const BackupLine& backup) {
-  FilesNotRemoved.Append(backup.backupPath);
-  FilesNotRemoved.AppendText("\r\n", 0);
+  FilesNotRemoved.AppendLine(backup.backupPath);
   KeepFile(backup.backupPath, KeptBackupCopy);
+}
+
+// Deletes the copy; deleted, when given, is the log's line for a copy deleted.
+void DeleteCopy(BackupLine& backup, const char* deleted) {
+  if (!RunChanges->deleteFile(backup.backupPath.CStr())) {
+    deleted = LOG_NOTED
+        "copy could not be " PREVIEW_WORDS("deleted", "deleted, it would stay");
+  }
+  if (deleted) LogBackup(deleted, backup);
 }
 
 void RestoreBackup(BackupLine& backup) {
   if (!IsFullPath(backup.backupPath) || !IsFullPath(backup.targetPath)) {
-    LogBackup("Backup line skipped, not full paths", backup);
+    LogBackup("line skipped, not full paths", backup);
     return;
   }
   const char* target = backup.targetPath.CStr();
@@ -45,46 +54,28 @@ void RestoreBackup(BackupLine& backup) {
                             backup.timeLow)) {
     case TargetRestorable:
       keepCopy = !RunChanges->copyFile(backup.backupPath.CStr(), target);
-      LogBackup(keepCopy ? "Backup could not be put back, its copy kept" : "Backup put back",
+      LogBackup(keepCopy ? "could not be put back, its copy kept" : "put back",
                 backup);
       break;
     case TargetChanged:
-      LogBackup("Backup not put back, the target changed since the installation", backup);
+      LogBackup("not put back, the target changed since the installation", backup);
       break;
     case TargetUnreadable:
       // The target may still be the installed file, held by a running program.
       keepCopy = true;
-      LogBackup("Backup not put back, the target could not be read; its copy kept", backup);
+      LogBackup("not put back, the target could not be read; its copy kept", backup);
       break;
   }
   if (keepCopy) {
     KeepCopy(backup);
-  } else if (!RunChanges->deleteFile(backup.backupPath.CStr())) {
-    LogBackup(LOG_NOTED
-              "Backup copy could not be " PREVIEW_WORDS("deleted", "deleted, it would stay"),
-              backup);
+  } else {
+    DeleteCopy(backup, nullptr);
   }
-}
-
-void DiscardBackup(BackupLine& backup) {
-  if (!IsFullPath(backup.backupPath)) {
-    LogBackup("Backup line " PREVIEW_WORDS("", "would be ") "skipped, not a full path", backup);
-    return;
-  }
-  LogBackup(RunChanges->deleteFile(backup.backupPath.CStr())
-                ? "Backup " PREVIEW_WORDS("", "would be ") "discarded"
-                : LOG_NOTED "Backup copy could not be " PREVIEW_WORDS("deleted",
-                                                                      "deleted, it would stay"),
-            backup);
 }
 
 // Nobody said whether the originals go back: each stays where it is, target and copy alike.
 void LeaveBackup(BackupLine& backup) {
-  if (!IsFullPath(backup.backupPath)) {
-    LogBackup("Backup line " PREVIEW_WORDS("", "would be ") "skipped, not a full path", backup);
-    return;
-  }
-  LogBackup("Backup not put back, the question was not answered; its copy kept", backup);
+  LogBackup("not put back, the question was not answered; its copy kept", backup);
   KeepCopy(backup);
 }
 
@@ -118,8 +109,7 @@ void RunBackupPass(const RunState& run) {
   if (section.Length() > 2) {
     // Only Yes puts back and only No discards: a box that was dismissed, or could not be
     // shown, leaves every backup as it is.
-    const int answer =
-        run.silent ? IDNO : MessageBoxA(run.window, MessageText(3), Caption.CStr(), MB_YESNO);
+    const int answer = run.silent ? IDNO : ShowMessage(run.window, MessageText(3), MB_YESNO);
     int32_t cursor = 0;
     ByteString line;
     BackupLine backup;
@@ -127,8 +117,11 @@ void RunBackupPass(const RunState& run) {
       ReadBackupLine(line, backup);
       if (answer == IDYES) {
         RestoreBackup(backup);
+      } else if (!IsFullPath(backup.backupPath)) {
+        // Without the answer Yes only the copy is acted on: it must have a full path.
+        LogBackup(kLineSkipped + 1, backup);  // "line ...", after the word "Backup "
       } else if (answer == IDNO) {
-        DiscardBackup(backup);
+        DeleteCopy(backup, PREVIEW_WORDS("", "would be ") "discarded");
       } else {
         LeaveBackup(backup);
       }

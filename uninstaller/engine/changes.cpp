@@ -8,38 +8,32 @@
 
 namespace {
 
-// The struct's operations are plain functions; the system's are WINAPI.
-BOOL SystemDeleteFile(const char* path) { return DeleteFileA(path); }
-BOOL SystemRemoveDirectory(const char* path) { return RemoveDirectoryA(path); }
-DWORD SystemFileAttributes(const char* path) { return GetFileAttributesA(path); }
-LONG SystemDeleteCount(HKEY counts, const char* name) { return RegDeleteValueA(counts, name); }
+BOOL WINAPI SystemCopyFile(const char* from, const char* to) { return CopyFileA(from, to, FALSE); }
 
-BOOL SystemCopyFile(const char* from, const char* to) { return CopyFileA(from, to, FALSE); }
-
-BOOL SystemMoveUninstaller(const char* ownPath, const char* tempDirectory, char* newPath) {
+BOOL WINAPI SystemMoveUninstaller(const char* ownPath, const char* tempDirectory, char* newPath) {
   return MoveToTempName(ownPath, tempDirectory, newPath);
 }
 
-LONG SystemReadCount(HKEY counts, const char* name, DWORD* type, DWORD* count, DWORD* size) {
+LONG WINAPI SystemReadCount(HKEY counts, const char* name, DWORD* type, DWORD* count, DWORD* size) {
   return RegQueryValueExA(counts, name, nullptr, type, reinterpret_cast<BYTE*>(count), size);
 }
 
-LONG SystemWriteCount(HKEY counts, const char* name, DWORD count) {
+LONG WINAPI SystemWriteCount(HKEY counts, const char* name, DWORD count) {
   return RegSetValueExA(counts, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count),
                         sizeof count);
 }
 
-int SystemRunAndWait(char* commandLine, unsigned long* exitCode, bool* ended) {
+int WINAPI SystemRunAndWait(char* commandLine, unsigned long* exitCode, bool* ended) {
   return RunAndWait(commandLine, exitCode, ended);
 }
 
 }  // namespace
 
 const ChangeOperations SystemChanges = {
-    ClearReadOnly,     SystemDeleteFile,        SystemRemoveDirectory, SystemFileAttributes,
-    SystemCopyFile,    SystemMoveUninstaller,   SystemReadCount,       SystemWriteCount,
-    SystemDeleteCount, SystemOpenKey,           SystemEnumEntry,       SystemDeleteValue,
-    SystemDeleteKey,   SystemScheduleAtRestart, SystemWriteWininit,    UnregisterComServer,
+    ClearReadOnly,   DeleteFileA,             RemoveDirectoryA,   GetFileAttributesA,
+    SystemCopyFile,  SystemMoveUninstaller,   SystemReadCount,    SystemWriteCount,
+    RegDeleteValueA, SystemOpenKey,           SystemEnumEntry,    SystemDeleteValue,
+    SystemDeleteKey, SystemScheduleAtRestart, SystemWriteWininit, UnregisterComServer,
     SystemRunAndWait,
 };
 

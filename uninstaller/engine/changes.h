@@ -5,7 +5,8 @@
 // the state that the changes before it would have left.
 //
 // Every operation answers as the system call it stands for: the same results, and the same
-// last error where the system sets one.
+// last error where the system sets one. The operations are called as the system's functions
+// are, so that a system function of the same form is an operation itself.
 #pragma once
 
 #include <windows.h>
@@ -17,40 +18,40 @@ struct ChangeOperations {
   // Files and folders, by full path.
   // Clears the read-only attribute of a file, and with folders also of a folder; answers the
   // attributes it found (INVALID_FILE_ATTRIBUTES when none).
-  DWORD (*clearReadOnly)(const char* path, bool folders);
-  BOOL (*deleteFile)(const char* path);
-  BOOL (*removeDirectory)(const char* path);
-  DWORD (*fileAttributes)(const char* path);
-  BOOL (*copyFile)(const char* from, const char* to);  // a backup over its target
+  DWORD(WINAPI* clearReadOnly)(const char* path, bool folders);
+  BOOL(WINAPI* deleteFile)(const char* path);
+  BOOL(WINAPI* removeDirectory)(const char* path);
+  DWORD(WINAPI* fileAttributes)(const char* path);
+  BOOL(WINAPI* copyFile)(const char* from, const char* to);  // a backup over its target
   // Moves the uninstaller's own file to a new temporary name in the directory; newPath
   // (kTempNameBufferSize bytes) receives the name.
-  BOOL (*moveUninstaller)(const char* ownPath, const char* tempDirectory, char* newPath);
+  BOOL(WINAPI* moveUninstaller)(const char* ownPath, const char* tempDirectory, char* newPath);
 
   // The shared-file counts, in the open reference-count key; a count is a REG_DWORD.
-  LONG (*readCount)(HKEY counts, const char* name, DWORD* type, DWORD* count, DWORD* size);
-  LONG (*writeCount)(HKEY counts, const char* name, DWORD count);
-  LONG (*deleteCount)(HKEY counts, const char* name);
+  LONG(WINAPI* readCount)(HKEY counts, const char* name, DWORD* type, DWORD* count, DWORD* size);
+  LONG(WINAPI* writeCount)(HKEY counts, const char* name, DWORD count);
+  LONG(WINAPI* deleteCount)(HKEY counts, const char* name);
 
   // Recorded registry keys. path: the key's path stack (the root's name first, the key itself
   // last); null where a caller walks without one, and the key is then only what the system
   // says. openKey: name below parent, path its own; enumEntry, deleteValue: at the key of path;
   // deleteKey: name below parent, path the key to delete.
-  LONG (*openKey)(HKEY parent, const PointerList* path, const char* name, REGSAM access,
-                  HKEY* result);
-  LONG (*enumEntry)(HKEY key, const PointerList* path, bool values, DWORD index, char* name,
-                    DWORD* size);
-  LONG (*deleteValue)(HKEY key, const PointerList* path, const char* name);
-  LONG (*deleteKey)(HKEY parent, const PointerList* path, const char* name);
+  LONG(WINAPI* openKey)(HKEY parent, const PointerList* path, const char* name, REGSAM access,
+                        HKEY* result);
+  LONG(WINAPI* enumEntry)(HKEY key, const PointerList* path, bool values, DWORD index,
+                          char* name, DWORD* size);
+  LONG(WINAPI* deleteValue)(HKEY key, const PointerList* path, const char* name);
+  LONG(WINAPI* deleteKey)(HKEY parent, const PointerList* path, const char* name);
 
   // Deletion at the next start of Windows: the delayed move of a file, and wininit.ini replaced
   // by the new contents whole, or else left as it was (a FileWriteResult).
-  BOOL (*scheduleAtRestart)(const char* path);
-  int (*writeWininit)(const ByteString& contents, const char* path);
+  BOOL(WINAPI* scheduleAtRestart)(const char* path);
+  int(WINAPI* writeWininit)(const ByteString& contents, const char* path);
 
   // Programs: a COM server's unregistration (com_server.h) and the pre-uninstall command
   // (program_runner.h).
-  bool (*unregisterComServer)(const char* path);
-  int (*runAndWait)(char* commandLine, unsigned long* exitCode, bool* ended);
+  bool(WINAPI* unregisterComServer)(const char* path);
+  int(WINAPI* runAndWait)(char* commandLine, unsigned long* exitCode, bool* ended);
 };
 
 // The system's calls.

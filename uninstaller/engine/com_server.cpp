@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "engine/message_loop.h"
+#include "engine/program_runner.h"
 #include "engine/run_log.h"
 #include "foundation/byte_string.h"
 #include "foundation/file_utils.h"
@@ -38,7 +39,6 @@ bool EndsWithExtension(const ByteString& path, int32_t dot, const char* extensio
 
 bool UnregisterTypeLibrary(const char* path) {
   WCHAR widePath[kPathBufferSize];
-  for (WCHAR& c : widePath) c = 0;
   // A path that does not fit is left alone rather than cut to another file's name.
   if (!MultiByteToWideChar(CP_ACP, 0, path, -1, widePath, kPathBufferSize)) return false;
 
@@ -97,20 +97,12 @@ bool WaitForServerProgram(HANDLE process) {
 bool RunServerProgram(const ByteString& path) {
   ByteString commandLine("\"");
   commandLine.Append(path);
-  commandLine.AppendText("\" /unregserver", 0);
+  commandLine.Append("\" /unregserver");
   // The command line must fit the system's 260-character buffer; a longer one is not run.
   if (commandLine.Length() >= kPathBufferSize) return false;
-  STARTUPINFOA startup;
-  for (uint32_t i = 0; i < sizeof startup; ++i) reinterpret_cast<char*>(&startup)[i] = 0;
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process;
-  if (!CreateProcessA(nullptr, commandLine.CStr(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
-    return false;
-  }
-  ProcessOwner server(process);
-  server.thread.Close();  // only the process is waited for
-  const bool ended = WaitForServerProgram(process.hProcess);
+  const HandleOwner server(StartProgram(commandLine.CStr(), 0));
+  if (!server.IsOpen()) return false;
+  const bool ended = WaitForServerProgram(server.Get());
   Sleep(50);
   // A program that runs on may still be unregistering, or hang: nobody knows its outcome.
   if (!ended) LogItem("COM server did not end in time", path);
@@ -156,22 +148,22 @@ bool UnregisterLibrary(const char* path) {
 unsigned long ServerProgramWait = 10000;
 
 ComServerKind ComServerKindOf(const ByteString& path) {
-  const int32_t dot = path.FindTextBackward(".", 0, true);
+  const int32_t dot = path.FindLastByte('.');
   if (dot < 0) return NoComServer;
   if (EndsWithExtension(path, dot, ".tlb")) return ComTypeLibrary;
   if (EndsWithExtension(path, dot, ".exe")) return ComServerProgram;
   return ComServerLibrary;
 }
 
-bool UnregisterComServer(const char* path) {
+bool WINAPI UnregisterComServer(const char* path) {
   char savedDirectory[kPathBufferSize];
   const DWORD savedLength = GetCurrentDirectoryA(kPathBufferSize, savedDirectory);
   const bool saved = savedLength != 0 && savedLength < kPathBufferSize;
 
   ByteString server(path);
-  const int32_t backslash = server.FindTextBackward("\\", 0, true);
+  const int32_t backslash = server.FindLastByte('\\');
   ByteString folder(server);
-  if (backslash >= 0) folder.Erase(static_cast<uint32_t>(backslash), folder.Length() - backslash);
+  if (backslash >= 0) folder.SetLength(static_cast<uint32_t>(backslash));
   SetCurrentDirectoryA(folder.CStr());
 
   bool unregistered = false;
@@ -185,7 +177,7 @@ bool UnregisterComServer(const char* path) {
     case ComServerLibrary:
       // When the last "." lies in a folder's name, the system would load "<name>.dll" for the
       // file name without an extension; a final "." makes it load this very file.
-      if (server.FindTextBackward(".", 0, true) < backslash) server.AppendByte('.');
+      if (server.FindLastByte('.') < backslash) server.AppendByte('.');
       unregistered = UnregisterLibrary(server.CStr());
       break;
     case NoComServer:

@@ -12,7 +12,7 @@
 // server program is waited for until it ends, at most ServerProgramWait milliseconds, with the
 // thread's window messages handled meanwhile; one that runs on is logged as not ended in time,
 // and the call is false for it.
-bool UnregisterComServer(const char* path);
+bool WINAPI UnregisterComServer(const char* path);
 
 // How UnregisterComServer takes the file, by its path.
 enum ComServerKind { NoComServer, ComTypeLibrary, ComServerProgram, ComServerLibrary };

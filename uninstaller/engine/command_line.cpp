@@ -2,6 +2,10 @@
 
 #include "engine/run_log.h"
 
+const char kSilentOption[] = " /SILENT";
+const char kNoRemoveOption[] = " /NOREMOVE";
+const char kPreviewOption[] = " /PREVIEW";
+
 void ReadCommandLine(const char* typed, CommandLineOptions& options) {
   ByteString commandLine(typed);
   uint32_t logStart = 0;
@@ -9,10 +13,10 @@ void ReadCommandLine(const char* typed, CommandLineOptions& options) {
   if (FindLogOption(typed, options.logPath, logStart, logEnd)) {
     commandLine.Erase(logStart, logEnd - logStart);
   }
-  commandLine.ToUpper();
-  options.silent = commandLine.FindText("/SILENT", 0, true) >= 0;
-  options.noRemoveSelf = commandLine.FindText("/NOREMOVE", 0, true) >= 0;
+  // In any letter case, as in the command line upper-cased.
+  options.silent = commandLine.FindText(kSilentOption + 1, 0, false) >= 0;
+  options.noRemoveSelf = commandLine.FindText(kNoRemoveOption + 1, 0, false) >= 0;
   // A preview is asked for in the arguments only: a copy that lies in a folder such as
   // "C:/Previews/" is no preview.
-  options.preview = commandLine.FindText("/PREVIEW", ArgumentsStart(typed), true) >= 0;
+  options.preview = commandLine.FindText(kPreviewOption + 1, ArgumentsStart(typed), false) >= 0;
 }

@@ -10,16 +10,15 @@ const int kControlTextBuffer = 256;
 
 void AppendGroup(ByteString& text, int32_t heading, const ByteString& lines) {
   if (lines.Length() == 0) return;
-  text.AppendText(MessageText(heading), 0);
+  text.Append(MessageText(heading));
   text.AppendText("\r\n", 2);
-  text.Append(lines);
-  text.AppendText("\r\n", 2);
+  text.AppendLine(lines);
 }
 
 // The text of one of the owner's controls, at most 255 characters; empty when it is missing.
 void OwnerControlText(HWND owner, int id, ByteString& text) {
-  char buffer[kControlTextBuffer] = {};
-  GetDlgItemTextA(owner, id, buffer, kControlTextBuffer);
+  char buffer[kControlTextBuffer];
+  buffer[GetDlgItemTextA(owner, id, buffer, kControlTextBuffer)] = 0;
   text.Assign(buffer);
 }
 
@@ -45,11 +44,11 @@ void InitDialog(HWND dialog) {
 }  // namespace
 
 void BuildDetailsText(ByteString& text) {
-  text.Assign("");
+  text.SetLength(0);
   AppendGroup(text, 5, FilesNotRemoved);
   AppendGroup(text, 6, DirectoriesNotRemoved);
   AppendGroup(text, 7, KeysNotRemoved);
-  if (text.Length() >= 2) text.Erase(text.Length() - 2, 2);
+  if (text.Length() >= 2) text.SetLength(text.Length() - 2);
 }
 
 INT_PTR CALLBACK DetailsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -28,28 +28,27 @@ const char kOutOfMemory[] = "Out of memory. Aborting.";
 
 int EndWithError(const RunState& run, const char* text) {
   LogLine("Start-up ended: ", text);
-  if (!run.silent) MessageBoxA(nullptr, text, Caption.CStr(), MB_ICONERROR);
+  if (!run.silent) ShowMessage(nullptr, text, MB_ICONERROR);
   return 0;
 }
 
 // A message with its first "%s" replaced by the application name.
-void MessageWithName(int32_t id, const ByteString& applicationName, ByteString& out) {
+void MessageWithName(int32_t id, ByteString& applicationName, ByteString& out) {
   out.Assign(MessageText(id));
-  ByteString name(applicationName);
-  FillPlaceholder(out, name.CStr());
+  FillPlaceholder(out, applicationName.CStr());
 }
 
 // The log's first line: what runs, for which application, with which options.
-void LogHeader(const RunState& run, const ByteString& applicationName, const ByteString& logPath) {
+void LogHeader(const RunState& run, const ByteString& logPath) {
   LogText(PREVIEW_WORDS("Uninstalling", "Previewing the uninstallation of") " \"");
-  LogBytes(applicationName);
+  LogBytes(run.names.applicationName);
   LogText("\" with ");
   LogBytes(run.ownPath);
   LogText("; options:");
-  if (run.preview) LogText(" /PREVIEW");
-  if (run.silent) LogText(" /SILENT");
-  if (run.noRemoveSelf) LogText(" /NOREMOVE");
-  LogText(" /LOG=");
+  if (run.preview) LogText(kPreviewOption);
+  if (run.silent) LogText(kSilentOption);
+  if (run.noRemoveSelf) LogText(kNoRemoveOption);
+  LogText(kLogOption);
   LogBytes(logPath);
   LogEndLine();
 }
@@ -68,13 +67,22 @@ void LogEnd(int exitCode, bool passesDone, bool restartNeeded) {
   if (!RunLogActive()) return;
   LogText("End: ");
   if (passesDone) {
-    LogNumber(LineCount(FilesNotRemoved));
-    LogText(" files " PREVIEW_WORDS("not", "would not be") " removed, ");
-    LogNumber(LineCount(DirectoriesNotRemoved));
-    LogText(" folders " PREVIEW_WORDS("not", "would not be") " removed, ");
-    LogNumber(LineCount(KeysNotRemoved));
-    LogText(" keys " PREVIEW_WORDS("not removed; restart",
-                                   "would not be removed; restart would be") " needed: ");
+    // Each list's count of lines, what it counts, "not removed" and what follows.
+    static const struct {
+      const ByteString* list;
+      const char* what;
+      const char* after;
+    } kCounts[] = {
+        {&FilesNotRemoved, " files", ", "},
+        {&DirectoriesNotRemoved, " folders", ", "},
+        {&KeysNotRemoved, " keys", "; restart " PREVIEW_WORDS("", "would be ") "needed: "},
+    };
+    for (const auto& count : kCounts) {
+      LogNumber(LineCount(*count.list));
+      LogText(count.what);
+      LogText(" " PREVIEW_WORDS("not", "would not be") " removed");
+      LogText(count.after);
+    }
     LogText(restartNeeded ? "yes; " : "no; ");
   }
   LogText("exit code ");
@@ -98,7 +106,7 @@ bool AnotherRunIsActive(const ByteString& applicationName) {
     name.AppendByte(c);
     if (pair) name.AppendByte(applicationName.ByteAt(++at));
   }
-  name.AppendText("_mutex", 0);
+  name.Append("_mutex");
   CreateMutexA(nullptr, TRUE, name.CStr());
   return GetLastError() == ERROR_ALREADY_EXISTS;
 }
@@ -147,8 +155,9 @@ namespace {
 // Start-up, passes and finish; passesDone tells whether the removal passes ran to their end,
 // restartNeeded whether they left a restart to be done.
 int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone, bool& restartNeeded) {
-  char ownPath[MAX_PATH + 1] = {0};
-  GetModuleFileNameA(nullptr, ownPath, MAX_PATH);
+  char ownPath[MAX_PATH + 1];
+  // A path cut at MAX_PATH characters may come without its NUL.
+  ownPath[GetModuleFileNameA(nullptr, ownPath, MAX_PATH)] = 0;
   run.ownPath.Assign(ownPath);
 
   // Why the information cannot be used, if it cannot; the log then names no application.
@@ -166,7 +175,8 @@ int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone, bool& r
     if (bundleOverruns) unusable = kCorruptInformation;
   }
   if (unusable) {
-    LogHeader(run, ByteString("(unknown application)"), logPath);
+    run.names.applicationName.Assign("(unknown application)");
+    LogHeader(run, logPath);
     return EndWithError(run, unusable);
   }
   if (run.bundle.Length() != 0) {
@@ -176,10 +186,10 @@ int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone, bool& r
   }
 
   ReadNameLine(run.block, NameLine);
-  NameLineParts names;
+  NameLineParts& names = run.names;
   SplitNameLine(NameLine, names);
   MessageWithName(0, names.applicationName, Caption);
-  LogHeader(run, names.applicationName, logPath);
+  LogHeader(run, logPath);
   LogLine("Start-up: uninstallation information read");
 
   if (AnotherRunIsActive(names.applicationName)) {
@@ -192,8 +202,7 @@ int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone, bool& r
     MessageWithName(1, names.applicationName, question);
     // Only Yes goes on. The box also ends on Escape, Alt+F4 or a close request (IDCANCEL), and
     // on a quit message (which it posts again); none of these is consent.
-    const int answer =
-        MessageBoxA(nullptr, question.CStr(), Caption.CStr(), MB_YESNO | MB_ICONQUESTION);
+    const int answer = ShowMessage(nullptr, question.CStr(), MB_YESNO | MB_ICONQUESTION);
     if (answer != IDYES) {
       LogLine("Start-up ended: ", answer == IDNO ? "the confirmation was answered No"
                                                  : "the confirmation was not answered");
@@ -209,20 +218,20 @@ int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone, bool& r
     if (RunLogActive()) {
       LogItem("Pre-uninstall " PREVIEW_WORDS("command", "command that would run"),
               names.preUninstallCommand);
+      const char* const kVetoed = "; the uninstallation is vetoed";
+      const char* const kGoesOn = "; the uninstallation goes on";
+      LogText("Pre-uninstall command ");
       if (run.preview) {
-        LogLine("Pre-uninstall command ",
-                "not run: a preview runs no program, and goes on as if the command let the "
+        LogLine("not run: a preview runs no program, and goes on as if the command let the "
                 "uninstallation go on");
       } else if (verdict < 0) {
-        LogLine("Pre-uninstall command ", "could not be started; the uninstallation goes on");
+        LogLine("could not be started", kGoesOn);
       } else if (!ended) {
-        LogLine("Pre-uninstall command ",
-                "still running, a quit message ended the wait; the uninstallation is vetoed");
+        LogLine("still running, a quit message ended the wait", kVetoed);
       } else {
-        LogText("Pre-uninstall command ");
         LogText("ended with exit code ");
         LogNumber(exitCode);
-        LogLine(verdict == 0 ? "; the uninstallation is vetoed" : "; the uninstallation goes on");
+        LogLine(verdict == 0 ? kVetoed : kGoesOn);
       }
     }
     if (verdict == 0) return 0;
@@ -240,28 +249,59 @@ int RunSteps(RunState& run, const ByteString& logPath, bool& passesDone, bool& r
 // A preview's report without "/LOG=": "<temporary directory>\<program name>-preview.log". Not
 // beside the program: a file there would keep the application's folder from being removed.
 void DefaultPreviewLog(ByteString& logPath) {
-  char path[MAX_PATH + 1] = {0};
+  char path[MAX_PATH + 1];
   const DWORD length = TempPathSource(MAX_PATH, path);
   logPath.Assign(length != 0 && length < MAX_PATH ? path : "C:\\");
   if (logPath.ByteAt(logPath.Length() - 1) != '\\') logPath.AppendByte('\\');
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  ByteString name(path);
-  const int32_t backslash = name.FindTextBackward("\\", 0, true);
-  if (backslash >= 0) name.Erase(0, static_cast<uint32_t>(backslash) + 1);
-  const int32_t dot = name.FindTextBackward(".", 0, true);
-  if (dot > 0) name.Erase(static_cast<uint32_t>(dot), name.Length() - dot);
-  logPath.Append(name).AppendText("-preview.log", 0);
+  path[GetModuleFileNameA(nullptr, path, MAX_PATH)] = 0;
+  // The program's name: after the last backslash, up to its last "." unless that starts it.
+  char* name = path;
+  char* dot = nullptr;
+  for (char* at = path; *at; ++at) {
+    if (*at == '\\') {
+      name = at + 1;
+      dot = nullptr;
+    } else if (*at == '.') {
+      dot = at;
+    }
+  }
+  if (dot && dot != name) *dot = 0;
+  logPath.Append(name).Append("-preview.log");
 }
+
+// A process-wide object that is never destroyed: the process ends without running
+// destructors, and the system takes back the memory and handles that it holds.
+template <typename T>
+union Undestroyed {
+  T object;
+  ~Undestroyed() {}
+};
+
+// The process's one run and its options. Their strings start empty, as constants, so that
+// nothing needs making at the start.
+const ByteString::Constant kEmpty = ByteString::kConstant;
+Undestroyed<RunState> Run = {{nullptr,
+                              false,
+                              false,
+                              false,
+                              ByteString(kEmpty),
+                              ByteString(kEmpty),
+                              ByteString(kEmpty),
+                              {ByteString(kEmpty), ByteString(kEmpty), ByteString(kEmpty),
+                               ByteString(kEmpty), ByteString(kEmpty)},
+                              {ByteString(kEmpty), ByteString(kEmpty), ByteString(kEmpty)},
+                              nullptr}};
+Undestroyed<CommandLineOptions> Options = {{false, false, false, ByteString(kEmpty)}};
 
 }  // namespace
 
 int RunUninstallation(HINSTANCE instance) {
   InitCommonControls();
   Caption.Assign(kDefaultCaption);
-  RunState run;
+  RunState& run = Run.object;
   run.instance = instance;
   run.window = nullptr;
-  CommandLineOptions options;
+  CommandLineOptions& options = Options.object;
   ReadCommandLine(GetCommandLineA(), options);
   run.silent = options.silent;
   run.noRemoveSelf = options.noRemoveSelf;

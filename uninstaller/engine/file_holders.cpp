@@ -53,7 +53,7 @@ bool SystemFileHolders(const char* path, ByteString& text) {
   WCHAR widePath[MAX_PATH + 1];
   if (MultiByteToWideChar(CP_ACP, 0, path, -1, widePath, MAX_PATH + 1) == 0) return false;
   DWORD session = 0;
-  WCHAR key[CCH_RM_SESSION_KEY + 1] = {0};
+  WCHAR key[CCH_RM_SESSION_KEY + 1];
   if (manager.startSession(&session, 0, key) != ERROR_SUCCESS) return false;
   RM_PROCESS_INFO holders[kMostHolders];
   UINT needed = 0;
@@ -65,7 +65,7 @@ bool SystemFileHolders(const char* path, ByteString& text) {
   manager.endSession(session);
   // More holders than the array takes: the system then fills none of it.
   if (result != ERROR_SUCCESS || count == 0 || count > kMostHolders) return false;
-  text.AppendText(" (held by ", 0);
+  text.Append(" (held by ");
   for (UINT i = 0; i < count; ++i) {
     if (i != 0) text.AppendText("; ", 0);
     char name[CCH_RM_MAX_APP_NAME + 1];
@@ -76,8 +76,8 @@ bool SystemFileHolders(const char* path, ByteString& text) {
     }
     char number[16];
     wsprintfA(number, ", process %lu", static_cast<unsigned long>(holders[i].Process.dwProcessId));
-    text.AppendText(name[0] ? name : "a program", 0);
-    text.AppendText(number, 0);
+    text.Append(name[0] ? name : "a program");
+    text.Append(number);
   }
   text.AppendByte(')');
   return true;

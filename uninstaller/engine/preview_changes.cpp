@@ -102,6 +102,15 @@ BOOL Answer(DWORD error) {
 
 const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// Opens the file or folder as a deletion or a write would, and closes it at once: true when it
+// opened; otherwise the last error says why not.
+bool Opens(const char* path, DWORD access, DWORD share, DWORD flags) {
+  const HANDLE probe = CreateFileA(path, access, share, nullptr, OPEN_EXISTING, flags, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(probe);
+  return true;
+}
+
 // What a deletion of the file or folder would meet (0: nothing), found by opening it as the
 // deletion would and closing it at once. On the NT family a deletion opens for delete access
 // with full sharing, and is refused while another program holds the file without sharing
@@ -111,55 +120,40 @@ const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // open.
 DWORD DeletionRefusal(const char* path, DWORD attributes) {
   const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  if (folder && !IsNtFamily()) return 0;
+  if (!IsNtFamily()) return folder || Opens(path, GENERIC_READ, 0, 0) ? 0 : GetLastError();
   // Most files grant both at once: one open answers for the two below.
-  HANDLE probe = folder || !IsNtFamily() ? INVALID_HANDLE_VALUE
-                                         : CreateFileA(path, DELETE | FILE_WRITE_DATA, kShareAll,
-                                                       nullptr, OPEN_EXISTING, 0, nullptr);
-  if (probe != INVALID_HANDLE_VALUE) {
-    CloseHandle(probe);
-    return 0;
+  if (!folder && Opens(path, DELETE | FILE_WRITE_DATA, kShareAll, 0)) return 0;
+  if (!Opens(path, DELETE, kShareAll, folder ? FILE_FLAG_BACKUP_SEMANTICS : 0)) {
+    return GetLastError();
   }
-  probe =
-      IsNtFamily() ? CreateFileA(path, DELETE, kShareAll, nullptr, OPEN_EXISTING,
-                                 folder ? FILE_FLAG_BACKUP_SEMANTICS : 0, nullptr)
-                   : CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (probe == INVALID_HANDLE_VALUE) return GetLastError();
-  CloseHandle(probe);
-  if (folder || !IsNtFamily()) return 0;
   // Writing refused for sharing, and then an open that shares nothing granted: no program
   // holds the file, so its image refused. A read-only file, or one without the right to write,
   // refuses writing otherwise; its deletion needs neither.
-  probe = CreateFileA(path, FILE_WRITE_DATA, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (probe != INVALID_HANDLE_VALUE) {
-    CloseHandle(probe);
+  if (folder || Opens(path, FILE_WRITE_DATA, kShareAll, 0) ||
+      GetLastError() != ERROR_SHARING_VIOLATION) {
     return 0;
   }
-  if (GetLastError() != ERROR_SHARING_VIOLATION) return 0;
-  probe = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (probe == INVALID_HANDLE_VALUE) return 0;
-  CloseHandle(probe);
-  return ERROR_USER_MAPPED_FILE;
+  return Opens(path, GENERIC_READ, 0, 0) ? ERROR_USER_MAPPED_FILE : 0;
 }
 
 // Attributes as they would be: a path the preview removed is gone; a read-only attribute that
-// it cleared is off. The result is the error of a path that is not there, else 0.
-DWORD AttributesNow(const ByteString& path, DWORD& attributes) {
+// it cleared is off. The result is the error of a path that is not there, else 0. name holds
+// the path's text.
+DWORD AttributesNow(const char* path, const ByteString& name, DWORD& attributes) {
   attributes = INVALID_FILE_ATTRIBUTES;
   ByteString identity;
-  FileIdentity(path, identity);
+  FileIdentity(name, identity);
   if (IdentityGone(identity)) return ERROR_FILE_NOT_FOUND;
-  ByteString file(path);
-  attributes = GetFileAttributesA(file.CStr());
+  attributes = GetFileAttributesA(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError();
   if (Find(ReadOnlyCleared, identity)) attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
   return 0;
 }
 
-DWORD PreviewClearReadOnly(const char* path, bool folders) {
+DWORD WINAPI PreviewClearReadOnly(const char* path, bool folders) {
   const ByteString name(path);
   DWORD attributes = 0;
-  if (AttributesNow(name, attributes) == 0 && (attributes & FILE_ATTRIBUTE_READONLY) &&
+  if (AttributesNow(path, name, attributes) == 0 && (attributes & FILE_ATTRIBUTE_READONLY) &&
       (folders || !(attributes & FILE_ATTRIBUTE_DIRECTORY))) {
     Add(ReadOnlyCleared, name);
     LogNote("read-only, the attribute would be cleared first", nullptr, true);
@@ -167,9 +161,9 @@ DWORD PreviewClearReadOnly(const char* path, bool folders) {
   return attributes;
 }
 
-DWORD PreviewFileAttributes(const char* path) {
+DWORD WINAPI PreviewFileAttributes(const char* path) {
   DWORD attributes = 0;
-  const DWORD error = AttributesNow(ByteString(path), attributes);
+  const DWORD error = AttributesNow(path, ByteString(path), attributes);
   if (error) SetLastError(error);
   return attributes;
 }
@@ -177,7 +171,7 @@ DWORD PreviewFileAttributes(const char* path) {
 DWORD DeleteFileError(const char* path) {
   const ByteString name(path);
   DWORD attributes = 0;
-  if (const DWORD error = AttributesNow(name, attributes)) return error;
+  if (const DWORD error = AttributesNow(path, name, attributes)) return error;
   if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
     return ERROR_ACCESS_DENIED;
   }
@@ -193,26 +187,27 @@ DWORD DeleteFileError(const char* path) {
   return 0;
 }
 
-BOOL PreviewDeleteFile(const char* path) { return Answer(DeleteFileError(path)); }
+BOOL WINAPI PreviewDeleteFile(const char* path) { return Answer(DeleteFileError(path)); }
 
 DWORD RemoveDirectoryError(const char* path) {
   const ByteString name(path);
   DWORD attributes = 0;
-  if (const DWORD error = AttributesNow(name, attributes)) return error;
+  if (const DWORD error = AttributesNow(path, name, attributes)) return error;
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_DIRECTORY;
   if (attributes & FILE_ATTRIBUTE_READONLY) return ERROR_ACCESS_DENIED;
-  // Empty once what the preview removed is gone: the first entry left keeps the folder.
-  ByteString pattern(name);
-  pattern.AppendText("\\*", 0);
+  // Empty once what the preview removed is gone: the first entry left keeps the folder. The
+  // pattern's "*" gives way to each entry's name.
+  ByteString inside(name);
+  inside.Append("\\*");
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(pattern.CStr(), &found);
+  HANDLE search = FindFirstFileA(inside.CStr(), &found);
   bool holds = false;
   if (search != INVALID_HANDLE_VALUE) {
     do {
       const char* entry = found.cFileName;
       if (entry[0] == '.' && (entry[1] == 0 || (entry[1] == '.' && entry[2] == 0))) continue;
-      ByteString inside(name);
-      inside.AppendByte('\\').AppendText(entry, 0);
+      inside.SetLength(name.Length() + 1);
+      inside.Append(entry);
       holds = !PathGone(inside);
       if (holds) LogNote("holds ", entry, true);
     } while (!holds && FindNextFileA(search, &found));
@@ -224,9 +219,9 @@ DWORD RemoveDirectoryError(const char* path) {
   return 0;
 }
 
-BOOL PreviewRemoveDirectory(const char* path) { return Answer(RemoveDirectoryError(path)); }
+BOOL WINAPI PreviewRemoveDirectory(const char* path) { return Answer(RemoveDirectoryError(path)); }
 
-BOOL PreviewCopyFile(const char* from, const char*) {
+BOOL WINAPI PreviewCopyFile(const char* from, const char*) {
   return PreviewFileAttributes(from) != INVALID_FILE_ATTRIBUTES;
 }
 
@@ -241,22 +236,18 @@ DWORD MoveError(const char* ownPath, const char* tempDirectory) {
     folder.SetLength(folder.Length() - 1);
   }
   DWORD attributes = 0;
-  if (const DWORD error = AttributesNow(folder, attributes)) return error;
+  if (const DWORD error = AttributesNow(folder.CStr(), folder, attributes)) return error;
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_DIRECTORY;
-  if (IsNtFamily()) {
-    HANDLE probe = CreateFileA(folder.CStr(), FILE_ADD_FILE, kShareAll, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (probe == INVALID_HANDLE_VALUE) return GetLastError();
-    CloseHandle(probe);
-    probe = CreateFileA(ownPath, DELETE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (probe == INVALID_HANDLE_VALUE) return GetLastError();
-    CloseHandle(probe);
+  if (IsNtFamily() &&
+      (!Opens(folder.CStr(), FILE_ADD_FILE, kShareAll, FILE_FLAG_BACKUP_SEMANTICS) ||
+       !Opens(ownPath, DELETE, kShareAll, 0))) {
+    return GetLastError();
   }
   Add(FileGone, ByteString(ownPath));
   return 0;
 }
 
-BOOL PreviewMoveUninstaller(const char* ownPath, const char* tempDirectory, char* newPath) {
+BOOL WINAPI PreviewMoveUninstaller(const char* ownPath, const char* tempDirectory, char* newPath) {
   uint32_t length = 0;
   for (; tempDirectory[length] && length < kTempNameBufferSize - 13; ++length) {
     newPath[length] = tempDirectory[length];
@@ -265,7 +256,8 @@ BOOL PreviewMoveUninstaller(const char* ownPath, const char* tempDirectory, char
   return Answer(MoveError(ownPath, tempDirectory));
 }
 
-LONG PreviewReadCount(HKEY counts, const char* name, DWORD* type, DWORD* count, DWORD* size) {
+LONG WINAPI PreviewReadCount(HKEY counts, const char* name, DWORD* type, DWORD* count,
+                             DWORD* size) {
   const ByteString value(name);
   const uint32_t* deleted = Find(CountDeleted, value);
   if (deleted && *deleted) return ERROR_FILE_NOT_FOUND;
@@ -278,7 +270,7 @@ LONG PreviewReadCount(HKEY counts, const char* name, DWORD* type, DWORD* count, 
   return SystemChanges.readCount(counts, name, type, count, size);
 }
 
-LONG PreviewWriteCount(HKEY counts, const char* name, DWORD count) {
+LONG WINAPI PreviewWriteCount(HKEY counts, const char* name, DWORD count) {
   DWORD type = REG_NONE;
   DWORD now = 0;
   DWORD size = sizeof now;
@@ -293,7 +285,7 @@ LONG PreviewWriteCount(HKEY counts, const char* name, DWORD count) {
   return ERROR_SUCCESS;
 }
 
-LONG PreviewDeleteCount(HKEY counts, const char* name) {
+LONG WINAPI PreviewDeleteCount(HKEY counts, const char* name) {
   DWORD type = REG_NONE;
   DWORD now = 0;
   DWORD size = sizeof now;
@@ -303,8 +295,8 @@ LONG PreviewDeleteCount(HKEY counts, const char* name) {
   return ERROR_SUCCESS;
 }
 
-LONG PreviewOpenKey(HKEY parent, const PointerList* path, const char* name, REGSAM access,
-                    HKEY* result) {
+LONG WINAPI PreviewOpenKey(HKEY parent, const PointerList* path, const char* name, REGSAM access,
+                           HKEY* result) {
   ByteString key;
   if (KeyGoneAt(path, key)) return ERROR_FILE_NOT_FOUND;
   return RegistryOpenKey(parent, name, 0, access, result);
@@ -319,14 +311,14 @@ struct Enumeration {
   DWORD index = 0;  // the entries left before it: its index as the passes see it
   DWORD at = 0;     // its index as the system sees it
   uint32_t records = 0;
-  ByteString keyPath;
+  ByteString keyPath{ByteString::kConstant};
 };
 Enumeration Enumerated;
 
 // The entries at index on, passing over those the preview removed. The first one left is noted
 // for the line that says why a key stays.
-LONG PreviewEnumEntry(HKEY key, const PointerList* path, bool values, DWORD index, char* name,
-                      DWORD* size) {
+LONG WINAPI PreviewEnumEntry(HKEY key, const PointerList* path, bool values, DWORD index,
+                             char* name, DWORD* size) {
   if (!path) return SystemChanges.enumEntry(key, path, values, index, name, size);
   ByteString keyPath;
   JoinPath(*path, keyPath);
@@ -345,7 +337,7 @@ LONG PreviewEnumEntry(HKEY key, const PointerList* path, bool values, DWORD inde
     if (result != ERROR_SUCCESS && result != ERROR_MORE_DATA) return result;
     if (result == ERROR_SUCCESS) {
       ByteString entry(keyPath);
-      entry.AppendByte(values ? 0 : '\\').AppendText(name, 0);
+      entry.AppendByte(values ? 0 : '\\').Append(name);
       if (values ? Find(ValueGone, entry) != nullptr : KeyPathGone(entry)) continue;
     }
     if (left++ != index) continue;
@@ -362,10 +354,10 @@ LONG PreviewEnumEntry(HKEY key, const PointerList* path, bool values, DWORD inde
   }
 }
 
-LONG PreviewDeleteValue(HKEY key, const PointerList* path, const char* name) {
+LONG WINAPI PreviewDeleteValue(HKEY key, const PointerList* path, const char* name) {
   ByteString value;
   const bool keyGone = KeyGoneAt(path, value);
-  value.AppendByte(0).AppendText(name, 0);
+  value.AppendByte(0).Append(name);
   if (keyGone || (path && Find(ValueGone, value))) return ERROR_FILE_NOT_FOUND;
   const LONG found = RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr);
   if (found != ERROR_SUCCESS) return found;
@@ -375,7 +367,7 @@ LONG PreviewDeleteValue(HKEY key, const PointerList* path, const char* name) {
 
 // The deletion needs the right to delete the key; the NT family deletes only a key without
 // subkeys, Windows 95, 98 and ME delete it with everything below.
-LONG PreviewDeleteKey(HKEY parent, const PointerList* path, const char* name) {
+LONG WINAPI PreviewDeleteKey(HKEY parent, const PointerList* path, const char* name) {
   ByteString keyPath;
   if (KeyGoneAt(path, keyPath)) return ERROR_FILE_NOT_FOUND;
   HKEY key = nullptr;
@@ -393,7 +385,7 @@ LONG PreviewDeleteKey(HKEY parent, const PointerList* path, const char* name) {
 
 // The delayed move adds to the system's list of renames, a value that only a program with the
 // right to set it may write. Windows 95, 98 and ME have no delayed move.
-BOOL PreviewScheduleAtRestart(const char*) {
+BOOL WINAPI PreviewScheduleAtRestart(const char*) {
   if (!IsNtFamily()) return Answer(ERROR_CALL_NOT_IMPLEMENTED);
   HKEY key = nullptr;
   const LONG opened =
@@ -405,19 +397,16 @@ BOOL PreviewScheduleAtRestart(const char*) {
 }
 
 // wininit.ini is replaced whole: where it exists, it must open for writing.
-int PreviewWriteWininit(const ByteString&, const char* path) {
-  HANDLE probe = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             OPEN_EXISTING, 0, nullptr);
-  if (probe != INVALID_HANDLE_VALUE) {
-    CloseHandle(probe);
-    return FileWrittenWhole;
-  }
-  return GetLastError() == ERROR_FILE_NOT_FOUND ? FileWrittenWhole : FileWriteCannotCreate;
+int WINAPI PreviewWriteWininit(const ByteString&, const char* path) {
+  return Opens(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, 0) ||
+                 GetLastError() == ERROR_FILE_NOT_FOUND
+             ? FileWrittenWhole
+             : FileWriteCannotCreate;
 }
 
 // Whether the file is of the kind its unregistration can load or start: a Win32 image, and for
 // a type library also a stand-alone one. Nothing of it is loaded or run.
-bool PreviewUnregisterComServer(const char* path) {
+bool WINAPI PreviewUnregisterComServer(const char* path) {
   const ByteString server(path);
   const ComServerKind serverKind = ComServerKindOf(server);
   if (serverKind == NoComServer) return false;
@@ -425,20 +414,21 @@ bool PreviewUnregisterComServer(const char* path) {
   if (serverKind == ComServerProgram && server.Length() + 15 >= 260) return false;
   ByteString head;
   if (head.ReadFromFile(path, 0, 64) != FileReadWhole) return false;
-  const ByteString& kind = head.Substring(0, 4);
-  if (kind.Equals("MSFT", true) || kind.Equals("SLTG", true)) {
+  const uint8_t* bytes = head.Data();
+  if (head.Length() >= 4 && (memcmp(bytes, "MSFT", 4) == 0 || memcmp(bytes, "SLTG", 4) == 0)) {
     return serverKind == ComTypeLibrary;
   }
-  if (head.ByteAt(0) != 'M' || head.ByteAt(1) != 'Z') return false;
-  const int32_t at = head.ByteAt(0x3C) | head.ByteAt(0x3D) << 8 | head.ByteAt(0x3E) << 16 |
-                     head.ByteAt(0x3F) << 24;
+  // An image: "MZ", and the offset of its signature in the last four of the first 64 bytes.
+  if (head.Length() < 64 || bytes[0] != 'M' || bytes[1] != 'Z') return false;
+  int32_t at = 0;
+  memcpy(&at, bytes + 0x3C, sizeof at);
   ByteString signature;
   return at > 0 && signature.ReadFromFile(path, static_cast<uint32_t>(at), 4) == FileReadWhole &&
          signature.ReadBE32(0) == 0x50450000;  // "PE" and two NULs
 }
 
 // A preview runs no program: the pre-uninstall command is taken to let the uninstallation go on.
-int PreviewRunAndWait(char*, unsigned long*, bool* ended) {
+int WINAPI PreviewRunAndWait(char*, unsigned long*, bool* ended) {
   if (ended) *ended = false;
   return 1;
 }

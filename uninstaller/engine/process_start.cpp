@@ -1,9 +1,9 @@
 // Where the process starts and ends. The executable links no C run-time, so this does the
 // little of its start-up work that the uninstaller needs: run the constructors of the
-// process-wide objects, find the arguments after the program's name, call WinMain and end the
-// process with WinMain's result. The uninstaller's window takes its place and state from its
-// template, so WinMain is given the default show state, not the one the starting program asked
-// for.
+// process-wide objects, call WinMain and end the process with WinMain's result. WinMain reads
+// the whole command line itself, so it is given no arguments; the uninstaller's window takes
+// its place and state from its template, so WinMain is given the default show state, not the
+// one the starting program asked for.
 #include <windows.h>
 
 // The linker collects the constructor of every file with process-wide objects into this list:
@@ -17,20 +17,6 @@ void RunConstructors() {
   while (__CTOR_LIST__[count + 1]) ++count;
   // Constructors run last to first, as the linker placed them in reverse.
   for (int i = count; i >= 1; --i) __CTOR_LIST__[i]();
-}
-
-// The text after the program's name, which may be quoted, and the blanks after it.
-LPSTR ArgumentsOf(LPSTR commandLine) {
-  char* p = commandLine;
-  if (*p == '"') {
-    ++p;
-    while (*p && *p != '"') ++p;
-    if (*p == '"') ++p;
-  } else {
-    while (*p && *p != ' ' && *p != '\t') ++p;
-  }
-  while (*p == ' ' || *p == '\t') ++p;
-  return p;
 }
 
 }  // namespace
@@ -48,7 +34,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int show);
 
 extern "C" void WINAPI UninstallerStart() {
   RunConstructors();
-  const int result =
-      WinMain(GetModuleHandleA(nullptr), nullptr, ArgumentsOf(GetCommandLineA()), SW_SHOWDEFAULT);
+  const int result = WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT);
   ExitProcess(static_cast<UINT>(result));
 }

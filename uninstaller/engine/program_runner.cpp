@@ -23,22 +23,27 @@ bool IsScriptCommand(const char* commandLine) {
   return exe < 0 || script < exe;
 }
 
-int RunAndWait(char* commandLine, unsigned long* exitCodeOut, bool* ended) {
-  if (ended) *ended = false;
+HANDLE StartProgram(char* commandLine, DWORD flags) {
   STARTUPINFOA startup;
   ZeroMemory(&startup, sizeof startup);
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process;
-  ZeroMemory(&process, sizeof process);
-  if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, CREATE_DEFAULT_ERROR_MODE,
-                      nullptr, nullptr, &startup, &process)) {
-    return -1;
+  if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, flags, nullptr, nullptr,
+                      &startup, &process)) {
+    return nullptr;
   }
-  ProcessOwner started(process);
-  started.thread.Close();  // only the process is waited for
+  CloseHandle(process.hThread);
+  return process.hProcess;
+}
+
+int RunAndWait(char* commandLine, unsigned long* exitCodeOut, bool* ended) {
+  if (ended) *ended = false;
+  HANDLE process = StartProgram(commandLine, CREATE_DEFAULT_ERROR_MODE);
+  if (!process) return -1;
+  const HandleOwner started(process);
 
   for (;;) {
-    const DWORD woken = MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, INFINITE, kWakeMask);
+    const DWORD woken = MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, kWakeMask);
     if (woken != WAIT_OBJECT_0 + 1) break;  // ended, or the wait failed
     MSG message;
     if (!PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) continue;
@@ -49,7 +54,7 @@ int RunAndWait(char* commandLine, unsigned long* exitCodeOut, bool* ended) {
 
   Sleep(50);
   DWORD exitCode = 1;
-  if (!GetExitCodeProcess(process.hProcess, &exitCode)) exitCode = 1;
+  if (!GetExitCodeProcess(process, &exitCode)) exitCode = 1;
   if (exitCodeOut) *exitCodeOut = exitCode;
   if (ended) *ended = true;
   const bool script = IsScriptCommand(commandLine);

@@ -2,6 +2,13 @@
 // its exit code into a verdict.
 #pragma once
 
+#include <windows.h>
+
+// Starts the command line (writable: the system may change it) with the creation flags, in
+// the default start-up state; the process's handle, null when it cannot be started. Only the
+// process is kept: the handle of its first thread is closed at once.
+HANDLE StartProgram(char* commandLine, DWORD flags);
+
 // commandLine must be writable: the system may change it while it starts the process.
 // Returns -1 when the process cannot be started; 0 when the verdict is failure or a quit
 // message ended the wait; 1 when the verdict is success. Scripts (".BAT", ".CMD" before any

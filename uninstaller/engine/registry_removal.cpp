@@ -35,26 +35,24 @@ bool RunRegistryCheck(const RunState& run) {
   const RegistrySection section = SectionOf(run);
   const char* refusal = nullptr;
   UINT style = MB_OK;
+  const char* outcome = "passed";
   if (section.length == 0) {
-    LogLine("Registry check: ", "nothing recorded");
+    outcome = "nothing recorded";
   } else if (!RegistrySectionIsSound(section)) {
-    LogLine("Registry check: ",
-            "the Registry section is damaged; the uninstallation "
-            PREVIEW_WORDS("ends", "would end"));
+    outcome = "the Registry section is damaged";
     refusal = kCorruptInformation;
     style = MB_ICONERROR;
   } else if (!IsNtFamily()) {
-    LogLine("Registry check: ", "not needed on this system");
+    outcome = "not needed on this system";
   } else if (!RemovalWouldHaveAccess(section)) {
-    LogLine("Registry check: ",
-            "access to a recorded key is denied; the uninstallation "
-            PREVIEW_WORDS("ends", "would end"));
+    outcome = "access to a recorded key is denied";
     refusal = MessageText(2);
-  } else {
-    LogLine("Registry check: ", "passed");
   }
+  // A refusal ends the uninstallation.
+  LogText("Registry check: ");
+  LogLine(outcome, refusal ? "; the uninstallation " PREVIEW_WORDS("ends", "would end") : nullptr);
   if (refusal) {
-    if (!run.silent) MessageBoxA(run.window, refusal, Caption.CStr(), style);
+    if (!run.silent) ShowMessage(run.window, refusal, style);
     return false;
   }
   ShowStepMarker(kRegistryCheckMarker);

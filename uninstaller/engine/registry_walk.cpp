@@ -47,13 +47,21 @@ bool ReadName(const RegistrySection& section, uint32_t* cursor, const char** nam
   return false;
 }
 
-// A run log line for the key at the top of the path stack, or for one of its values.
-void LogEntry(const char* what, const PointerList* pathStack, const char* valueName) {
+// "what: path", a run log line for the key at the top of the path stack, or for one of its
+// values; nothing without a path stack.
+void LogAt(const char* what, const PointerList* pathStack, const char* valueName) {
   if (!pathStack || !RunLogActive()) return;
   ByteString path;
   JoinPath(*pathStack, path);
-  if (valueName) path.AppendByte('\\').AppendText(valueName, 0);
+  if (valueName) path.AppendByte('\\').Append(valueName);
   LogItem(what, path);
+}
+
+// The same, what after "Registry key " or, for a value, "Registry value ".
+void LogEntry(const char* what, const PointerList* pathStack, const char* valueName) {
+  if (!pathStack || !RunLogActive()) return;
+  LogText(valueName ? "Registry value " : "Registry key ");
+  LogAt(what, pathStack, valueName);
 }
 
 // The value entries of a record; with a key (removal mode), those whose action says so are
@@ -72,16 +80,14 @@ bool ReadValues(HKEY key, const RegistrySection& section, uint32_t* cursor,
       continue;
     }
     if (action != kDeleteValueAction) {
-      LogEntry("Registry value " PREVIEW_WORDS("kept", "would stay") " by its action", pathStack,
-               name);
+      LogEntry(PREVIEW_WORDS("kept", "would stay") " by its action", pathStack, name);
       continue;
     }
     const LONG deleted = RunChanges->deleteValue(key, pathStack, name);
-    LogEntry(deleted == ERROR_SUCCESS
-                 ? "Registry value " PREVIEW_WORDS("", "would be ") "removed"
-             : deleted == ERROR_FILE_NOT_FOUND
-                 ? "Registry value missing"
-                 : "Registry value could not be " PREVIEW_WORDS("removed", "removed, it would stay"),
+    LogEntry(deleted == ERROR_SUCCESS          ? PREVIEW_WORDS("", "would be ") "removed"
+             : deleted == ERROR_FILE_NOT_FOUND ? "missing"
+                                               : "could not be " PREVIEW_WORDS(
+                                                     "removed", "removed, it would stay"),
              pathStack, name);
   }
   return true;
@@ -193,8 +199,7 @@ void DecideAboutSubkey(HKEY parent, KeyOwner&& subkey, const char* name, uint32_
                        PointerList* pathStack) {
   if (!(flags & kRemoveKeyFlag)) {
     subkey.Close();
-    LogEntry("Registry key " PREVIEW_WORDS("kept", "would stay") " by its flags", pathStack,
-             nullptr);
+    LogEntry(PREVIEW_WORDS("kept", "would stay") " by its flags", pathStack, nullptr);
     return;
   }
   bool hasSubkey = HasEntry(subkey.Get(), pathStack, false);
@@ -211,11 +216,10 @@ void DecideAboutSubkey(HKEY parent, KeyOwner&& subkey, const char* name, uint32_
     mayGo = !hasSubkey && !hasValue;
   }
   if (mayGo && RunChanges->deleteKey(parent, pathStack, name) == ERROR_SUCCESS) {
-    LogEntry("Registry key " PREVIEW_WORDS("", "would be ") "removed", pathStack, nullptr);
+    LogEntry(PREVIEW_WORDS("", "would be ") "removed", pathStack, nullptr);
     return;
   }
-  LogEntry(LOG_NOTED "Registry key " PREVIEW_WORDS("not removed", "would stay"), pathStack,
-           nullptr);
+  LogEntry(LOG_NOTED PREVIEW_WORDS("not removed", "would stay"), pathStack, nullptr);
   ListIfStacked(pathStack);
 }
 
@@ -229,8 +233,8 @@ WalkOutcome WalkSubkey(HKEY parent, uint32_t flags, const char* name,
   // An empty name would open the parent itself, and flag 4 would then empty it (under a root,
   // the whole root): such an entry is walked like a key that does not exist.
   if (name[0] == 0) {
-    LogEntry("Registry entry with an empty name " PREVIEW_WORDS("", "would be ") "skipped below",
-             pathStack, nullptr);
+    LogAt("Registry entry with an empty name " PREVIEW_WORDS("", "would be ") "skipped below",
+          pathStack, nullptr);
     return SkipRecord(section, cursor, depth) ? WalkComplete : WalkDamaged;
   }
 
@@ -247,33 +251,34 @@ WalkOutcome WalkSubkey(HKEY parent, uint32_t flags, const char* name,
       opened = RunChanges->openKey(parent, pathStack, name, kFallbackKeyAccess, &openedKey);
     }
   }
+  WalkOutcome outcome = WalkComplete;
   if (opened == ERROR_ACCESS_DENIED) {
     // The key stays with everything recorded below it. When the record wanted anything of it
     // removed, the user should see that; the removal goes on with the next entry, the check
     // stops here.
-    LogEntry("Registry key could not be opened, access denied", pathStack, nullptr);
+    LogEntry("could not be opened, access denied", pathStack, nullptr);
     bool removes = (flags & kRemoveKeyFlag) != 0;
-    const bool skipped = SkipRecord(section, cursor, depth, &removes);
-    if (skipped && removes && !checkOnly) ListIfStacked(pathStack);
-    if (pathStack) pathStack->Remove(pushed);
-    if (!skipped) return WalkDamaged;
-    return checkOnly ? WalkDenied : WalkComplete;
-  }
-  if (opened != ERROR_SUCCESS) {
+    if (!SkipRecord(section, cursor, depth, &removes)) {
+      outcome = WalkDamaged;
+    } else if (checkOnly) {
+      outcome = WalkDenied;
+    } else if (removes) {
+      ListIfStacked(pathStack);
+    }
+  } else if (opened != ERROR_SUCCESS) {
     // Gone already (or gone between the two opens): nothing below it to remove either.
-    LogEntry("Registry key missing", pathStack, nullptr);
-    if (pathStack) pathStack->Remove(pushed);
-    return SkipRecord(section, cursor, depth) ? WalkComplete : WalkDamaged;
-  }
-
-  // Open: DecideAboutSubkey takes it over after a whole removal walk, else it closes on return.
-  KeyOwner subkey(openedKey);
-  const WalkOutcome inner = Walk(subkey.Get(), section, cursor, checkOnly, pathStack, depth);
-  if (inner != WalkDamaged && !checkOnly) {
-    DecideAboutSubkey(parent, std::move(subkey), name, flags, pathStack);
+    LogEntry("missing", pathStack, nullptr);
+    if (!SkipRecord(section, cursor, depth)) outcome = WalkDamaged;
+  } else {
+    // Open: DecideAboutSubkey takes it over after a whole removal walk, else it closes here.
+    KeyOwner subkey(openedKey);
+    outcome = Walk(subkey.Get(), section, cursor, checkOnly, pathStack, depth);
+    if (outcome != WalkDamaged && !checkOnly) {
+      DecideAboutSubkey(parent, std::move(subkey), name, flags, pathStack);
+    }
   }
   if (pathStack) pathStack->Remove(pushed);
-  return inner;
+  return outcome;
 }
 
 WalkOutcome Walk(HKEY key, const RegistrySection& section, uint32_t* cursor, bool checkOnly,
@@ -309,7 +314,7 @@ WalkOutcome Walk(HKEY key, const RegistrySection& section, uint32_t* cursor, boo
 void JoinPath(const PointerList& pathStack, ByteString& path) {
   for (int32_t i = 0; i < pathStack.Count(); ++i) {
     if (i != 0) path.AppendByte('\\');
-    path.AppendText(static_cast<const char*>(pathStack.Get(i)), 0);
+    path.Append(static_cast<const char*>(pathStack.Get(i)));
   }
 }
 
@@ -341,5 +346,5 @@ void ListKeyNotRemoved(const PointerList& pathStack) {
   // list, and an emptied list (for another run) holds none.
   if (KeysNotRemoved.Length() == 0) KeysListed.Clear();
   bool added = false;
-  if (!KeysListed.Add(path, 0, added) || added) KeysNotRemoved.Append(path).AppendText("\r\n", 2);
+  if (!KeysListed.Add(path, 0, added) || added) KeysNotRemoved.AppendLine(path);
 }

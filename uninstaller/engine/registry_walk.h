@@ -19,6 +19,7 @@
 
 #include <stdint.h>
 
+#include "format/registry_section.h"
 #include "foundation/pointer_list.h"
 
 struct RegistrySection {
@@ -28,12 +29,12 @@ struct RegistrySection {
 
 // The deepest key record below a root that the walk takes (a registry holds no deeper keys);
 // a section that nests deeper is damaged.
-const int kMaxKeyNesting = 512;
+using format::kMaxKeyNesting;
 
-const uint32_t kRemoveKeyFlag = 1;
-const uint32_t kOnlyWhenEmptyFlag = 2;
-const uint32_t kWithEverythingFlag = 4;
-const uint32_t kDeleteValueAction = 1;
+using format::kRemoveKeyFlag;
+using format::kOnlyWhenEmptyFlag;
+using format::kWithEverythingFlag;
+using format::kDeleteValueAction;
 
 // Rights asked for when a recorded key is opened, and the fallback when they are refused.
 const REGSAM kFullKeyAccess = KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY;

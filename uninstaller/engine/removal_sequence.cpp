@@ -31,7 +31,7 @@ bool RunRemovalPasses(RunState& run) {
   RunFilePass(run, filesInUse);
   MoveOutOfTheWay(run);
   RunDirectoryPass(run);
-  if (run.sections.registry.Length() != 0) RunRegistryPass(run);
+  RunRegistryPass(run);
   ScheduleLeftovers(run, filesInUse);
   return true;
 }

@@ -10,27 +10,27 @@
 namespace {
 
 const char kRenameHeader[] = "[Rename]";
+// The header as a new section's lines, after a line end; a new file starts with the header.
+const char kRenameSection[] = "\r\n[Rename]\r\n";
+const char* const kNewFile = kRenameSection + 2;
 const DWORD kPathBufferSize = 260;
 
 // Windows 95, 98 and ME do not make the delayed move: their MoveFileExA fails where it exists
 // at all, so it is looked up at run time, and a failure leads to wininit.ini.
 BOOL WINAPI SystemDelayedMove(LPCSTR existing, LPCSTR newName, DWORD flags) {
   typedef BOOL(WINAPI * MoveFileExFunction)(LPCSTR, LPCSTR, DWORD);
-  const MoveFileExFunction moveFileEx = reinterpret_cast<MoveFileExFunction>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("KERNEL32.DLL"), "MoveFileExA")));
+  const MoveFileExFunction moveFileEx =
+      reinterpret_cast<MoveFileExFunction>(reinterpret_cast<void*>(KernelFunction("MoveFileExA")));
   return moveFileEx && moveFileEx(existing, newName, flags);
 }
 
 // False when the system gave no short path: the entry then names no file.
 bool AppendShortPath(ByteString& text, ByteString& path) {
   char shortPath[kPathBufferSize];
-  for (char& c : shortPath) c = 0;
   // A path that does not fit leaves the buffer empty rather than cut.
-  if (GetShortPathNameA(path.CStr(), shortPath, kPathBufferSize) >= kPathBufferSize) {
-    shortPath[0] = 0;
-  }
-  shortPath[kPathBufferSize - 1] = 0;
-  text.AppendText(shortPath, 0);
+  const DWORD length = GetShortPathNameA(path.CStr(), shortPath, kPathBufferSize);
+  if (length == 0 || length >= kPathBufferSize) shortPath[0] = 0;
+  text.Append(shortPath);
   return shortPath[0] != 0;
 }
 
@@ -40,9 +40,13 @@ bool InitFilePath(ByteString& out) {
   if (length == 0 || length >= kPathBufferSize) return false;
   out.Assign(directory);
   if (out.ByteAt(out.Length() - 1) != '\\') out.AppendByte('\\');
-  out.AppendText("wininit.ini", 0);
+  out.Append("wininit.ini");
   return true;
 }
+
+// The start of the line for a deletion at restart that is scheduled, before how.
+const char kScheduled[] =
+    PREVIEW_WORDS("Deletion at restart scheduled", "Would be deleted at restart,");
 
 // Logs that the path's deletion could not be scheduled, and why (", no short path"); false.
 bool NotScheduled(const char* why, const ByteString& path) {
@@ -56,9 +60,8 @@ bool WininitWritten(int written, const ByteString& path) {
   if (written != FileWrittenWhole) {
     return NotScheduled(", wininit.ini " PREVIEW_WORDS("not", "could not be") " written", path);
   }
-  LogItem(PREVIEW_WORDS("Deletion at restart scheduled in", "Would be deleted at restart, by")
-          " wininit.ini",
-          path);
+  LogText(kScheduled);
+  LogItem(PREVIEW_WORDS(" in", " by") " wininit.ini", path);
   return true;
 }
 
@@ -103,8 +106,7 @@ void WininitEdit::Read() {
       (read == FileReadCannotOpen &&
        (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND))) {
     // No file yet, or an empty one: it holds nothing to keep.
-    contents_.Assign(kRenameHeader);
-    contents_.AppendText("\r\n", 0);
+    contents_.Assign(kNewFile);
     insertAt_ = fileEnd_ = contents_.Length();
     fresh_ = true;
     return;
@@ -133,7 +135,7 @@ void WininitEdit::Read() {
     }
   }
   if (!headerFound) {
-    contents_.AppendText("\r\n[Rename]\r\n", 0);
+    contents_.Append(kRenameSection);
     insertAt_ = contents_.Length();
   } else if (insertAt_ == contents_.Length() &&
              !(contents_.ByteAt(insertAt_ - 2) == '\r' && contents_.ByteAt(insertAt_ - 1) == '\n')) {
@@ -150,8 +152,8 @@ bool WininitEdit::Add(const ByteString& path, ByteString& entry, bool listed) {
   }
   // An entry that the file or this run has already is not written twice.
   bool added = false;
-  if (!lines_.Add(entry, 0, added) || added) contents_.Append(entry).AppendText("\r\n", 2);
-  waiting_.Append(path).AppendText("\r\n", 2);
+  if (!lines_.Add(entry, 0, added) || added) contents_.AppendLine(entry);
+  waiting_.AppendLine(path);
   if (listed) listed_ = true;
   return true;
 }
@@ -175,7 +177,7 @@ bool WininitEdit::Write() {
     }
     contents_.InsertText(reinterpret_cast<const char*>(entries.Data()), insertAt_,
                          entries.Length());
-    if (fresh_) contents_.Erase(contents_.Length() - 2, 2);
+    if (fresh_) contents_.SetLength(contents_.Length() - 2);
   }
   const int written = RunChanges->writeWininit(contents_, iniPath_.CStr());
   int32_t cursor = 0;
@@ -192,9 +194,8 @@ bool WininitEdit::Write() {
 bool Schedule(const ByteString& path, WininitEdit& edit, bool listed) {
   ByteString file(path);
   if (RunChanges->scheduleAtRestart(file.CStr())) {
-    LogItem(PREVIEW_WORDS("Deletion at restart scheduled",
-                          "Would be deleted at restart,") " by delayed move",
-            path);
+    LogText(kScheduled);
+    LogItem(" by delayed move", path);
     return true;
   }
   if (IsNtFamily()) {

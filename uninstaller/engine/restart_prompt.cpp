@@ -44,7 +44,7 @@ void OfferRestart(HWND owner) {
   if (!RestartNeeded) return;
   // Cleared before asking: whichever way the window closes first asks, the other does not.
   RestartNeeded = false;
-  if (MessageBoxA(owner, MessageText(8), Caption.CStr(), MB_YESNO) != IDYES) return;
+  if (ShowMessage(owner, MessageText(8), MB_YESNO) != IDYES) return;
   EnableShutdownPrivilege();
   RestartRequest(EWX_REBOOT, 0);
 }

@@ -59,10 +59,12 @@ uint32_t ArgumentsStart(const char* commandLine) {
   return at;
 }
 
+const char kLogOption[] = " /LOG=";
+
 bool FindLogOption(const char* commandLine, ByteString& path, uint32_t& logStart, uint32_t& logEnd) {
-  ByteString upper(commandLine);
-  upper.ToUpper();
-  const int32_t found = upper.FindText("/LOG=", ArgumentsStart(commandLine), true);
+  // Searched for in any letter case, as in the command line upper-cased.
+  const int32_t found =
+      ByteString(commandLine).FindText(kLogOption + 1, ArgumentsStart(commandLine), false);
   if (found < 0) return false;
   uint32_t begin = static_cast<uint32_t>(found) + 5;
   uint32_t end = begin;
@@ -129,7 +131,7 @@ void LogEndLine() {
     Put(")", 1);
   }
   NoteWanted = false;
-  Note.Assign(static_cast<const char*>(nullptr));
+  Note.SetLength(0);
   Put("\r\n", 2);
 }
 
@@ -138,7 +140,7 @@ void SetPreviewWording(bool preview) { Preview = preview; }
 void LogNote(const char* text, const char* detail, bool replace) {
   if (!File.IsOpen() || (Note.Length() != 0 && !replace)) return;
   Note.Assign(text);
-  if (detail) Note.AppendText(detail, 0);
+  if (detail) Note.Append(detail);
 }
 
 void LogLine(const char* first, const char* second, const char* third) {
@@ -156,6 +158,8 @@ void LogItem(const char* what, const ByteString& item) {
   LogBytes(item);
   LogEndLine();
 }
+
+const char kLineSkipped[] = " line " PREVIEW_WORDS("", "would be ") "skipped, not a full path";
 
 void CloseRunLog() {
   if (!File.IsOpen()) return;

@@ -15,6 +15,8 @@ uint32_t ArgumentsStart(const char* commandLine);
 // command line as typed; false when there is none. logStart and logEnd mark where the option
 // stands, so that the other options are not looked for inside its path.
 bool FindLogOption(const char* commandLine, ByteString& path, uint32_t& logStart, uint32_t& logEnd);
+// " /LOG=", after a blank as the log's first line lists it.
+extern const char kLogOption[];
 
 // Creates or replaces the file; false (and no log) when it cannot be created.
 bool OpenRunLog(const char* path);
@@ -24,6 +26,10 @@ bool RunLogActive();
 void LogLine(const char* first, const char* second = nullptr, const char* third = nullptr);
 // "what: item" with the item's bytes up to its first NUL, as recorded.
 void LogItem(const char* what, const ByteString& item);
+// The words of "kind line skipped, not a full path: line" after the kind ("File"), from the
+// blank before "line" on: a line of the section of that kind that names no full path, which
+// the passes leave alone.
+extern const char kLineSkipped[];
 // Pieces of a line that is ended by LogEndLine.
 void LogText(const char* text);
 void LogBytes(const ByteString& bytes);

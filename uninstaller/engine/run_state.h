@@ -15,5 +15,6 @@ struct RunState {
   ByteString block;   // the unwrapped block; the bundle is taken off its front
   ByteString bundle;
   UninstallSections sections;
+  NameLineParts names;  // the parts of the block's name line
   HWND window;        // null in silent runs; not owned (lives until the process ends)
 };

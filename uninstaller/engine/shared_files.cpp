@@ -33,10 +33,17 @@ struct SharedFilePass {
   ByteString current;    // the current line's path, one buffer for every line
   ByteString identity;   // its identity
 
+  // "Shared what: item", a line of this pass.
+  static void Log(const char* what, const ByteString& item) {
+    LogText("Shared ");
+    LogItem(what, item);
+  }
+
   void WriteCount(ByteString& path, DWORD count, const char* why) {
     RunChanges->writeCount(counts.Get(), path.CStr(), count);
     if (!RunLogActive()) return;
-    LogText(LOG_NOTED "Shared file " PREVIEW_WORDS("kept", "would stay"));
+    LogText("Shared ");
+    LogText(LOG_NOTED "file " PREVIEW_WORDS("kept", "would stay"));
     LogText(why);
     LogText(", count " PREVIEW_WORDS("now", "would become") " ");
     LogNumber(count);
@@ -45,10 +52,11 @@ struct SharedFilePass {
     LogEndLine();
   }
 
-  // The file stays, and so does its count as it was; it is listed with the files not removed.
+  // The file stays, and so does its count as it was; it is listed with the files not removed,
+  // and logged with why, a line's words after "Shared ".
   void Keep(ByteString& path, const char* why) {
-    FilesNotRemoved.Append(path).AppendText("\r\n", 2);
-    LogItem(why, path);
+    FilesNotRemoved.AppendLine(path);
+    Log(why, path);
   }
 
   // The count goes only once the file has: a file that stays keeps the count it had. True
@@ -57,30 +65,30 @@ struct SharedFilePass {
     if (RunChanges->fileAttributes(path.CStr()) == INVALID_FILE_ATTRIBUTES &&
         IsGoneError(GetLastError())) {
       RunChanges->deleteCount(counts.Get(), path.CStr());
-      LogItem("Shared file missing, its count " PREVIEW_WORDS("", "would be ") "removed", path);
+      Log("file missing, its count " PREVIEW_WORDS("", "would be ") "removed", path);
       return true;
     }
     if (comServer) {
       if (!RunChanges->unregisterComServer(path.CStr())) {
-        Keep(path, LOG_NOTED "Shared COM server could not be unregistered, its file and count "
+        Keep(path, LOG_NOTED "COM server could not be unregistered, its file and count "
                        PREVIEW_WORDS("kept", "would stay"));
         return false;
       }
-      LogItem("Shared COM server " PREVIEW_WORDS("", "would be ") "unregistered", path);
+      Log("COM server " PREVIEW_WORDS("", "would be ") "unregistered", path);
     }
     RunChanges->clearReadOnly(path.CStr(), false);
     if (!RunChanges->deleteFile(path.CStr())) {
-      Keep(path, LOG_NOTED "Shared file could not be removed, "
+      Keep(path, LOG_NOTED "file could not be removed, "
                      PREVIEW_WORDS("its count kept", "it and its count would stay"));
       return false;
     }
     RunChanges->deleteCount(counts.Get(), path.CStr());
-    LogItem(LOG_NOTED "Shared file " PREVIEW_WORDS("", "would be ") "removed", path);
+    Log(LOG_NOTED "file " PREVIEW_WORDS("", "would be ") "removed", path);
     return true;
   }
 
   void Record(const ByteString& path, char answer) {
-    if (decisions.Length() != 0) decisions.AppendText("\r\n", 0);
+    if (decisions.Length() != 0) decisions.Append("\r\n");
     decisions.Append(path);
     decisions.AppendByte(static_cast<uint8_t>(answer));
   }
@@ -134,13 +142,25 @@ struct SharedFilePass {
     return result == ERROR_SUCCESS && type == REG_DWORD && size == sizeof count;
   }
 
+  // Without the counts no count is lowered: the line's file stays for the users it had, and is
+  // named as not removed.
+  void KeepCounted(const ByteString& line) {
+    bool comServer = false;
+    ReadSharedLine(line, current, comServer);
+    if (!IsFullPath(current)) return;
+    KeepFile(current, KeptSharedFile);
+    Keep(current, LOG_NOTED "file " PREVIEW_WORDS("kept", "would stay")
+                      ", its count cannot be lowered");
+  }
+
   void Release(const ByteString& line) {
     bool comServer = false;
     ReadSharedLine(line, current, comServer);
     // An empty line or one that is no full path names no file of the installation: its value
     // would be the key's default value, its file one in the current directory.
     if (!IsFullPath(current)) {
-      LogItem("Shared file line " PREVIEW_WORDS("", "would be ") "skipped, not a full path", line);
+      LogText("Shared file");
+      LogItem(kLineSkipped, line);
       return;
     }
     DWORD count = 0;
@@ -148,9 +168,8 @@ struct SharedFilePass {
     FileIdentity(current, identity);
     if (!ReadCount(current, count)) {
       // Not a count this pass wrote or can lower: the file and the value stay as they are.
-      LogItem("Shared file " PREVIEW_WORDS("", "would be ")
-              "left alone, its count is no 4-byte number",
-              current);
+      Log("file " PREVIEW_WORDS("", "would be ") "left alone, its count is no 4-byte number",
+          current);
     } else if (count >= 2) {
       WriteCount(current, count - 1, " for its other users");
     } else if (FindKept(identity) == KeptBackupTarget) {
@@ -172,31 +191,24 @@ LONG(WINAPI* SharedCountsOpen)(HKEY, LPCSTR, DWORD, REGSAM, PHKEY) = RegOpenKeyE
 
 void RunSharedFilePass(const RunState& run) {
   const ByteString& section = run.sections.shared;
-  HKEY counts = nullptr;
-  if (section.Length() != 0 &&
-      SharedCountsOpen(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, kReadWrite, &counts) ==
-          ERROR_SUCCESS) {
-    SharedFilePass pass{run,          KeyOwner(counts), run.silent, false,
-                        ByteString(), ByteString(),     ByteString()};
+  if (section.Length() != 0) {
+    HKEY counts = nullptr;
+    const bool opened = SharedCountsOpen(HKEY_LOCAL_MACHINE, kSharedDllsKey, 0, kReadWrite,
+                                         &counts) == ERROR_SUCCESS;
+    if (!opened) {
+      LogLine("Shared files " PREVIEW_WORDS("not", "would not be")
+              " released: the reference counts cannot be opened");
+    }
+    SharedFilePass pass{run,          KeyOwner(opened ? counts : nullptr), run.silent, false,
+                        ByteString(), ByteString(),                        ByteString()};
     int32_t cursor = 0;
     ByteString line;
-    while (NextSectionLine(section, cursor, line, false)) pass.Release(line);
-  } else if (section.Length() != 0) {
-    LogLine("Shared files " PREVIEW_WORDS("not", "would not be")
-            " released: the reference counts cannot be opened");
-    // No count is lowered: each file stays for the users it had, and is named as not removed.
-    int32_t cursor = 0;
-    ByteString line;
-    ByteString path;
-    bool comServer = false;
     while (NextSectionLine(section, cursor, line, false)) {
-      ReadSharedLine(line, path, comServer);
-      if (!IsFullPath(path)) continue;
-      FilesNotRemoved.Append(path).AppendText("\r\n", 2);
-      KeepFile(path, KeptSharedFile);
-      LogItem(LOG_NOTED "Shared file " PREVIEW_WORDS("kept", "would stay")
-              ", its count cannot be lowered",
-              path);
+      if (opened) {
+        pass.Release(line);
+      } else {
+        pass.KeepCounted(line);
+      }
     }
   }
   ShowStepMarker(kSharedFilesMarker);

@@ -4,29 +4,29 @@
 #include "engine/restart_deletion.h"
 #include "foundation/file_utils.h"
 
-LONG SystemOpenKey(HKEY parent, const PointerList*, const char* name, REGSAM access,
-                   HKEY* result) {
+LONG WINAPI SystemOpenKey(HKEY parent, const PointerList*, const char* name, REGSAM access,
+                          HKEY* result) {
   return RegistryOpenKey(parent, name, 0, access, result);
 }
 
-LONG SystemEnumEntry(HKEY key, const PointerList*, bool values, DWORD index, char* name,
-                     DWORD* size) {
+LONG WINAPI SystemEnumEntry(HKEY key, const PointerList*, bool values, DWORD index, char* name,
+                            DWORD* size) {
   return values ? RegEnumValueA(key, index, name, size, nullptr, nullptr, nullptr, nullptr)
                 : RegEnumKeyExA(key, index, name, size, nullptr, nullptr, nullptr, nullptr);
 }
 
-LONG SystemDeleteValue(HKEY key, const PointerList*, const char* name) {
+LONG WINAPI SystemDeleteValue(HKEY key, const PointerList*, const char* name) {
   return RegDeleteValueA(key, name);
 }
 
-LONG SystemDeleteKey(HKEY parent, const PointerList*, const char* name) {
+LONG WINAPI SystemDeleteKey(HKEY parent, const PointerList*, const char* name) {
   return RegDeleteKeyA(parent, name);
 }
 
-BOOL SystemScheduleAtRestart(const char* path) {
+BOOL WINAPI SystemScheduleAtRestart(const char* path) {
   return DelayedMove(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
-int SystemWriteWininit(const ByteString& contents, const char* path) {
+int WINAPI SystemWriteWininit(const ByteString& contents, const char* path) {
   return ReplaceFileContents(contents, path);
 }

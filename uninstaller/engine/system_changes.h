@@ -8,11 +8,11 @@
 #include "foundation/byte_string.h"
 #include "foundation/pointer_list.h"
 
-LONG SystemOpenKey(HKEY parent, const PointerList* path, const char* name, REGSAM access,
-                   HKEY* result);
-LONG SystemEnumEntry(HKEY key, const PointerList* path, bool values, DWORD index, char* name,
-                     DWORD* size);
-LONG SystemDeleteValue(HKEY key, const PointerList* path, const char* name);
-LONG SystemDeleteKey(HKEY parent, const PointerList* path, const char* name);
-BOOL SystemScheduleAtRestart(const char* path);
-int SystemWriteWininit(const ByteString& contents, const char* path);
+LONG WINAPI SystemOpenKey(HKEY parent, const PointerList* path, const char* name, REGSAM access,
+                          HKEY* result);
+LONG WINAPI SystemEnumEntry(HKEY key, const PointerList* path, bool values, DWORD index, char* name,
+                            DWORD* size);
+LONG WINAPI SystemDeleteValue(HKEY key, const PointerList* path, const char* name);
+LONG WINAPI SystemDeleteKey(HKEY parent, const PointerList* path, const char* name);
+BOOL WINAPI SystemScheduleAtRestart(const char* path);
+int WINAPI SystemWriteWininit(const ByteString& contents, const char* path);

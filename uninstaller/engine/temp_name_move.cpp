@@ -13,8 +13,8 @@ BOOL WINAPI SystemTempNameMove(LPCSTR existing, LPCSTR newName, DWORD flags) {
   typedef BOOL(WINAPI * MoveFileExFunction)(LPCSTR, LPCSTR, DWORD);
   const MoveFileExFunction moveFileEx =
       !IsNtFamily() ? nullptr
-                    : reinterpret_cast<MoveFileExFunction>(reinterpret_cast<void*>(
-                          GetProcAddress(GetModuleHandleA("KERNEL32.DLL"), "MoveFileExA")));
+                    : reinterpret_cast<MoveFileExFunction>(
+                          reinterpret_cast<void*>(KernelFunction("MoveFileExA")));
   if (!moveFileEx) {
     SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
     return FALSE;

@@ -52,28 +52,18 @@ bool ByteString::Reserve(uint32_t needed) {
   if (!block_ && !data_ && needed == 0) return true;
   uint32_t size = needed;
   if (block_ && capacity_ <= 0x7FFFFFFFu && capacity_ * 2 > size) size = capacity_ * 2;
-  if (Borrowed()) {
-    if (size < length_) size = length_;
-    HGLOBAL block = GlobalAlloc(kGlobalBlockFlags, size);
-    uint8_t* data = block ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr;
-    if (!data) {
-      if (block) GlobalFree(block);
-      return false;
-    }
-    memcpy(data, data_, length_);
-    block_ = block;
-    data_ = data;
-    capacity_ = size;
-    return true;
-  }
+  // A borrowed string has no block yet: it gets a new one, with a copy of the borrowed bytes.
+  const bool borrowed = Borrowed();
+  if (borrowed && size < length_) size = length_;
   if (block_) GlobalUnlock(block_);
   HGLOBAL block = ResizeGlobalBlock(block_, capacity_, size);
   uint8_t* data = block ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr;
   if (!data) {  // out of memory: the string stays as it was
     if (block && block != block_) GlobalFree(block);
-    data_ = block_ ? static_cast<uint8_t*>(GlobalLock(block_)) : nullptr;
+    if (!borrowed) data_ = block_ ? static_cast<uint8_t*>(GlobalLock(block_)) : nullptr;
     return false;
   }
+  if (borrowed) memcpy(data, data_, length_);
   block_ = block;
   data_ = data;
   capacity_ = size;
@@ -168,6 +158,12 @@ ByteString& ByteString::Append(const ByteString& other) {
   return *this;
 }
 
+ByteString& ByteString::Append(const char* text) { return AppendText(text, 0); }
+
+ByteString& ByteString::AppendLine(const ByteString& other) {
+  return Append(other).AppendText("\r\n", 2);
+}
+
 bool ByteString::Equals(const ByteString& other, bool exact) const {
   return length_ == other.length_ && BytesEqual(data_, other.data_, length_, exact);
 }
@@ -208,6 +204,13 @@ ByteString& ByteString::InsertText(const char* text, uint32_t position, uint32_t
 
 int32_t ByteString::FindByte(uint8_t value, uint32_t start) const {
   for (uint32_t i = start; i < length_; ++i) {
+    if (data_[i] == value) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+int32_t ByteString::FindLastByte(uint8_t value) const {
+  for (uint32_t i = length_; i-- > 0;) {
     if (data_[i] == value) return static_cast<int32_t>(i);
   }
   return -1;

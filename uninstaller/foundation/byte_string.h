@@ -65,6 +65,10 @@ public:
   // count != 0: exactly count bytes (NULs included); count 0: the text up to its NUL.
   ByteString& AppendText(const char* text, uint32_t count);
   ByteString& Append(const ByteString& other);
+  // The text up to its NUL; nothing for a null text.
+  ByteString& Append(const char* text);
+  // The other string's bytes, then CR LF: a line of a list.
+  ByteString& AppendLine(const ByteString& other);
 
   bool Equals(const ByteString& other, bool exact) const;
   bool Equals(const char* text, bool exact) const;
@@ -75,6 +79,7 @@ public:
   ByteString& InsertText(const char* text, uint32_t position, uint32_t count);
 
   int32_t FindByte(uint8_t value, uint32_t start) const;
+  int32_t FindLastByte(uint8_t value) const;  // -1 when there is none
   int32_t FindText(const char* text, uint32_t start, bool exact) const;
   // Last occurrence at or before start; start 0 searches the whole string from its end.
   int32_t FindTextBackward(const char* text, uint32_t start, bool exact) const;

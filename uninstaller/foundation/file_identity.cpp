@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "file_utils.h"
+
 namespace {
 
 const DWORD kPathRoom = MAX_PATH + 1;
@@ -24,23 +26,24 @@ void ExpandShortNames(ByteString& path) {
   if (root == 0) return;
   ByteString expanded;
   expanded.AssignBytes(path.Data(), root);
-  ByteString part;
   uint32_t start = root;
   bool found = true;
   while (start < path.Length()) {
     int32_t end = path.FindByte('\\', start);
     if (end < 0) end = static_cast<int32_t>(path.Length());
-    part.AssignBytes(path.Data() + start, static_cast<uint32_t>(end) - start);
+    // The part up to the next backslash (none between two of them), looked up when it may be
+    // a short name.
     const uint32_t at = expanded.Length();
-    expanded.Append(part);
-    if (found && part.FindByte('~', 0) >= 0) {
+    const uint32_t count = static_cast<uint32_t>(end) - start;
+    if (count != 0) expanded.AppendText(reinterpret_cast<const char*>(path.Data()) + start, count);
+    if (found && expanded.FindByte('~', at) >= 0) {
       WIN32_FIND_DATAA data;
       const HANDLE search = FindFirstFileA(expanded.CStr(), &data);
       found = search != INVALID_HANDLE_VALUE;
       if (found) {
         FindClose(search);
         expanded.SetLength(at);
-        expanded.AppendText(data.cFileName, 0);
+        expanded.Append(data.cFileName);
       }
     }
     if (end < static_cast<int32_t>(path.Length())) expanded.AppendByte('\\');
@@ -64,8 +67,8 @@ void FileIdentity(const ByteString& path, ByteString& identity) {
   // its own long form, and needs no look-up in its folders.
   if (identity.FindByte('~', 0) >= 0) {
     // Windows 95 lacks GetLongPathNameA.
-    const LongPathFunction longPath = reinterpret_cast<LongPathFunction>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleA("KERNEL32.DLL"), "GetLongPathNameA")));
+    const LongPathFunction longPath = reinterpret_cast<LongPathFunction>(
+        reinterpret_cast<void*>(KernelFunction("GetLongPathNameA")));
     char longForm[kPathRoom];
     const DWORD longLength = longPath ? longPath(identity.CStr(), longForm, kPathRoom) : 0;
     if (longLength != 0 && longLength < kPathRoom) {

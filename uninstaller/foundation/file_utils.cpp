@@ -116,15 +116,18 @@ const char kPreloadedLibraries[] =
 
 }  // namespace
 
+FARPROC KernelFunction(const char* name) {
+  return GetProcAddress(GetModuleHandleA("KERNEL32.DLL"), name);
+}
+
 void RestrictLibrarySearch() {
-  const HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
   typedef BOOL(WINAPI * SetDefaultDirectoriesFunction)(DWORD flags);
   typedef BOOL(WINAPI * SetDirectoryFunction)(LPCSTR path);
   const SetDefaultDirectoriesFunction setDefaultDirectories =
       reinterpret_cast<SetDefaultDirectoriesFunction>(
-          reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+          reinterpret_cast<void*>(KernelFunction("SetDefaultDllDirectories")));
   const SetDirectoryFunction setDirectory = reinterpret_cast<SetDirectoryFunction>(
-      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDllDirectoryA")));
+      reinterpret_cast<void*>(KernelFunction("SetDllDirectoryA")));
   if (setDefaultDirectories) {
     setDefaultDirectories(0x800);  // LOAD_LIBRARY_SEARCH_SYSTEM32
   } else if (setDirectory) {
@@ -137,7 +140,6 @@ void RestrictLibrarySearch() {
 
 bool IsNtFamily() {
   OSVERSIONINFOA version;
-  memset(&version, 0, sizeof version);
   version.dwOSVersionInfoSize = sizeof version;
   return GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
 }
@@ -153,7 +155,7 @@ bool IsFullPath(const ByteString& path) {
   return afterShare > afterServer + 1 && path.IsValidIndex(afterShare + 1);
 }
 
-DWORD ClearReadOnly(const char* path, bool folders) {
+DWORD WINAPI ClearReadOnly(const char* path, bool folders) {
   const DWORD attributes = GetFileAttributesA(path);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
       (folders || !(attributes & FILE_ATTRIBUTE_DIRECTORY))) {

@@ -52,6 +52,10 @@ extern BOOL(WINAPI* ReplacementRename)(LPCSTR existing, LPCSTR newName);
 // folder that others can write to. Null when it cannot be loaded.
 HMODULE LoadSystemLibrary(const char* name);
 
+// A function of KERNEL32.DLL that not every system has, looked up by name; null where it is
+// missing.
+FARPROC KernelFunction(const char* name);
+
 // Keeps the libraries that the process loads by bare name from coming out of the program's
 // folder, for the system's own libraries as for the program's: the search is limited to the
 // system directory where the system can (SetDefaultDllDirectories), else the current directory
@@ -72,4 +76,4 @@ bool IsNtFamily();
 // Clears FILE_ATTRIBUTE_READONLY of a file, and with folders also of a directory, keeping its
 // other attributes. Returns the attributes as they were (INVALID_FILE_ATTRIBUTES when they
 // cannot be read).
-DWORD ClearReadOnly(const char* path, bool folders);
+DWORD WINAPI ClearReadOnly(const char* path, bool folders);

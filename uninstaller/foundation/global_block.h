@@ -1,4 +1,5 @@
-// Movable, zero-initialised global memory blocks: the storage of ByteString and PointerList.
+// Movable, zero-initialised global memory blocks: the storage of ByteString, and so of the
+// PointerList that keeps its entries in one.
 #pragma once
 
 #include <windows.h>

@@ -1,24 +1,23 @@
 // PointerList: an ordered list of untyped pointers without duplicates.
 //
-// The entries live in one movable global memory block, locked while the list lives; it is
-// allocated at the first entry, doubles when it must grow, and keeps its size when entries go. The list never owns what its entries point to: whoever inserts an object
-// deletes it, for example by walking the list with Get before destroying it.
+// The entries are the bytes of a ByteString, one pointer after another: its block is allocated
+// at the first entry, at least doubles when it must grow, and keeps its size when entries go.
+// The list never owns what its entries point to: whoever inserts an object deletes it, for
+// example by walking the list with Get before destroying it.
 #pragma once
 
-#include <windows.h>
-
 #include <stdint.h>
+
+#include "foundation/byte_string.h"
 
 class PointerList {
 public:
   // Constant, as ByteString's.
-  constexpr PointerList()
-      : modified_(0), block_(nullptr), items_(nullptr), count_(0), capacity_(0) {}
-  ~PointerList();
+  constexpr PointerList() : modified_(0), items_(ByteString::kConstant) {}
   PointerList(const PointerList&) = delete;
   PointerList& operator=(const PointerList&) = delete;
 
-  int32_t Count() const { return count_; }
+  int32_t Count() const { return static_cast<int32_t>(items_.Length() / sizeof(void*)); }
   bool Modified() const { return modified_ != 0; }
 
   void* Get(int32_t index) const;          // null when out of range
@@ -30,11 +29,8 @@ public:
   int Remove(const void* item);
 
 private:
-  bool Resize(int32_t newCount);
+  void** Items() const { return reinterpret_cast<void**>(const_cast<uint8_t*>(items_.Data())); }
 
   uint8_t modified_;
-  HGLOBAL block_;
-  void** items_;  // locked address of block_; entries not owned
-  int32_t count_;
-  int32_t capacity_;  // entries that block_ has room for
+  ByteString items_;  // the entries' bytes; entries not owned
 };

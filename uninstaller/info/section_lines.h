@@ -3,12 +3,13 @@
 
 #include <stdint.h>
 
+#include "format/plain_block.h"
 #include "foundation/byte_string.h"
 
 // Lines of a Backups, Files or Directories section this short or shorter name nothing.
-const uint32_t kShortLine = 2;
+using format::kShortLine;
 // The suffix of a Shared line that marks a self-registering COM server, in any letter case.
-constexpr char kComServerSuffix[] = "|CTRL";
+using format::kComServerSuffix;
 
 // Next line of a section as text, starting at cursor (begin at 0). Lines of kShortLine or fewer
 // characters are skipped when skipShort is set (Backups, Files, Directories). False when the

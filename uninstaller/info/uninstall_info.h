@@ -14,16 +14,16 @@
 
 #include <stdint.h>
 
+#include "format/plain_block.h"
 #include "foundation/byte_string.h"
 
 enum ReadOutcome { ReadOk, ReadCannotOpen, ReadCannotAllocate };
 
-const uint8_t kInterfaceMarker = 0x5C;
-const uint32_t kLayerSize = 10;   // step byte, base byte, eight lane sums
-const uint32_t kTrailerSize = 4;  // little-endian offset of the stored block
+using format::kInterfaceMarker;
+using format::kLayerSize;    // step byte, base byte, eight lane sums
+using format::kTrailerSize;  // little-endian offset of the stored block
 // The section headers in their order, CR LF included; each is found by its exact bytes.
-constexpr const char* kSectionHeaders[] = {"Shared:\r\n", "Backups:\r\n", "Files:\r\n",
-                                           "Directories:\r\n", "Registry:\r\n"};
+using format::kSectionHeaders;
 
 // Reads the stored block of the file at ownPath into block; in a signed file the trailer is
 // the last 4 bytes before the padding and the certificate table.

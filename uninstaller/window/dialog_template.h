@@ -7,41 +7,42 @@
 
 #include <stdint.h>
 
+#include "format/window_template.h"
 #include "foundation/byte_string.h"
 #include "foundation/pointer_list.h"
 
 // Colour values that stand for something other than a colour.
-const COLORREF kWindowTextSentinel = 0x01000000;
-const COLORREF kWindowSentinel = 0x02000000;
-const COLORREF kButtonFaceSentinel = 0x03000000;
-const COLORREF kTransparentSentinel = 0x04000000;
+using format::kWindowTextSentinel;
+using format::kWindowSentinel;
+using format::kButtonFaceSentinel;
+using format::kTransparentSentinel;
 
 // The first bytes of every template block.
-constexpr char kTemplateSignature[] = "RTT";
+using format::kTemplateSignature;
 
 // Control type codes of the template.
-enum ControlType {
-  kStaticControl = 1,
-  kButtonControl = 2,
-  kEditControl = 5,
-  kRichEditControl = 6,
-  kListBoxControl = 7,
-  kComboBoxControl = 8,
-  kListViewControl = 10,
-  kTreeViewControl = 11,
-  kPlaceholderControl = 12,
-  kRichEdit20Control = 13,
-};
+using format::kStaticControl;
+using format::kButtonControl;
+using format::kEditControl;
+using format::kRichEditControl;
+using format::kListBoxControl;
+using format::kComboBoxControl;
+using format::kListViewControl;
+using format::kTreeViewControl;
+using format::kPlaceholderControl;
+using format::kRichEdit20Control;
 
 // Subtypes of statics.
-enum StaticSubtype { kStaticNoText = 2, kStaticIcon = 3, kStaticBitmap = 4 };
+using format::kStaticNoText;
+using format::kStaticIcon;
+using format::kStaticBitmap;
 
 // On a static, bit 31 of the stored extended style marks bold text; it is no window style.
-const DWORD kBoldStaticMark = 0x80000000;
+using format::kBoldStaticMark;
 
 // The window's font flags.
-const uint16_t kBoldFont = 1;
-const uint16_t kItalicFont = 2;
+using format::kBoldFont;
+using format::kItalicFont;
 
 // Made value-initialized, as ControlTemplate(), which zeroes every number and handle.
 struct ControlTemplate {

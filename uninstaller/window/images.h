@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "format/window_template.h"
 #include "foundation/byte_string.h"
 #include "foundation/pointer_list.h"
 #include "window/dialog_template.h"
@@ -19,8 +20,8 @@ struct ImageEntry {
 extern PointerList ImageTable;
 
 // Icon static image ids with a meaning of their own.
-const int32_t kOwnIconImage = -1;  // the program's icon group 101
-const int32_t kNoImage = -2;
+using format::kOwnIconImage;  // the program's icon group 101
+using format::kNoImage;
 const WORD kOwnIconId = 101;
 
 enum ImagesResult {

@@ -8,13 +8,14 @@
 
 #include <stdint.h>
 
+#include "format/window_template.h"
 #include "foundation/byte_string.h"
 #include "window/dialog_template.h"
 
 // The most control records that a template is read with; records after them are ignored. No
 // designed window comes near it, while every control is a window that the system creates one by
 // one and whose colours are looked up among the controls on every repaint.
-const uint32_t kMostTemplateControls = 1024;
+using format::kMostTemplateControls;
 
 // Reads the block into the window object and makes its fonts: a TemplateResult.
 int32_t LoadTemplate(DialogTemplate& window, const ByteString& block);

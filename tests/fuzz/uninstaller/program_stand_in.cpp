@@ -14,6 +14,10 @@ ByteString Caption("Velmar Uninstaller");
 const char kCorruptInformation[] = "Uninstallation information corrupt. Aborting.";
 HWND MainWindow = nullptr;
 
+int ShowMessage(HWND owner, const char* text, UINT style) {
+  return MessageBoxA(owner, text, Caption.CStr(), style);
+}
+
 void ShowStepMarker(int) {}
 
 LRESULT CALLBACK TemplateWindowProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
