@@ -31,8 +31,14 @@ std::string CommandNames() {
 
 const std::vector<CommandSpec>& Commands() {
   static const std::vector<CommandSpec> commands = {
-      {"pack", 3, "a description, a stub and an output file", {{"--strict", nullptr, false, false}}},
-      {"dump", 1, "an uninstaller copy", {{"--json", nullptr, false, false}}},
+      {"pack",
+       3,
+       "a description, a stub and an output file",
+       {{"--strict", nullptr, false, false}, {"--no-warn", nullptr, true, true}}},
+      {"dump",
+       1,
+       "an uninstaller copy",
+       {{"--json", nullptr, false, false}, {"--no-warn", nullptr, true, true}}},
       {"describe",
        0,
        "no files (its options name them)",
@@ -47,9 +53,11 @@ const std::vector<CommandSpec>& Commands() {
         {"--name", nullptr, true, false},
         {"--code-page", nullptr, true, false},
         {"--interface", nullptr, true, false},
+        {"--standard-interface", nullptr, false, false},
         {"--schema", nullptr, true, false},
         {"--output", "-o", true, false},
-        {"--strict", nullptr, false, false}}},
+        {"--strict", nullptr, false, false},
+        {"--no-warn", nullptr, true, true}}},
   };
   return commands;
 }

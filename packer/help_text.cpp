@@ -1,5 +1,7 @@
 #include "help_text.h"
 
+#include "block/warnings.h"
+
 #ifndef VELMAR_PACK_VERSION
 #define VELMAR_PACK_VERSION "0"
 #endif
@@ -19,12 +21,16 @@ const CommandText kCommands[] = {
      "the JSON file DESCRIPTION describes appended to it, written beside OUTPUT and renamed "
      "into place, so that a failed run leaves no part of it; sign OUTPUT afterwards (a signed "
      "stub's signature is taken off, since it does not cover the block)",
-     "      --strict        warnings about the description are errors; nothing is written\n"},
+     "      --strict        warnings about the description are errors; nothing is written\n"
+     "      --no-warn ID[,ID]...\n"
+     "                      turns off the warnings of these ids (see \"Warnings\" below)\n"},
     {"dump", "dump [--json] COPY",
      "prints the information of an uninstaller copy as the uninstaller reads it, with notes "
      "on what this packer would not have written and its warnings; a damaged block as far as "
      "it reads, then the damage (exit status 1)",
-     "      --json          prints the description that pack turns back into the same copy\n"},
+     "      --json          prints the description that pack turns back into the same copy\n"
+     "      --no-warn ID[,ID]...\n"
+     "                      leaves the warnings of these ids out of the dump\n"},
     {"describe", "describe [OPTION]... [-o DESCRIPTION]",
      "writes the description of an installation from what it put on the system: staged "
      "folders and the paths they are installed to, registry files as the registry editor "
@@ -49,8 +55,13 @@ const CommandText kCommands[] = {
      "                      the installation's code page, or latin1 (1252 without it)\n"
      "      --interface FILE\n"
      "                      a JSON object with the fields of \"interface\"\n"
+     "      --standard-interface\n"
+     "                      in place of --interface: every message in English and a plain\n"
+     "                      window with the steps and the finish and Details buttons\n"
      "      --schema URI    written as \"$schema\", so that an editor finds the schema\n"
      "      --strict        warnings are errors; nothing is written\n"
+     "      --no-warn ID[,ID]...\n"
+     "                      turns off the warnings of these ids\n"
      "\n"
      "--tree with its --to, --reg, --owned, --existing, --shared, --shared-com and --backup\n"
      "may be given more than once.\n"},
@@ -81,6 +92,9 @@ const char* const kExitStatus =
     "  2  a wrong command line: an unknown command or option, a missing or wrong value, the\n"
     "     wrong number of files\n";
 
+// The ids that --no-warn and a description's "noWarn" take, with what each warns about.
+std::string WarningsText();
+
 const size_t kWidth = 92;    // the help's lines, at most
 const size_t kColumn = 22;   // where the texts of options and commands start
 
@@ -105,6 +119,17 @@ std::string Wrapped(const std::string& text, size_t first, size_t indent) {
     at = end + 1;
   }
   return lines + "\n";
+}
+
+std::string WarningsText() {
+  std::string text = "Warnings, by the ids that --no-warn and a description's \"noWarn\" take:\n";
+  for (size_t i = 0; i < kWarningIdCount; ++i) {
+    const std::string id = kWarningIds[i].id;
+    text += "  " + id + (id.size() + 3 < kColumn ? std::string(kColumn - 2 - id.size(), ' ')
+                                                 : "\n" + std::string(kColumn, ' ')) +
+            Wrapped(kWarningIds[i].about, kColumn, kColumn);
+  }
+  return text;
 }
 
 const CommandText* FindCommand(const std::string& name) {
@@ -132,7 +157,7 @@ std::string ToolHelp() {
   for (const CommandText& command : kCommands) {
     text += "\nOptions of " + std::string(command.name) + ":\n" + command.options;
   }
-  return text + "\n" + kEveryCommand + "\n" + kExitStatus;
+  return text + "\n" + kEveryCommand + "\n" + WarningsText() + "\n" + kExitStatus;
 }
 
 std::string CommandHelp(const std::string& name) {
@@ -143,7 +168,7 @@ std::string CommandHelp(const std::string& name) {
   summary[0] = static_cast<char>(summary[0] - 'a' + 'A');
   return "Usage: velmar-pack " + std::string(command->usage) + "\n" +
          Wrapped(summary + ".", 0, 0) + "\nOptions:\n" + command->options + "\n" + kEveryCommand +
-         "\n" + kExitStatus;
+         "\n" + WarningsText() + "\n" + kExitStatus;
 }
 
 std::string UsageHint(const std::string& name) {

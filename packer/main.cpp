@@ -2,6 +2,7 @@
 // prints the block of an existing copy.
 #include <filesystem>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -9,20 +10,29 @@
 #include "block/block_writer.h"
 #include "block/signed_file.h"
 #include "block/stored_block.h"
+#include "block/uninstaller_stub.h"
 #include "command_line.h"
 #include "describe/describe.h"
 #include "description/description_json.h"
+#include "description/diagnostic_lines.h"
 #include "description/file_bytes.h"
 #include "description/standard_streams.h"
 #include "help_text.h"
 #include "tool_entry.h"
 #include "report/dump_text.h"
 #include "report/installation_warnings.h"
+#include "report/warning_options.h"
 
 namespace {
 
 const int kFailed = 1;
 const int kUsage = 2;
+
+// The warnings that --no-warn turns off, by their ids; set before a command runs.
+std::set<std::string> noWarnIds;
+
+// The warnings that are left once --no-warn has turned some off.
+Warnings Shown(const Warnings& warnings) { return WarningsLeft(warnings, noWarnIds); }
 
 int Fail(const std::string& file, const std::string& what) {
   std::cerr << "velmar-pack: " << file << ": " << what << "\n";
@@ -45,15 +55,18 @@ int Pack(const std::string& descriptionFile, const std::string& stubFile,
   }
   Installation installation;
   Warnings warnings;
-  if (!InstallationFromJson(json, FolderOf(descriptionFile), installation, error, &warnings)) {
-    return Fail(descriptionPath, error);
+  if (!InstallationFromJson(json, FolderOf(descriptionFile), installation, error, &warnings,
+                            &noWarnIds)) {
+    std::cerr << ErrorLine(descriptionPath, json, error) << "\n";
+    return kFailed;
   }
+  warnings = Shown(warnings);
   // Under --strict the warnings are the errors, which --quiet still shows.
   const bool refused = strict && !warnings.empty();
-  for (const Warning& warning : warnings) {
-    if (verbosity == Verbosity::Quiet && !refused) break;
-    std::cerr << "velmar-pack: " << descriptionPath << ": warning: " << WarningText(warning)
-              << "\n";
+  if (verbosity != Verbosity::Quiet || refused) {
+    for (const std::string& line : WarningLines(descriptionPath, json, warnings)) {
+      std::cerr << line << "\n";
+    }
   }
   if (refused) {
     return Fail(descriptionPath, "--strict makes the warnings above errors; nothing is written");
@@ -67,9 +80,15 @@ int Pack(const std::string& descriptionFile, const std::string& stubFile,
     return Fail(stubPath, "it already carries uninstallation information (a packed copy, not "
                           "the uninstaller as built); nothing is written");
   }
-  if (RemoveSignature(stub) && verbosity != Verbosity::Quiet) {
-    std::cerr << "velmar-pack: " << stubPath << ": warning: the stub is signed; its signature "
-              << "is taken off, since it does not cover the block: sign " << outputPath
+  const bool wasSigned = RemoveSignature(stub);
+  std::string what;
+  if (!IsUninstallerStub(stub, what)) {
+    return Fail(stubPath, what + ": give the uninstaller as built (VelmarUninstaller.exe); "
+                                 "nothing is written");
+  }
+  if (wasSigned && verbosity != Verbosity::Quiet && !noWarnIds.count("signed-stub")) {
+    std::cerr << "velmar-pack: " << stubPath << ": warning[signed-stub]: the stub is signed; its "
+              << "signature is taken off, since it does not cover the block: sign " << outputPath
               << " again\n";
   }
   std::string copy;
@@ -84,6 +103,10 @@ int Pack(const std::string& descriptionFile, const std::string& stubFile,
 
 // A file that fails to read as a copy may simply be the uninstaller as built.
 std::string WhyNoBlock(const std::string& bytes, const std::string& error) {
+  std::string what;
+  if (!ProgramImageEnd(bytes) && !IsUninstallerStub(bytes, what)) {
+    return "not an uninstaller copy: no trailer (" + what + ")";
+  }
   const size_t imageEnd = ProgramImageEnd(bytes);
   // Signing pads a program to a multiple of 8 before its certificate table.
   CertificateTable table;
@@ -201,15 +224,26 @@ int Dump(const std::string& copyFile, bool asJson) {
   Warnings warnings;
   FindWarnings(installation, warnings);
   std::vector<std::string> warningLines;
-  for (const Warning& warning : warnings) warningLines.push_back(WarningText(warning));
+  for (const Warning& warning : Shown(warnings)) {
+    warningLines.push_back("[" + warning.id + "] " + WarningText(warning));
+  }
   PrintList("warnings (what a run may do other than its author meant):", warningLines);
   return 0;
 }
 
 const char* const kDescribe = "describe";
 
+// An error or warning about an item from a registry file is placed at its line there, in the
+// form that editors read; the others name describe and where the item came from.
 void PrintDescribeLine(const std::string& kind, const std::string& text,
                        const std::string& origin = "") {
+  std::string file;
+  size_t line = 0;
+  if (OriginFileLine(origin, file, line)) {
+    std::cerr << file << ":" << line << ":1: " << (kind.empty() ? "error: " : kind) << text
+              << "\n";
+    return;
+  }
   std::cerr << "velmar-pack: " << kDescribe << ": " << kind << text
             << (origin.empty() ? "" : " (" + origin + ")") << "\n";
 }
@@ -267,6 +301,8 @@ bool ReadDescribeOptions(const CommandLine& line, DescribeOptions& options,
       options.codePage = value;
     } else if (option == "--interface") {
       options.interfaceFile = value;
+    } else if (option == "--standard-interface") {
+      options.standardInterface = true;
     } else if (option == "--schema") {
       options.schema = value;
     } else if (option == "--output") {
@@ -311,11 +347,13 @@ int Describe(const CommandLine& line) {
     PrintDescribeLine("", error, OriginOf(error, result.origins));
     return kFailed;
   }
+  warnings = Shown(warnings);
   // Under --strict the warnings are the errors, which --quiet still shows.
   const bool refused = strict && !warnings.empty();
   for (const Warning& warning : warnings) {
     if (quiet && !refused) break;
-    PrintDescribeLine("warning: ", WarningText(warning), OriginOf(warning.place, result.origins));
+    PrintDescribeLine("warning[" + warning.id + "]: ", WarningText(warning),
+                      OriginOf(warning.place, result.origins));
   }
   if (refused) {
     return Fail(kDescribe, "--strict makes the warnings above errors; nothing is written");
@@ -331,6 +369,12 @@ int Describe(const CommandLine& line) {
 int RunCommand(const CommandLine& line) {
   const std::string command = line.command->name;
   const std::vector<std::string>& files = line.operands;
+  for (const auto& option : line.options) {
+    std::string error;
+    if (option.first == "--no-warn" && !AddNoWarnIds(option.second, noWarnIds, error)) {
+      return WrongArguments(command, command + ": " + error);
+    }
+  }
   if (command == "pack") {
     if (IsStandardStreamName(files[0]) && IsStandardStreamName(files[1])) {
       return WrongArguments(command, "pack: standard input (-) can be read once: give it to the "

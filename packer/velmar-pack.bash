@@ -18,17 +18,25 @@ _velmar_pack() {
     --code-page)
       COMPREPLY=($(compgen -W "874 932 936 949 950 1250 1251 1252 1253 1254 1255 1256 1257 1258 latin1" -- "$cur"))
       return ;;
+    --no-warn)
+      COMPREPLY=($(compgen -W "run-selector missing-message no-interface no-window relative-path
+                               directory-order hkcr-subtree root-subtree flag-bits window-style
+                               window-placement font-face control-count control-type
+                               control-style control-text link-markup language-fallback
+                               image-style control-image image-id image-kind signed-stub" -- "$cur"))
+      return ;;
     --to|--owned|--existing|--shared|--shared-com|--backup|--name|--schema) return ;;
   esac
 
   local options
   case $command in
     "") COMPREPLY=($(compgen -W "pack dump describe $every" -- "$cur")); return ;;
-    pack) options="--strict" ;;
-    dump) options="--json" ;;
+    pack) options="--strict --no-warn" ;;
+    dump) options="--json --no-warn" ;;
     describe)
       options="--tree --to --reg --owned --existing --shared --shared-com --backup --name
-               --code-page --interface --schema -o --output --strict" ;;
+               --code-page --interface --standard-interface --schema -o --output --strict
+               --no-warn" ;;
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "$options $every --" -- "$cur"))

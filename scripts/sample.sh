@@ -80,7 +80,7 @@ show_keys() {
 show_keys "before the run"
 
 copy="$app/uninstall.exe"
-build/native/velmar-pack pack sample/installation.json \
+build/native/velmar-pack pack --strict sample/installation.json \
   build/win/uninstaller/VelmarUninstaller.exe "$copy"
 echo "== the block packed onto $copy"
 build/native/velmar-pack dump "$copy"

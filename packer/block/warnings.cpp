@@ -15,6 +15,51 @@ std::string ShortToken(const std::string& token) {
 
 }  // namespace
 
+const WarningId kWarningIds[] = {
+    {"run-selector", "a runSelector that keeps the pre-uninstall command from running"},
+    {"missing-message", "an interface without message 0 (the caption) or 1 (the confirmation)"},
+    {"no-interface", "no interface: the copy removes everything without asking"},
+    {"no-window", "an interface without a window template"},
+    {"relative-path", "a path that is not a full path"},
+    {"directory-order", "a directory listed before a directory inside it"},
+    {"hkcr-subtree", "a key directly below HKEY_CLASSES_ROOT removed with its subtree (a ProgID "
+                     "or file extension that the installation owns)"},
+    {"root-subtree", "a key directly below HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE or HKEY_USERS "
+                     "removed with its subtree"},
+    {"flag-bits", "key flags with bits that the uninstaller reads as another value"},
+    {"window-style", "a window that lacks WS_VISIBLE or has WS_CHILD"},
+    {"window-placement", "a window placement above 8"},
+    {"font-face", "a face name longer than 31 bytes"},
+    {"control-count", "more than 1024 controls"},
+    {"control-type", "a control of a type that gets no window"},
+    {"control-style", "a control without WS_CHILD"},
+    {"control-text", "a text on a static of subtype empty"},
+    {"link-markup", "link markup on a control that shows it as text"},
+    {"language-fallback", "language variants without one for language 1"},
+    {"image-style", "an icon or bitmap static without SS_ICON or SS_BITMAP"},
+    {"control-image", "an image that the control does not show or that is missing or of the "
+                      "wrong kind"},
+    {"image-id", "an image id listed twice"},
+    {"image-kind", "an image that is neither a bitmap nor an icon"},
+    {"signed-stub", "a signed stub, whose signature pack takes off"},
+};
+const size_t kWarningIdCount = sizeof kWarningIds / sizeof kWarningIds[0];
+
+bool IsWarningId(const std::string& id) {
+  for (const WarningId& known : kWarningIds) {
+    if (id == known.id) return true;
+  }
+  return false;
+}
+
+std::string WarningIdList() {
+  std::string list;
+  for (const WarningId& known : kWarningIds) {
+    list += (list.empty() ? "" : ", ") + std::string(known.id);
+  }
+  return list;
+}
+
 std::string PointerToken(const std::string& key) {
   std::string token;
   for (const char c : key) {

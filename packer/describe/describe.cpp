@@ -9,6 +9,8 @@
 #include "describe/host_file.h"
 #include "describe/reg_file.h"
 #include "describe/staged_tree.h"
+#include "describe/standard_interface.h"
+#include "describe/system_keys.h"
 #include "description/code_page.h"
 #include "description/file_bytes.h"
 #include "description/standard_streams.h"
@@ -110,6 +112,17 @@ class Builder {
     }
     OrderedJson root = OrderedJson::object();
     if (!options_.schema.empty()) root["$schema"] = options_.schema;
+    // A key directly below HKEY_CLASSES_ROOT that --owned names is the installation's own
+    // ProgID or file extension: its subtree removal is meant, and pack need not warn about it.
+    for (const KeyNode& key : roots_[ClassesRoot].children) {
+      if (key.owned) {
+        root["noWarn"] = OrderedJson::array({"hkcr-subtree"});
+        result_.notes.push_back(key.origin + ": a key directly below HKEY_CLASSES_ROOT that "
+                                "the installation owns; \"noWarn\": [\"hkcr-subtree\"] says "
+                                "that its removal with its subtree is meant");
+        break;
+      }
+    }
     if (!options_.codePage.empty()) {
       if (codePage_.number) {
         root["codePage"] = codePage_.number;
@@ -173,7 +186,9 @@ class Builder {
       const KeyNode& node = roots_[index];
       if (node.values.empty() && node.children.empty()) continue;
       const std::string place = std::string("/registry/") + kRegistryRootShortNames[index];
-      registry[kRegistryRootShortNames[index]] = Record(node, place, false);
+      std::vector<std::string> path;
+      registry[kRegistryRootShortNames[index]] =
+          Record(node, place, static_cast<RegistryRoot>(index), path, false);
     }
     if (!registry.empty()) root["registry"] = registry;
     result_.json = root.dump(2, ' ', false) + "\n";
@@ -306,9 +321,20 @@ class Builder {
     return true;
   }
 
-  // A key's record: an owned key goes with its subtree, so nothing below it is listed.
-  OrderedJson Record(const KeyNode& node, const std::string& place, bool isSubkey) {
+  // A key's record: an owned key goes with its subtree, so nothing below it is listed. `path`
+  // holds the names from the root down to the key.
+  OrderedJson Record(const KeyNode& node, const std::string& place, RegistryRoot root,
+                     std::vector<std::string>& path, bool isSubkey) {
     OrderedJson record = OrderedJson::object();
+    if (isSubkey && node.created && !node.owned && !node.existing && IsSystemKey(root, path)) {
+      std::string key = kRegistryRootNames[root];
+      for (const std::string& name : path) key += "\\" + name;
+      result_.notes.push_back(
+          node.origin + ": writes " + key +
+          ", a key of the system's that other programs share: it is recorded as ifEmpty, so it "
+          "goes when its recorded values were the last in it; --existing \"" + key +
+          "\" keeps it in any case");
+    }
     if (isSubkey) {
       record["name"] = node.name;
       record["remove"] = node.owned      ? "withSubtree"
@@ -329,7 +355,10 @@ class Builder {
     if (!node.children.empty()) {
       OrderedJson keys = OrderedJson::array();
       for (const KeyNode& child : node.children) {
-        keys.push_back(Record(child, place + "/keys/" + std::to_string(keys.size()), true));
+        path.push_back(child.name);
+        keys.push_back(
+            Record(child, place + "/keys/" + std::to_string(keys.size()), root, path, true));
+        path.pop_back();
       }
       record["keys"] = keys;
     }
@@ -390,6 +419,15 @@ class Builder {
 
   // The interface fragment, its file names made relative to the description's folder.
   bool Interface(std::string& error) {
+    if (options_.standardInterface) {
+      if (!options_.interfaceFile.empty()) {
+        error = "--standard-interface: give it or --interface " + options_.interfaceFile +
+                ", not both";
+        return false;
+      }
+      interface_ = OrderedJson::parse(StandardInterfaceJson());
+      return true;
+    }
     if (options_.interfaceFile.empty()) return true;
     const std::string& file = options_.interfaceFile;
     std::string bytes;
@@ -455,4 +493,18 @@ std::string OriginOf(const std::string& message,
     }
   }
   return origin;
+}
+
+bool OriginFileLine(const std::string& origin, std::string& file, size_t& line) {
+  const std::string marker = ": line ";
+  const size_t at = origin.rfind(marker);
+  if (at == std::string::npos || at == 0 || at + marker.size() == origin.size()) return false;
+  size_t number = 0;
+  for (size_t i = at + marker.size(); i < origin.size(); ++i) {
+    if (origin[i] < '0' || origin[i] > '9' || number > 100000000) return false;
+    number = number * 10 + static_cast<size_t>(origin[i] - '0');
+  }
+  file = origin.substr(0, at);
+  line = number;
+  return true;
 }

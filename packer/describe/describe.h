@@ -27,6 +27,7 @@ struct DescribeOptions {
   };
   std::vector<Backup> backups;
   std::string interfaceFile;  // a JSON object with the fields of "interface"
+  bool standardInterface = false;  // the interface of standard_interface.h, in its place
   std::string outputFolder;   // the folder of the description: file names are relative to it
   std::string schema;         // written as "$schema" when not empty
 };
@@ -47,6 +48,10 @@ bool CheckDescribeArguments(const DescribeOptions& options, std::string& error);
 // A file named "-" is standard input. On failure `error` reads "<file or option>: what is
 // wrong".
 bool MakeDescription(const DescribeOptions& options, DescribeResult& result, std::string& error);
+
+// The registry file and line that an origin names ("app.reg: line 12"); false for other
+// origins (a staged file, an option).
+bool OriginFileLine(const std::string& origin, std::string& file, size_t& line);
 
 // The origin of the longest place in `origins` that starts the message, or "".
 std::string OriginOf(const std::string& message,

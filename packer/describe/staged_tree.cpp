@@ -13,6 +13,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The names of devices, which Windows opens in place of a file of that name, with any
+// extension and in any letter case ("nul.txt", "Com1").
+bool IsDeviceName(const std::string& name) {
+  std::string base = AsciiLowercase(name.substr(0, name.find('.')));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  if (base == "con" || base == "prn" || base == "aux" || base == "nul") return true;
+  return base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
 std::string NameProblem(const std::string& name) {
   if (FindInvalidUtf8(name) != std::string::npos) return "its name is not UTF-8";
   for (char c : name) {
@@ -20,6 +30,14 @@ std::string NameProblem(const std::string& name) {
     if (std::string("<>:\"/\\|?*").find(c) != std::string::npos) {
       return std::string("its name holds '") + c + "', which Windows file names cannot hold";
     }
+  }
+  if (name.back() == '.' || name.back() == ' ') {
+    return std::string("its name ends with ") + (name.back() == '.' ? "a dot" : "a space") +
+           ", which Windows takes off: the installed file would have another name";
+  }
+  if (IsDeviceName(name)) {
+    return "its name is that of a device (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, with "
+           "any extension): Windows opens the device in place of such a file";
   }
   return "";
 }

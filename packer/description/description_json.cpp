@@ -170,8 +170,19 @@ class DescriptionReader : public DescriptionFields {
   const char* rootKeys[kRegistryRootCount] = {kRegistryRootNames[0], kRegistryRootNames[1],
                                               kRegistryRootNames[2], kRegistryRootNames[3]};
 
+  // The warnings that the description turns off ("noWarn"), by their ids.
+  std::set<std::string> noWarn;
+
   void Read(const Json& root, Installation& out) {
     Object(root, "", DescriptionKeys("description"));
+    ForEach(root, "", "noWarn", [&](const Json& value, const std::string& place) {
+      const std::string id = Plain(value, place);
+      if (!IsWarningId(id)) {
+        throw DescriptionError(place, Excerpt(id) + " is not the id of a warning (the ids: " +
+                                          WarningIdList() + ")");
+      }
+      noWarn.insert(id);
+    });
     if (root.contains("codePage")) ReadCodePage(root["codePage"]);
     if (!root.contains("application")) {
       throw DescriptionError("/application", "is missing; every description names its application");
@@ -530,7 +541,8 @@ void WriteJson(const OrderedJson& value, int level, bool ensureAscii, std::strin
 }  // namespace
 
 bool InstallationFromJson(const std::string& json, const std::string& baseFolder, Installation& out,
-                          std::string& error, Warnings* warnings) {
+                          std::string& error, Warnings* warnings,
+                          std::set<std::string>* turnedOff) {
   // The JSON parser takes a NUL byte for the end of its input and would ignore what follows:
   // JSON text holds none, and one anywhere is an error.
   const size_t invalid = FindInvalidUtf8(json);
@@ -550,6 +562,7 @@ bool InstallationFromJson(const std::string& json, const std::string& baseFolder
   Installation read;
   Warnings found;
   const char* rootKeys[kRegistryRootCount];
+  std::set<std::string> noWarn;
   try {
     DescriptionBuilder builder(json);
     if (!Json::sax_parse(json, &builder)) {
@@ -559,6 +572,7 @@ bool InstallationFromJson(const std::string& json, const std::string& baseFolder
     DescriptionReader reader(baseFolder, &found);
     reader.Read(builder.root, read);
     std::copy(reader.rootKeys, reader.rootKeys + kRegistryRootCount, rootKeys);
+    noWarn = reader.noWarn;
   } catch (const DescriptionError& descriptionError) {
     error = descriptionError.what();
     return false;
@@ -572,7 +586,12 @@ bool InstallationFromJson(const std::string& json, const std::string& baseFolder
     return false;
   }
   FindWarnings(read, found, rootKeys);
-  if (warnings) warnings->insert(warnings->end(), found.begin(), found.end());
+  if (warnings) {
+    for (const Warning& warning : found) {
+      if (!noWarn.count(warning.id)) warnings->push_back(warning);
+    }
+  }
+  if (turnedOff) turnedOff->insert(noWarn.begin(), noWarn.end());
   out = std::move(read);
   return true;
 }
@@ -668,7 +687,7 @@ std::string InstallationToJson(const Installation& installation) {
   for (int index = 0; index < kRegistryRootCount; ++index) {
     const RegistryKey& key = installation.registry[index];
     if (!key.values.empty() || !key.subkeys.empty()) {
-      registry[kRegistryRootNames[index]] = writer.Key(key);
+      registry[kRegistryRootShortNames[index]] = writer.Key(key);
     }
   }
   if (!registry.empty()) root["registry"] = std::move(registry);

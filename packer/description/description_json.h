@@ -9,6 +9,7 @@
 // stay accepted; giving both for one field is an error.
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "block/block_format.h"
@@ -22,13 +23,15 @@ const int kMaxJsonDepth = 2 * block_format::kMaxKeyNesting + 8;
 // Reads a description. templateFile and imagesFile are relative to baseFolder. On failure,
 // `error` names the place, as a JSON pointer ("/backups/0/versionMS: ...") or, for a syntax
 // error, as "line L, column C: ...", and says what is wrong. Warnings (warnings.h), when asked
-// for, are added in the order of the description.
+// for, are added in the order of the description, but for those whose ids the description's
+// "noWarn" lists; `noWarn`, when given, receives those ids, for warnings the caller gives.
 bool InstallationFromJson(const std::string& json, const std::string& baseFolder, Installation& out,
-                          std::string& error, Warnings* warnings = nullptr);
+                          std::string& error, Warnings* warnings = nullptr,
+                          std::set<std::string>* noWarn = nullptr);
 
 // The description that InstallationFromJson reads back as this installation: readable forms
 // wherever they are exact, values equal to their defaults left out, the template and images
-// blocks as hex. Texts are in code page 1252 when every text of the installation has a
-// character there, else the description says "codePage": "latin1" and writes bytes of 0x80 and
-// above as \u0080 to \u00FF.
+// blocks as hex, the roots by their short names (HKCU), as describe writes them. Texts are in
+// code page 1252 when every text of the installation has a character there, else the
+// description says "codePage": "latin1" and writes bytes of 0x80 and above as \u0080 to \u00FF.
 std::string InstallationToJson(const Installation& installation);

@@ -4,10 +4,11 @@
 
 const std::vector<DescriptionObject>& DescriptionObjects() {
   static const std::vector<DescriptionObject> objects = {
-      // "$schema" names the schema for an editor; the reader ignores its value.
+      // "$schema" names the schema for an editor; the reader ignores its value. "noWarn" turns
+      // warnings off by their ids.
       {"description",
-       {"$schema", "codePage", "application", "runSelector", "preUninstallCommand", "interface",
-        "shared", "backups", "files", "directories", "registry", "layers"}},
+       {"$schema", "noWarn", "codePage", "application", "runSelector", "preUninstallCommand",
+        "interface", "shared", "backups", "files", "directories", "registry", "layers"}},
       {"interface",
        {"formatByte", "languageId", "messages", "templateFile", "templateHex", "imagesFile",
         "imagesHex", "window", "images"}},

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "block/byte_text.h"
+#include "block/readable_forms.h"
 #include "window/template_checks.h"
 
 namespace {
@@ -14,7 +15,7 @@ bool Separator(char c) { return c == '\\' || c == '/'; }
 
 void WarnIfRelative(Warnings& warnings, const std::string& place, const std::string& path) {
   if (!IsFullPath(path)) {
-    AddWarning(&warnings, place,
+    AddWarning(&warnings, "relative-path", place,
                QuoteBytes(path) +
                    " is not a full path (a drive and a backslash, such as C:\\App\\a.txt, or "
                    "\\\\server\\share\\...): the uninstaller would take it relative to "
@@ -70,7 +71,7 @@ void WarnAboutDirectoryOrder(const std::vector<std::string>& directories, Warnin
   }
   std::sort(found.begin(), found.end());
   for (const auto& pair : found) {
-    AddWarning(&warnings, "/directories/" + std::to_string(pair.first),
+    AddWarning(&warnings, "directory-order", "/directories/" + std::to_string(pair.first),
                "is listed before " + QuoteBytes(directories[pair.second]) + " (/directories/" +
                    std::to_string(pair.second) +
                    "), which is inside it: directories are removed in the listed order and "
@@ -83,6 +84,29 @@ bool RemovesSubtree(uint32_t flags) {
 }
 
 size_t NameCount(const std::string& name) { return FolderNames(name).size(); }
+
+// The flags as the uninstaller acts on them: bit 0 alone decides whether anything happens, and
+// bit 2 goes before bit 1; the bits above them are never looked at.
+uint32_t EffectiveFlags(uint32_t flags) {
+  using namespace block_format;
+  if (!(flags & kRemoveKeyFlag)) return 0;
+  if (flags & kWithEverythingFlag) return kRemoveKeyFlag | kWithEverythingFlag;
+  return flags & (kRemoveKeyFlag | kOnlyWhenEmptyFlag);
+}
+
+void WarnAboutFlagBits(const RegistryKey& key, const std::string& place, Warnings& warnings) {
+  for (size_t i = 0; i < key.subkeys.size(); ++i) {
+    const std::string subkeyPlace = place + "/keys/" + std::to_string(i);
+    const uint32_t flags = key.subkeys[i].flags, effective = EffectiveFlags(flags);
+    if (flags != effective) {
+      AddWarning(&warnings, "flag-bits", subkeyPlace + "/flags",
+                 "flags " + std::to_string(flags) + " hold bits that mean nothing beside the "
+                 "others: the uninstaller reads them as " + std::to_string(effective) + " (" +
+                 RemoveName(effective) + ")");
+    }
+    WarnAboutFlagBits(key.subkeys[i].key, subkeyPlace, warnings);
+  }
+}
 
 }  // namespace
 
@@ -100,7 +124,7 @@ void FindWarnings(const Installation& installation, Warnings& warnings,
   const std::string& selector = installation.runSelector;
   if (!installation.preUninstallCommand.empty() &&
       (selector.empty() || selector == "100" || selector == "101")) {
-    AddWarning(&warnings, "/runSelector",
+    AddWarning(&warnings, "run-selector", "/runSelector",
                QuoteBytes(selector) +
                    " keeps the pre-uninstall command from running; leave runSelector out to run "
                    "it");
@@ -116,13 +140,19 @@ void FindWarnings(const Installation& installation, Warnings& warnings,
       bool there = false;
       for (const Message& given : installation.messages) there = there || given.id == message.id;
       if (!there) {
-        AddWarning(&warnings, "/interface/messages",
+        AddWarning(&warnings, "missing-message", "/interface/messages",
                    "has no message " + std::to_string(message.id) + ", " + message.what);
       }
     }
   }
+  if (!installation.hasInterface) {
+    AddWarning(&warnings, "no-interface", "/interface",
+               "is absent: a run of the copy, even one started from the system's uninstall entry "
+               "without options, asks nothing, shows no window and removes everything (describe "
+               "--standard-interface writes an interface)");
+  }
   if (installation.hasInterface && installation.templateBlock.empty()) {
-    AddWarning(&warnings, "/interface",
+    AddWarning(&warnings, "no-window", "/interface",
                "has no window template (window, templateFile or templateHex): a run asks its "
                "questions but shows no window");
   }
@@ -147,12 +177,16 @@ void FindWarnings(const Installation& installation, Warnings& warnings,
     const std::vector<RegistrySubkey>& subkeys = installation.registry[root].subkeys;
     for (size_t i = 0; i < subkeys.size(); ++i) {
       if (RemovesSubtree(subkeys[i].flags) && NameCount(subkeys[i].name) == 1) {
-        AddWarning(&warnings,
+        AddWarning(&warnings, root == ClassesRoot ? "hkcr-subtree" : "root-subtree",
                    "/registry/" + PointerToken(rootKeys[root]) + "/keys/" + std::to_string(i),
                    "removes the key " + QuoteBytes(subkeys[i].name) +
                        " directly below " + kRegistryRootNames[root] +
                        " with its whole subtree, whatever other programs keep there");
       }
     }
+  }
+  for (int root = 0; root < kRegistryRootCount; ++root) {
+    WarnAboutFlagBits(installation.registry[root], "/registry/" + PointerToken(rootKeys[root]),
+                      warnings);
   }
 }

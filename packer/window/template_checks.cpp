@@ -42,34 +42,36 @@ bool HoldsLinkMarkup(const std::string& text) {
 void CheckControl(const TemplateControl& c, const std::string& place,
                   const std::vector<ImageRecord>& images, Warnings& warnings) {
   if (c.type != 12 && TypeName(c.type).empty())
-    AddWarning(&warnings, Under(place, "type"),
+    AddWarning(&warnings, "control-type", Under(place, "type"),
                "type " + std::to_string(c.type) + " gets no window");
   if (!(c.style & kChildStyle))
-    AddWarning(&warnings, Under(place, "style"),
+    AddWarning(&warnings, "control-style", Under(place, "style"),
                "lacks WS_CHILD: the control becomes a window of its own beside the uninstaller's");
   if (IsStatic(c) && c.subtype == kStaticNoText && !c.text.empty())
-    AddWarning(&warnings, Under(place, "text"), "a static of subtype empty shows no text");
+    AddWarning(&warnings, "control-text", Under(place, "text"),
+               "a static of subtype empty shows no text");
   if (HoldsLinkMarkup(c.text)) {
     if (!IsStatic(c))
-      AddWarning(&warnings, Under(place, "text"),
+      AddWarning(&warnings, "link-markup", Under(place, "text"),
                  "only statics become links: this control shows the markup");
     else if (c.extendedStyle & kBoldStaticMark)
-      AddWarning(&warnings, Under(place, "text"),
+      AddWarning(&warnings, "link-markup", Under(place, "text"),
                  "bold statics never become links: this one shows the markup");
   }
   if (VariantsWithoutFallback(c.text))
-    AddWarning(&warnings, Under(place, "text"),
+    AddWarning(&warnings, "language-fallback", Under(place, "text"),
                "has no variant for language 1: in other languages the control shows all "
                "variants, tags and all");
   if (IconStatic(c) && (c.style & kStaticKindMask) != kIconStaticStyle)
-    AddWarning(&warnings, Under(place, "style"), "an icon static shows its icon only with SS_ICON");
+    AddWarning(&warnings, "image-style", Under(place, "style"),
+               "an icon static shows its icon only with SS_ICON");
   if (BitmapStatic(c) && (c.style & kStaticKindMask) != kBitmapStaticStyle)
-    AddWarning(&warnings, Under(place, "style"),
+    AddWarning(&warnings, "image-style", Under(place, "style"),
                "a bitmap static shows its bitmap only with SS_BITMAP");
 
   if (!ShowsImage(c)) {
     if (c.imageId != kNoImage)
-      AddWarning(&warnings, Under(place, "image"),
+      AddWarning(&warnings, "control-image", Under(place, "image"),
                  "only icon and bitmap statics and buttons with BS_BITMAP show an image");
     return;
   }
@@ -80,14 +82,14 @@ void CheckControl(const TemplateControl& c, const std::string& place,
     if (!found && image.id == c.imageId) found = &image;
   }
   if (!found) {
-    AddWarning(&warnings, Under(place, "image"),
+    AddWarning(&warnings, "control-image", Under(place, "image"),
                "image " + std::to_string(c.imageId) +
                    " is not among the images: the control shows none");
     return;
   }
   const ImageKind kind = DescribeImage(found->bytes);
   if (IconStatic(c) ? !kind.icon : !kind.bitmap)
-    AddWarning(&warnings, Under(place, "image"),
+    AddWarning(&warnings, "control-image", Under(place, "image"),
                std::string("the control needs ") + (IconStatic(c) ? "an icon" : "a bitmap") +
                    ", but image " + std::to_string(c.imageId) + " is " + kind.description);
 }
@@ -106,18 +108,18 @@ void FindTemplateWarnings(const std::string& templateBlock, const std::string& i
       !templateBlock.empty() && ParseTemplateBlock(templateBlock, window, error, &notes);
   if (readable) {
     if (!(window.style & kVisibleStyle))
-      AddWarning(&warnings, Under(windowPlace, "style"),
+      AddWarning(&warnings, "window-style", Under(windowPlace, "style"),
                  "lacks WS_VISIBLE: the uninstaller gives the template no parent window, so no "
                  "window appears");
     if (window.style & kChildStyle)
-      AddWarning(&warnings, Under(windowPlace, "style"),
+      AddWarning(&warnings, "window-style", Under(windowPlace, "style"),
                  "has WS_CHILD: a window without a parent cannot be a child, so none appears");
     if (window.placement > 8)
-      AddWarning(&warnings, Under(windowPlace, "placement"),
+      AddWarning(&warnings, "window-placement", Under(windowPlace, "placement"),
                  "placement " + std::to_string(window.placement) +
                      " has no meaning: the window is placed top left");
     if (window.faceName.size() > 31)
-      AddWarning(&warnings, Under(windowPlace, "font/face"),
+      AddWarning(&warnings, "font-face", Under(windowPlace, "font/face"),
                  "is " + std::to_string(window.faceName.size()) +
                      " bytes long: Windows looks fonts up by their first 31");
     // The reading as the uninstaller's stops at its most controls: count them all.
@@ -125,7 +127,7 @@ void FindTemplateWarnings(const std::string& templateBlock, const std::string& i
     std::string wholeError;
     if (ParseTemplateBlock(templateBlock, whole, wholeError) &&
         whole.controls.size() > kMostTemplateControls)
-      AddWarning(&warnings, Under(windowPlace, "controls"),
+      AddWarning(&warnings, "control-count", Under(windowPlace, "controls"),
                  "holds " + std::to_string(whole.controls.size()) +
                      " controls: the uninstaller reads the first " +
                      std::to_string(kMostTemplateControls) + " and ignores the rest");
@@ -137,11 +139,12 @@ void FindTemplateWarnings(const std::string& templateBlock, const std::string& i
   for (size_t i = 0; i < images.size(); ++i) {
     const std::string place = "/interface/images/" + std::to_string(i);
     if (!ids.insert(images[i].id).second)
-      AddWarning(&warnings, Under(place, "id"),
+      AddWarning(&warnings, "image-id", Under(place, "id"),
                  "image " + std::to_string(images[i].id) +
                      " is listed before: controls only ever show the first");
     const ImageKind kind = DescribeImage(images[i].bytes);
     if (!kind.bitmap && !kind.icon)
-      AddWarning(&warnings, place, "is " + kind.description + ": no control can show it");
+      AddWarning(&warnings, "image-kind", place,
+                 "is " + kind.description + ": no control can show it");
   }
 }

@@ -8,6 +8,7 @@
 #include "e2e/windows_version.h"
 #include "support/host_paths.h"
 #include "support/registry_state.h"
+#include "support/robot.h"
 #include "support/scratch_dir.h"
 #include "support/uninstaller_copies.h"
 
@@ -36,6 +37,15 @@ std::string Escaped(const std::string& text) {
 
 std::string RunTool(const std::string& commandLine, DWORD& exitCode) {
   return RunToEnd(commandLine, exitCode) ? "" : "timed out: " + commandLine;
+}
+
+// The copy moved itself out of the install folder, as its log says: its moved file goes too.
+void DeleteMovedOutCopy(const std::string& log, const std::string& copy) {
+  const std::string movedMarker = "out of the application's folder: " + copy + " to ";
+  const size_t moved = log.find(movedMarker);
+  ASSERT_NE(moved, std::string::npos) << log;
+  const size_t movedStart = moved + movedMarker.size();
+  DeleteFileA(log.substr(movedStart, log.find("\r\n", movedStart) - movedStart).c_str());
 }
 
 TEST(DescribedInstallation, GoesWholeAndLeavesWhatIsBesideIt) {
@@ -110,13 +120,8 @@ TEST(DescribedInstallation, GoesWholeAndLeavesWhatIsBesideIt) {
   const std::string log = dir.Path("run.log");
   ASSERT_EQ(RunTool(Quoted(copy) + " /SILENT /NOREMOVE /LOG=" + Quoted(log), exitCode), "");
   EXPECT_EQ(exitCode, 1u) << ReadWholeFile(log);
-  // The copy moved itself out of the install folder: its moved file goes too.
   const std::string text = ReadWholeFile(log);
-  const std::string movedMarker = "out of the application's folder: " + copy + " to ";
-  const size_t moved = text.find(movedMarker);
-  ASSERT_NE(moved, std::string::npos) << text;
-  const size_t movedStart = moved + movedMarker.size();
-  DeleteFileA(text.substr(movedStart, text.find("\r\n", movedStart) - movedStart).c_str());
+  DeleteMovedOutCopy(text, copy);
 
   EXPECT_FALSE(PathExists(install)) << text;
   EXPECT_TRUE(PathExists(dir.Path("Program\\App-beside.txt")));
@@ -177,17 +182,59 @@ TEST(DescribedInstallation, NamesInTheSystemsDoubleByteCodePage) {
   ASSERT_EQ(RunTool(Quoted(copy) + " /SILENT /NOREMOVE /LOG=" + Quoted(log), exitCode), "");
   EXPECT_EQ(exitCode, 1u) << ReadWholeFile(log);
   const std::string text = ReadWholeFile(log);
-  const std::string movedMarker = "out of the application's folder: " + copy + " to ";
-  const size_t moved = text.find(movedMarker);
-  ASSERT_NE(moved, std::string::npos) << text;
-  const size_t movedStart = moved + movedMarker.size();
-  DeleteFileA(text.substr(movedStart, text.find("\r\n", movedStart) - movedStart).c_str());
+  DeleteMovedOutCopy(text, copy);
 
   EXPECT_FALSE(PathExists(install)) << text;
   EXPECT_TRUE(PathExists(dir.Path("Program\\" + soft + "x\\keep.txt")));
   EXPECT_TRUE(PathExists(dir.Path("Program\\" + table + ".txt")));
   EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, base + "\\" + table)) << text;
   EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, base + "x", "Sentinel"));
+}
+
+// The quick start's copy: describe with the standard interface, pack --strict, and a run started
+// as the system's uninstall entry starts it, without /SILENT, asks and shows its window (the
+// log and /NOREMOVE only let the test find and delete the copy's moved file).
+TEST(DescribedInstallation, TheStandardInterfaceAsksShowsTheStepsAndFinishes) {
+  ScratchDir dir("described_standard");
+  dir.Write("stage\\app.exe", "staged app.exe");
+  dir.Write("Program\\App\\app.exe", "staged app.exe");
+  const std::string install = dir.Path("Program\\App");
+  const std::string description = dir.Path("description.json");
+  const std::string name = "Standard App " + std::to_string(GetCurrentProcessId());
+  DWORD exitCode = 99;
+  ASSERT_EQ(RunTool(Quoted(PackerPath()) + " describe --name " + Quoted(name) + " --tree " +
+                        Quoted(dir.Path("stage")) + " --to " + Quoted(install) +
+                        " --standard-interface -o " + Quoted(description),
+                    exitCode),
+            "");
+  ASSERT_EQ(exitCode, 0u);
+  const std::string copy = VersionedName(install + "\\uninstall.exe");
+  ASSERT_EQ(RunTool(Quoted(PackerPath()) + " pack --strict " + Quoted(description) + " " +
+                        Quoted(UninstallerPath()) + " " + Quoted(copy),
+                    exitCode),
+            "");
+  ASSERT_EQ(exitCode, 0u) << "no warning about the standard interface";
+
+  const std::string log = dir.Path("run.log");
+  Program program;
+  ASSERT_TRUE(program.Start(Quoted(copy) + " /NOREMOVE /LOG=" + Quoted(log)));
+  HWND confirmation = WaitForMessageBox(program);
+  ASSERT_NE(confirmation, nullptr) << "the run asks before it removes anything";
+  EXPECT_EQ(WindowText(confirmation), name + " Uninstall");
+  EXPECT_EQ(MessageBoxText(confirmation),
+            "Do you want to remove " + name + " and all of its components?");
+  PressButton(confirmation, IDYES);
+  HWND window = WaitForWindow(program.Id(), "VLDialogTemplate", kRunTimeout);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(WindowText(window), name + " Uninstall");
+  EXPECT_EQ(WindowText(GetDlgItem(window, 57)), "Removing " + name + " from this computer.");
+  for (int i = 0; i < 500 && !IsWindowEnabled(GetDlgItem(window, 55)); ++i) Sleep(20);
+  for (int id : {61, 62, 63, 64, 65, 71}) {
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(window, id))) << id;
+  }
+  EXPECT_EQ(WaitPressingFinish(program), 1u);
+  EXPECT_FALSE(PathExists(install));
+  DeleteMovedOutCopy(ReadWholeFile(log), copy);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // Fuzz target over the packer's readers. The first byte picks the reader, the rest is its
 // input:
 //   0: a JSON description; what it reads must pack, and read back from the block and from the
-//      description written for it, as the same installation;
+//      description written for it, as the same installation; its messages are placed in its
+//      text, at a line and column inside it;
 //   1: a plain (unwrapped) block, read with notes and printed; a block read without notes must
 //      come back byte for byte from the description written for it;
 //   2: an uninstaller copy, through its trailer and layers, and its signature taken off.
 // Any crash, sanitizer report or broken round trip is a finding; each becomes a test case.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -16,6 +18,8 @@
 #include "block/signed_file.h"
 #include "block/stored_block.h"
 #include "description/description_json.h"
+#include "description/diagnostic_lines.h"
+#include "description/text_places.h"
 #include "report/dump_text.h"
 #include "report/installation_warnings.h"
 
@@ -32,7 +36,15 @@ void FuzzDescription(const std::string& json) {
   // No folder of that name: templateFile and imagesFile cannot reach files of the machine.
   if (!InstallationFromJson(json, "/nonexistent-velmar-fuzz", read, error, &warnings)) {
     Require(!error.empty());
+    ErrorLine("d.json", json, error);
     return;
+  }
+  const size_t lines = static_cast<size_t>(std::count(json.begin(), json.end(), '\n')) + 1;
+  std::vector<std::string> pointers;
+  for (const Warning& warning : warnings) pointers.push_back(warning.place);
+  for (const TextPlace& place : FindTextPlaces(json, pointers)) {
+    Require(place.line >= 1 && place.line <= lines && place.column >= 1 &&
+            place.column <= json.size() + 1);
   }
   const std::string plain = BuildPlainBlock(read);
   Installation back;

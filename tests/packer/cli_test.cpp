@@ -6,13 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include "block/block_format.h"
 #include "block/block_writer.h"
 #include "block/stored_block.h"
 #include "description/description_json.h"
+#include "signed_copies.h"
 #include "test_support.h"
 #include "tool_run.h"
 
 using namespace std::string_literals;
+using block_format::ReadLE32;
 
 namespace {
 
@@ -23,7 +26,7 @@ ToolRun RunPack(const std::string& description, const std::string& stub,
   return RunPacker("pack " + Quoted(description) + " " + Quoted(stub) + " " + Quoted(output));
 }
 
-const std::string kStub = "MZ\x90\x00 not a real program"s;
+const std::string kStub = UninstallerStub();
 
 const char* const kDescription = R"({
   "application": "Example App",
@@ -76,9 +79,11 @@ TEST(Tool, DumpPrintsTheBlockReadably) {
   const size_t plainSize = BuildPlainBlock(installation).size();
   const ToolRun dump = RunPacker("dump " + Quoted(work.Path("copy.exe")));
   ASSERT_EQ(dump.exitCode, 0) << dump.err;
-  // The stub's 23 bytes and the 6 zero bytes before the block.
+  // The stub and the zero bytes before the block.
+  const size_t stubPart = work.Read("copy.exe").size() - 4 - (plainSize + 20);
   const std::string expected =
-      "uninstaller copy " + work.Path("copy.exe") + ": stub 29 bytes, stored block " +
+      "uninstaller copy " + work.Path("copy.exe") + ": stub " + std::to_string(stubPart) +
+      " bytes, stored block " +
       std::to_string(plainSize + 20) + " bytes, unwrapped block " + std::to_string(plainSize) +
       " bytes\n"
       "layers: inner step 59 base 167, outer step 113 base 29\n"
@@ -125,15 +130,15 @@ TEST(Tool, DumpPrintsTheBlockReadably) {
       "  HKEY_LOCAL_MACHINE: nothing recorded\n"
       "  HKEY_USERS: nothing recorded\n"
       "warnings (what a run may do other than its author meant):\n"
-      "  /interface/messages: has no message 1, the confirmation: the run would ask an empty "
-      "question\n";
+      "  [missing-message] /interface/messages: has no message 1, the confirmation: the run "
+      "would ask an empty question\n";
   EXPECT_EQ(dump.out, expected);
 }
 
 TEST(Tool, FailedPackNamesTheFaultAndLeavesNoOutputBehind) {
   ScratchFolder work;
   work.Write("bad.json", R"({"application": "A", "files": ["C:\\a\r"]})");
-  work.Write("good.json", R"({"application": "A"})");
+  work.Write("good.json", R"({"application": "A", "noWarn": ["no-interface"]})");
   work.Write("nul.json", "{\"application\": \"A\"}\0garbage"s);
   work.Write("stub.exe", kStub);
   work.Write("kept.exe", "the previous copy");
@@ -141,8 +146,9 @@ TEST(Tool, FailedPackNamesTheFaultAndLeavesNoOutputBehind) {
 
   ToolRun run = RunPack(work.Path("bad.json"), work.Path("stub.exe"), work.Path("new.exe"));
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "velmar-pack: " + work.Path("bad.json") +
-                         ": /files/0: holds a CR at character 5, which a line cannot hold\n");
+  EXPECT_EQ(run.err, work.Path("bad.json") +
+                         ":1:32: error: /files/0: holds a CR at character 5, which a line cannot "
+                         "hold\n");
 
   run = RunPack(work.Path("bad.json"), work.Path("stub.exe"), work.Path("kept.exe"));
   EXPECT_EQ(run.exitCode, 1);
@@ -156,9 +162,9 @@ TEST(Tool, FailedPackNamesTheFaultAndLeavesNoOutputBehind) {
   run = RunPack(work.Path("nul.json"), work.Path("stub.exe"), work.Path("new.exe"));
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "velmar-pack: " + work.Path("nul.json") +
-                         ": line 1, column 21: the byte 0x00 is not JSON text: descriptions hold "
-                         "no NUL bytes\n");
+  EXPECT_EQ(run.err, work.Path("nul.json") +
+                         ":1:21: error: the byte 0x00 is not JSON text: descriptions hold no NUL "
+                         "bytes\n");
 
   // The output's folder is a file: the temporary file beside it cannot be made.
   run = RunPack(work.Path("good.json"), work.Path("stub.exe"), work.Path("stub.exe/new.exe"));
@@ -176,9 +182,9 @@ TEST(Tool, DumpRefusesDamagedCopiesAndBlocksNoDescriptionGives) {
   Installation installation;
   installation.applicationName = "A";
   std::string damaged = BuildUninstallerCopy(kStub, installation);
-  damaged[kStub.size()] ^= 1;
+  damaged[ReadLE32(damaged, damaged.size() - 4)] ^= 1;  // the stored block's first byte
   work.Write("damaged.exe", damaged);
-  work.Write("beyond.exe", kStub + "\xff\x00\x00\x00"s);
+  work.Write("beyond.exe", kStub + "\xff\xff\x00\x00"s);
   work.Write("odd.exe", AppendStoredBlock(
       kStub, WrapLayer(WrapLayer(BuildPlainBlock(installation) + "extra", 1, 2), 3, 4)));
 
@@ -191,8 +197,8 @@ TEST(Tool, DumpRefusesDamagedCopiesAndBlocksNoDescriptionGives) {
   run = RunPacker("dump --json " + Quoted(work.Path("beyond.exe")));
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err, "velmar-pack: " + work.Path("beyond.exe") +
-                         ": the trailer gives the offset 255 for the stored block, but the "
-                         "trailer itself starts at 23\n");
+                         ": the trailer gives the offset 65535 for the stored block, but the "
+                         "trailer itself starts at " + std::to_string(kStub.size()) + "\n");
 
   // Bytes after the registry records: the uninstaller ignores them, no description has them.
   const std::string note =
@@ -210,30 +216,69 @@ TEST(Tool, DumpRefusesDamagedCopiesAndBlocksNoDescriptionGives) {
   EXPECT_EQ(run.out, "");
 }
 
-TEST(Tool, WarningsGoToStderrAndStrictMakesThemErrors) {
+TEST(Tool, ErrorsAndWarningsNameTheirLineAndColumnAndNoWarnTurnsWarningsOff) {
   ScratchFolder work;
-  work.Write("warned.json", R"({"application": "A", "files": ["a.txt"]})");
+  // A description that owns its ProgID, with a relative path on its third line.
+  work.Write("warned.json", "{\"application\": \"A\",\n"
+                            " \"files\": [\"C:\\\\App\\\\a\",\n"
+                            "           \"a.txt\"],\n"
+                            " \"registry\": {\"HKCR\": {\"keys\": [\n"
+                            "   {\"name\": \"Example.Document\", \"remove\": \"withSubtree\"}]}}}");
+  work.Write("bad.json", "{\"application\": \"A\",\n \"files\": [\"C:\\\\a\", 5]}");
   work.Write("stub.exe", kStub);
-  const std::string warning = "velmar-pack: " + work.Path("warned.json") +
-                              ": warning: /files/0: \"a.txt\" is not a full path";
-  ToolRun run = RunPack(work.Path("warned.json"), work.Path("stub.exe"), work.Path("a.exe"));
+  const std::string file = work.Path("warned.json");
+  const std::string noInterface = file + ":1:1: warning[no-interface]: /interface: is absent";
+  const std::string relative =
+      file + ":3:12: warning[relative-path]: /files/1: \"a.txt\" is not a full path";
+  const std::string progId = file + ":5:4: warning[hkcr-subtree]: /registry/HKCR/keys/0: "
+                                    "removes the key \"Example.Document\" directly below";
+  ToolRun run = RunPack(file, work.Path("stub.exe"), work.Path("a.exe"));
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.err.rfind(warning, 0), 0u) << run.err;
+  for (const std::string& line : {noInterface, relative, progId}) {
+    EXPECT_NE(run.err.find(line), std::string::npos) << line << "\n" << run.err;
+  }
   Installation installation;
-  installation.applicationName = "A";
-  installation.hasInterface = false;
-  installation.files = {"a.txt"};
+  std::string error;
+  ASSERT_TRUE(InstallationFromJson(work.Read("warned.json"), "", installation, error)) << error;
   EXPECT_EQ(work.Read("a.exe"), BuildUninstallerCopy(kStub, installation));
 
-  run = RunPacker("pack --strict " + Quoted(work.Path("warned.json")) + " " +
-                  Quoted(work.Path("stub.exe")) + " " + Quoted(work.Path("b.exe")));
+  run = RunPacker("pack --strict " + Quoted(file) + " " + Quoted(work.Path("stub.exe")) + " " +
+                  Quoted(work.Path("b.exe")));
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err.rfind(warning, 0), 0u) << run.err;
-  EXPECT_NE(run.err.find("velmar-pack: " + work.Path("warned.json") +
+  EXPECT_NE(run.err.find(relative), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("velmar-pack: " + file +
                          ": --strict makes the warnings above errors; nothing is written\n"),
             std::string::npos)
       << run.err;
   EXPECT_FALSE(std::filesystem::exists(work.Path("b.exe")));
+
+  // Turned off one by one, anywhere on the command line; the last one left still counts.
+  run = RunPacker("pack --no-warn=no-interface,hkcr-subtree --strict " + Quoted(file) + " " +
+                  Quoted(work.Path("stub.exe")) + " " + Quoted(work.Path("b.exe")));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err.rfind(relative, 0), 0u) << run.err;
+  EXPECT_EQ(run.err.find("warning[no-interface]"), std::string::npos) << run.err;
+  run = RunPacker("pack --strict " + Quoted(file) + " " + Quoted(work.Path("stub.exe")) + " " +
+                  Quoted(work.Path("b.exe")) +
+                  " --no-warn=no-interface --no-warn=hkcr-subtree --no-warn=relative-path");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(work.Read("b.exe"), work.Read("a.exe"));
+
+  run = RunPacker("pack --no-warn=relative-paths " + Quoted(file) + " " +
+                  Quoted(work.Path("stub.exe")) + " " + Quoted(work.Path("c.exe")));
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.err.rfind("velmar-pack: pack: --no-warn: \"relative-paths\" is not the id of a "
+                          "warning (the ids: run-selector, ",
+                          0),
+            0u)
+      << run.err;
+
+  run = RunPack(work.Path("bad.json"), work.Path("stub.exe"), work.Path("c.exe"));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, work.Path("bad.json") +
+                         ":2:21: error: /files/1: must be a string, not the number 5\n");
+  EXPECT_FALSE(std::filesystem::exists(work.Path("c.exe")));
 }
 
 // The smallest program image: headers, one section of 0x200 bytes at 0x200.
@@ -344,9 +389,10 @@ TEST(Tool, WindowWarningsGoToStandardErrorAndTheDump) {
   work.Write("stub.exe", kStub);
   ToolRun pack = RunPack(work.Path("description.json"), work.Path("stub.exe"), work.Path("copy.exe"));
   EXPECT_EQ(pack.exitCode, 0) << pack.err;
-  EXPECT_EQ(pack.err, "velmar-pack: " + work.Path("description.json") +
-                          ": warning: /interface/window/style: lacks WS_VISIBLE: the uninstaller "
-                          "gives the template no parent window, so no window appears\n");
+  EXPECT_EQ(pack.err, work.Path("description.json") +
+                          ":3:16: warning[window-style]: /interface/window/style: lacks "
+                          "WS_VISIBLE: the uninstaller gives the template no parent window, so no "
+                          "window appears\n");
   ToolRun dump = RunPacker("dump " + Quoted(work.Path("copy.exe")));
   EXPECT_NE(dump.out.find("    window: \"\", style WS_CAPTION, extended style 0\n"),
             std::string::npos)

@@ -15,6 +15,7 @@
 #include "description/description_json.h"
 #include "description/file_bytes.h"
 #include "help_text.h"
+#include "signed_copies.h"
 #include "test_support.h"
 #include "tool_run.h"
 
@@ -28,7 +29,7 @@ bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-const std::string kStub = "MZ\x90\x00 a stub\r\n\x1a\x00\n"s;
+const std::string kStub = UninstallerStub();
 
 TEST(CommandLine, HelpAndVersionGoToStandardOutputWithExitZero) {
   const struct {
@@ -163,7 +164,7 @@ TEST(CommandLine, OptionsStandAnywhereAndDashDashEndsThem) {
   work.Write("-q.exe", kStub);
   run = RunPacker("pack -- --strict -q.exe -v.exe", work.Path(""));
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_TRUE(Contains(run.err, "warning: /files/0")) << "not quiet, not strict: " << run.err;
+  EXPECT_TRUE(Contains(run.err, "warning[relative-path]: /files/0")) << "not quiet, not strict: " << run.err;
   const ToolRun dump = RunPacker("dump -- -v.exe --json", work.Path(""));
   EXPECT_EQ(dump.exitCode, 2) << "--json after -- is a second file";
   const ToolRun json = RunPacker("dump -- -v.exe", work.Path(""));
@@ -203,7 +204,8 @@ TEST(CommandLine, DashIsStandardInputOrOutput) {
   EXPECT_EQ(run.out, copy);
   run = RunPacker("pack - stub.exe copy.exe <" + Q(work.Path("description.json")));
   EXPECT_EQ(run.exitCode, 1) << "the template is not in this folder";
-  EXPECT_EQ(run.err.rfind("velmar-pack: <stdin>: ", 0), 0u) << run.err;
+  EXPECT_EQ(run.err.rfind("<stdin>:2:", 0), 0u) << run.err;
+  EXPECT_TRUE(Contains(run.err, ": error: /interface/templateFile: ")) << run.err;
 
   work.Write("copy.exe", copy);
   const ToolRun fromFile = RunPacker("dump copy.exe", work.Path(""));
@@ -236,7 +238,7 @@ TEST(CommandLine, QuietLeavesErrorsOnlyAndVerboseAddsTheSummary) {
   const std::string describe = "describe --tree " + Q(work.Path("stage")) +
                                " --to 'C:\\App' --owned 'HKEY_CURRENT_USER\\Software'";
   const std::string note = "velmar-pack: describe: note: --name: none given";
-  const std::string warning = "velmar-pack: describe: warning: /registry/HKCU/keys/0";
+  const std::string warning = "velmar-pack: describe: warning[root-subtree]: /registry/HKCU/keys/0";
   const std::string summary = "\nfiles: 1\n  \"C:\\\\App\\\\a.txt\"\n";
 
   ToolRun run = RunPacker(describe);
@@ -267,7 +269,7 @@ TEST(CommandLine, QuietLeavesErrorsOnlyAndVerboseAddsTheSummary) {
   run = RunPacker("pack -q --strict " + Q(work.Path("warned.json")) + " " +
                   Q(work.Path("stub.exe")) + " " + Q(work.Path("b.exe")));
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_TRUE(Contains(run.err, "warning: /files/0")) << run.err;
+  EXPECT_TRUE(Contains(run.err, "warning[relative-path]: /files/0")) << run.err;
 }
 
 }  // namespace

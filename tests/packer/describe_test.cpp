@@ -7,12 +7,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "block/readable_forms.h"
 #include "describe/host_file.h"
 #include "describe/reg_file.h"
 #include "describe/staged_tree.h"
+#include "describe/system_keys.h"
 #include "description/description_json.h"
+#include "window/template_block.h"
+#include "signed_copies.h"
 #include "test_support.h"
 #include "tool_run.h"
 
@@ -164,6 +168,28 @@ TEST(StagedTree, NamesWindowsCannotHoldAreRefused) {
     EXPECT_FALSE(WalkStagedTree(stage.Path(""), "C:\\App", tree, error)) << name;
     EXPECT_NE(error.find(stage.Path("")), std::string::npos) << error;
   }
+  // Devices, and the dots and spaces that Windows takes off the end of a name.
+  const struct {
+    const char* name;
+    const char* problem;  // "" for a name that is taken
+  } devices[] = {
+      {"CON", "that of a device"},       {"nul.txt", "that of a device"},
+      {"Com1.dll", "that of a device"},  {"lpt9", "that of a device"},
+      {"aux .log", "that of a device"},  {"prn/x.txt", "that of a device"},
+      {"notes.", "ends with a dot"},     {"notes ", "ends with a space"},
+      {"sub./x.txt", "ends with a dot"}, {"console.txt", ""},
+      {"com10", ""},                     {"lpt0", ""},
+      {"nul-device", ""},                {".nul", ""},
+  };
+  for (const auto& row : devices) {
+    SCOPED_TRACE(row.name);
+    ScratchFolder stage;
+    Put(stage, row.name);
+    StagedTree tree;
+    std::string error;
+    EXPECT_EQ(WalkStagedTree(stage.Path(""), "C:\\App", tree, error), !*row.problem) << error;
+    EXPECT_NE(error.find(row.problem), std::string::npos) << error;
+  }
   ScratchFolder stage;
   stage.Write("real", "x");
   std::filesystem::create_symlink(stage.Path("real"), stage.Path("link"));
@@ -171,6 +197,35 @@ TEST(StagedTree, NamesWindowsCannotHoldAreRefused) {
   std::string error;
   EXPECT_FALSE(WalkStagedTree(stage.Path(""), "C:\\App", tree, error));
   EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+}
+
+TEST(SystemKeys, AreTheKeysThatEveryProgramShares) {
+  const struct {
+    RegistryRoot root;
+    std::vector<std::string> path;
+    bool shared;
+  } cases[] = {
+      {LocalMachine, {"SOFTWARE", "Microsoft", "Windows", "CurrentVersion", "Run"}, true},
+      {CurrentUser, {"Software", "Microsoft", "Windows", "CurrentVersion", "RunOnce"}, true},
+      {CurrentUser, {"Environment"}, true},
+      {ClassesRoot, {"*", "shellex", "ContextMenuHandlers"}, true},
+      {ClassesRoot, {"clsid"}, true},
+      {LocalMachine, {"Software", "Classes", "Directory", "shell"}, true},
+      {Users, {".DEFAULT"}, true},
+      {Users, {"S-1-5-21-1", "Software", "Microsoft", "Windows", "CurrentVersion", "Run"}, true},
+      {LocalMachine, {"Software", "Microsoft", "Windows", "CurrentVersion", "Run", "App"}, false},
+      {ClassesRoot, {"CLSID", "{0-1}"}, false},
+      {ClassesRoot, {"Example.Document"}, false},
+      {LocalMachine, {"Software", "Example"}, false},
+      {CurrentUser, {"System"}, false},
+      {LocalMachine, {"Environment"}, false},
+      {Users, {".DEFAULT", "Software", "Example"}, false},
+  };
+  for (const auto& row : cases) {
+    std::string key = kRegistryRootShortNames[row.root];
+    for (const std::string& name : row.path) key += "\\" + name;
+    EXPECT_EQ(IsSystemKey(row.root, row.path), row.shared) << key;
+  }
 }
 
 TEST(HostFile, VersionResourceAndLastWriteTime) {
@@ -211,7 +266,7 @@ TEST(Describe, WritesWhatPackTakesAsItIs) {
              "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\Software\\Maker\\App]\r\n\"Dir\"=\"C:\\\\App\"\r\n"
              "[HKEY_LOCAL_MACHINE\\Software\\Maker\\App\\Sub]\r\n"
              "[HKEY_CURRENT_USER\\Software\\Maker\\App]\r\n@=\"x\"\r\n\"Gone\"=-\r\n");
-  work.Write("stub.exe", "MZ stub");
+  work.Write("stub.exe", UninstallerStub());
   std::filesystem::create_directories(work.Path("out"));
   const ToolRun run = RunPacker(
       "describe --tree " + Q(work.Path("stage")) + " --to 'C:\\Program Files\\App' --reg " +
@@ -265,6 +320,49 @@ TEST(Describe, WritesWhatPackTakesAsItIs) {
   EXPECT_EQ(pack.exitCode, 0) << pack.err;
 }
 
+// The interface that --standard-interface writes: every message a run asks for, and a window
+// with the controls whose ids the uninstaller acts on. pack --strict takes it without a word.
+TEST(Describe, StandardInterfaceAsksAndShowsTheStepsAndTheFinish) {
+  ScratchFolder work;
+  Put(work, "stage/app.exe");
+  work.Write("stub.exe", UninstallerStub());
+  const std::string description = work.Path("description.json");
+  ToolRun run = RunPacker("describe --name 'Example App' --tree " + Q(work.Path("stage")) +
+                          " --to 'C:\\App' --standard-interface -o " + Q(description));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
+  Installation read;
+  std::string error;
+  Warnings warnings;
+  ASSERT_TRUE(InstallationFromJson(work.Read("description.json"), work.Path(""), read, error,
+                                   &warnings))
+      << error;
+  EXPECT_TRUE(warnings.empty());
+  ASSERT_TRUE(read.hasInterface);
+  std::set<int32_t> messages;
+  for (const Message& message : read.messages) {
+    EXPECT_FALSE(message.text.empty()) << message.id;
+    messages.insert(message.id);
+  }
+  EXPECT_EQ(messages, (std::set<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+  WindowTemplate window;
+  ASSERT_TRUE(ParseTemplateBlock(read.templateBlock, window, error)) << error;
+  std::set<uint32_t> ids;
+  for (const TemplateControl& control : window.controls) ids.insert(control.id);
+  EXPECT_EQ(ids, (std::set<uint32_t>{54, 55, 57, 61, 62, 63, 64, 65, 71, 72}));
+
+  run = RunPacker("pack --strict " + Q(description) + " " + Q(work.Path("stub.exe")) + " " +
+                  Q(work.Path("copy.exe")));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+
+  run = RunPacker("describe --name A --standard-interface --interface " +
+                  Q(work.Path("ui.json")));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "velmar-pack: describe: --standard-interface: give it or --interface " +
+                         work.Path("ui.json") + ", not both\n");
+}
+
 TEST(Describe, SaysWhatPackRefusesAndWhereItCameFrom) {
   ScratchFolder work;
   Put(work, "stage/\xE4\xB8\xAD.txt", "x");
@@ -275,6 +373,9 @@ TEST(Describe, SaysWhatPackRefusesAndWhereItCameFrom) {
     cyrillic.replace(at, 2, "\x16\x04");
   }
   work.Write("cyrillic.reg", cyrillic);
+  work.Write("run.reg",
+             "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run]\n"
+             "\"App\"=\"C:\\\\App\\\\app.exe\"\n[HKEY_CLASSES_ROOT\\CLSID\\{0-1}]\n@=\"App\"\n");
   const struct {
     std::string arguments;
     int exitCode;
@@ -285,13 +386,27 @@ TEST(Describe, SaysWhatPackRefusesAndWhereItCameFrom) {
        "1252; choose the installation's code page with \"codePage\" (the staged file " +
            work.Path("stage")},
       {"--name A --owned 'HKEY_CURRENT_USER\\Software'", 0,
-       "velmar-pack: describe: warning: /registry/HKCU/keys/0: "},
+       "velmar-pack: describe: warning[root-subtree]: /registry/HKCU/keys/0: "},
       {"--name A --owned 'HKEY_CURRENT_USER\\Software' --strict", 1, "--strict makes"},
+      // The installation's own ProgID goes with its subtree: --strict passes.
+      {"--name A --owned 'HKEY_CLASSES_ROOT\\Example.Document' --standard-interface --strict", 0,
+       "velmar-pack: describe: note: --owned HKEY_CLASSES_ROOT\\Example.Document: a key directly "
+       "below HKEY_CLASSES_ROOT that the installation owns; \"noWarn\": [\"hkcr-subtree\"] says "
+       "that its removal with its subtree is meant\n"},
+      {"--name A --reg " + Q(work.Path("run.reg")), 0,
+       "velmar-pack: describe: note: " + work.Path("run.reg") +
+           ": line 2: writes "
+           "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run, a key of the "
+           "system's that other programs share: it is recorded as ifEmpty, so it "
+           "goes when its recorded values were the last in it; --existing "
+           "\"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\" keeps it in "
+           "any case\n"},
       {"--name A --reg " + Q(work.Path("hk.reg")) + " --code-page 1251", 0, ""},
+      // At its line in the registry file, in the form that editors read.
       {"--name A --reg " + Q(work.Path("cyrillic.reg")), 1,
-       "/registry/HKCU/keys/0/values/0/name: character 1, U+0416 '\xD0\x96', is not in code page "
-       "1252; choose the installation's code page with \"codePage\" (" +
-           work.Path("cyrillic.reg") + ": line 4)"},
+       "\n" + work.Path("cyrillic.reg") +
+           ":4:1: error: /registry/HKCU/keys/0/values/0/name: character 1, U+0416 '\xD0\x96', is "
+           "not in code page 1252; choose the installation's code page with \"codePage\"\n"},
       {"--name A --reg " + Q(work.Path("cyrillic.reg")) + " --code-page 1251", 0, ""},
       {"--name A --code-page 65001", 2, "velmar-pack: describe: --code-page: \"65001\" is not"},
       {"--name A --owned 'HKEY_CURRENT_CONFIG\\X'", 2, "velmar-pack: describe: --owned: "},

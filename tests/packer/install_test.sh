@@ -136,6 +136,6 @@ cmake --build "$work/author" >"$work/author.log" 2>&1 || { cat "$work/author.log
 if cmake --build "$work/author" --target refused >"$work/author.log" 2>&1; then
   fail "STRICT lets a warning through"
 fi
-grep -q 'warning: /files/0' "$work/author.log" || fail "the refused build does not say why"
+grep -q 'warning\[relative-path\]: /files/0' "$work/author.log" || fail "the refused build does not say why"
 [ ! -e "$work/author/refused.exe" ] || fail "a refused copy is written"
 echo "install_test: $mode installation and the author's project as expected"

@@ -127,7 +127,7 @@ TEST(ReadableForms, WrittenDescriptionUsesThemAndLeavesDefaultsOut) {
     }
   ],
   "registry": {
-    "HKEY_CURRENT_USER": {
+    "HKCU": {
       "values": [
         {
           "name": "V"

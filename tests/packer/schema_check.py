@@ -54,6 +54,7 @@ ACCEPTED = {
     "code page 874": described(codePage=874),
     "code page 932": described(codePage=932, application="\u8868\u793a"),
     "no interface": described(interface=None),
+    "warnings turned off": described(noWarn=["hkcr-subtree", "no-interface", "flag-bits"]),
     "a selector and command": described(runSelector="100", preUninstallCommand="C:\\c.exe"),
     "shared, backups, files": described(
         shared=[{"path": "C:\\S.DLL", "comServer": True}, {"path": "C:\\T.DLL"}],
@@ -95,6 +96,8 @@ REFUSED = {
     "an unknown key": described(applications="x"),
     "application not a string": {"application": 1},
     "an unknown code page": described(codePage=65001),
+    "an unknown warning id": described(noWarn=["hkcr"]),
+    "warning ids not in a list": described(noWarn="hkcr-subtree"),
     "a code page as text": described(codePage="1252"),
     "interface not an object": described(interface=[]),
     "an unknown interface key": described(interface={"message": []}),
@@ -179,8 +182,7 @@ def errors(description):
 
 with tempfile.TemporaryDirectory() as folder:
     STUB = os.path.join(folder, "stub.exe")
-    with open(STUB, "wb") as stub:
-        stub.write(b"MZ stub")
+    subprocess.run([SAMPLES_WRITER, os.path.join(folder, "samples"), STUB], check=True)
     for name, description in ACCEPTED.items():
         code, message = pack(description, folder)
         if code != 0:
@@ -196,8 +198,8 @@ with tempfile.TemporaryDirectory() as folder:
 
     # The descriptions that pack takes elsewhere: the sample, the tests' installations as dump
     # --json writes them, and what describe writes.
-    subprocess.run([SAMPLES_WRITER, os.path.join(folder, "samples")], check=True)
-    files = [os.path.join(SAMPLE_FOLDER, "installation.json")]
+    files = [os.path.join(SAMPLE_FOLDER, "installation.json"),
+             os.path.join(os.path.dirname(os.path.abspath(__file__)), "hover_description.json")]
     files += sorted(os.path.join(folder, "samples", name)
                     for name in os.listdir(os.path.join(folder, "samples")))
     os.makedirs(os.path.join(folder, "stage", "sub"))

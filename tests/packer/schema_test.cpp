@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
 #include "block/readable_forms.h"
+#include "block/warnings.h"
 #include "description/code_page.h"
 #include "description/description_keys.h"
 #include "window/template_names.h"
@@ -67,20 +69,109 @@ TEST(Schema, DefinesEveryObjectWithTheKeysItsReaderKnows) {
   EXPECT_EQ(roots, DescriptionKeys("registry"));
 }
 
-TEST(Schema, EveryFieldHasADescription) {
-  for (const auto& definition : Schema()["$defs"].items()) {
-    if (!definition.value().contains("properties")) continue;
-    EXPECT_TRUE(definition.value().contains("description")) << definition.key();
-    for (const auto& property : definition.value()["properties"].items()) {
-      const Json& field = property.value();
-      bool described = field.contains("description");
-      if (!described && field.contains("$ref")) {
-        const std::string target =
-            field["$ref"].get<std::string>().substr(std::string("#/$defs/").size());
-        described = Definition(target).contains("description");
-      }
-      EXPECT_TRUE(described) << definition.key() << "/" << property.key();
+// The descriptions of the schemas that also apply to a value through $ref, anyOf, oneOf and
+// allOf. An editor such as VS Code shows the first description it meets for a value, and it
+// meets these before the property's own: the property's would never show.
+void AppliedDescriptions(const Json& schema, const std::string& path, std::set<std::string>& seen,
+                         std::vector<std::string>& found) {
+  for (const char* key : {"anyOf", "oneOf", "allOf"}) {
+    if (!schema.contains(key)) continue;
+    for (size_t i = 0; i < schema[key].size(); ++i) {
+      const Json& branch = schema[key][i];
+      const std::string at = path + "/" + key + "/" + std::to_string(i);
+      if (branch.contains("description")) found.push_back(at);
+      AppliedDescriptions(branch, at, seen, found);
     }
+  }
+  if (schema.contains("$ref")) {
+    const std::string ref = schema["$ref"].get<std::string>();
+    if (!seen.insert(ref).second) return;
+    const Json& target = Definition(ref.substr(std::string("#/$defs/").size()));
+    if (target.contains("description")) found.push_back(ref);
+    AppliedDescriptions(target, ref, seen, found);
+  }
+}
+
+// Visits every schema of a value that a property, an array's items or an object's other
+// members give.
+template <typename Visit>
+void ForEachFieldSchema(const Json& schema, const std::string& path, Visit visit) {
+  if (!schema.is_object()) return;
+  if (schema.contains("properties")) {
+    for (const auto& property : schema["properties"].items()) {
+      visit(property.value(), path + "/properties/" + property.key(), true);
+    }
+  }
+  for (const char* key : {"items", "additionalProperties"}) {
+    if (schema.contains(key) && schema[key].is_object()) {
+      visit(schema[key], path + "/" + key, false);
+    }
+  }
+  for (const auto& item : schema.items()) {
+    if (item.value().is_object()) {
+      ForEachFieldSchema(item.value(), path + "/" + item.key(), visit);
+    } else if (item.value().is_array()) {
+      for (size_t i = 0; i < item.value().size(); ++i) {
+        ForEachFieldSchema(item.value()[i], path + "/" + item.key() + "/" + std::to_string(i),
+                           visit);
+      }
+    }
+  }
+}
+
+TEST(Schema, EveryFieldShowsItsOwnDescription) {
+  for (const auto& definition : Schema()["$defs"].items()) {
+    if (definition.value().contains("properties")) {
+      EXPECT_TRUE(definition.value().contains("description") ||
+                  definition.value().contains("$comment"))
+          << definition.key();
+    }
+  }
+  std::set<std::string> visited;
+  ForEachFieldSchema(Schema(), "", [&](const Json& field, const std::string& path, bool property) {
+    visited.insert(path);
+    std::set<std::string> seen;
+    std::vector<std::string> applied;
+    AppliedDescriptions(field, path, seen, applied);
+    if (field.contains("description")) {
+      for (const std::string& other : applied) {
+        ADD_FAILURE() << path << ": an editor shows the description of " << other
+                      << " in place of its own";
+      }
+    } else if (property) {
+      EXPECT_EQ(applied.size(), 1u) << path << " has no description of its own or of one "
+                                           "definition that it refers to";
+    }
+  });
+  for (const char* path : {"/$defs/description/properties/application",
+                           "/$defs/description/properties/files/items",
+                           "/$defs/control/properties/text/anyOf/2/additionalProperties"}) {
+    EXPECT_TRUE(visited.count(path)) << path;
+  }
+}
+
+// Every word of an enum has a text for the editor, in its order.
+TEST(Schema, EnumDescriptionsGoWithTheirWords) {
+  size_t enums = 0;
+  std::function<void(const Json&, const std::string&)> walk = [&](const Json& node,
+                                                                  const std::string& path) {
+    if (node.is_object()) {
+      if (node.contains("enumDescriptions")) {
+        ++enums;
+        ASSERT_TRUE(node.contains("enum")) << path;
+        EXPECT_EQ(node["enumDescriptions"].size(), node["enum"].size()) << path;
+      }
+      for (const auto& item : node.items()) walk(item.value(), path + "/" + item.key());
+    } else if (node.is_array()) {
+      for (size_t i = 0; i < node.size(); ++i) walk(node[i], path + "/" + std::to_string(i));
+    }
+  };
+  walk(Schema(), "");
+  const Json& properties = Definition("description")["properties"];
+  EXPECT_TRUE(Definition("key")["properties"]["remove"].contains("enumDescriptions"));
+  EXPECT_TRUE(Definition("value")["properties"]["action"]["anyOf"][0].contains("enumDescriptions"));
+  for (const Json& branch : properties["codePage"]["anyOf"]) {
+    EXPECT_TRUE(branch.contains("enumDescriptions")) << branch.dump();
   }
 }
 
@@ -126,10 +217,19 @@ TEST(Schema, HasTheReadersWordsForNumbers) {
   std::set<int> schemaCodePages;
   for (const Json& branch : Definition("description")["properties"]["codePage"]["anyOf"]) {
     if (branch.contains("enum")) {
-      for (const Json& number : branch["enum"]) schemaCodePages.insert(number.get<int>());
+      for (const Json& number : branch["enum"]) {
+        if (number.is_number_integer()) schemaCodePages.insert(number.get<int>());
+      }
     }
   }
   EXPECT_EQ(schemaCodePages, codePages);
+
+  std::vector<std::string> ids, schemaIds;
+  for (size_t i = 0; i < kWarningIdCount; ++i) ids.push_back(kWarningIds[i].id);
+  const Json& noWarn = Definition("description")["properties"]["noWarn"]["items"];
+  for (const Json& id : noWarn["enum"]) schemaIds.push_back(id.get<std::string>());
+  EXPECT_EQ(schemaIds, ids);
+  EXPECT_EQ(noWarn["enumDescriptions"].size(), ids.size());
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ namespace {
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
-const char* const kDescription = R"({"application": "Signed App", "files": ["C:\\App\\a.txt"],
+const char* const kDescription = R"({"application": "Signed App", "noWarn": ["no-interface"],
+                                     "files": ["C:\\App\\a.txt"],
                                      "directories": ["C:\\App"]})";
 
 TEST(SignedCopy, ReadEndsAtTheTrailerBeforeThePaddingOrAtTheEndForDamagedDirectories) {
@@ -66,13 +67,14 @@ TEST(SignedCopy, RemoveSignatureTakesTheTableOffAndClearsTheDirectory) {
 TEST(SignedCopy, PackTakesTheSignatureOffAStubAndRefusesAPackedCopy) {
   ScratchFolder work;
   work.Write("description.json", kDescription);
-  work.Write("signed-stub.exe", Signed(SmallProgram()));
+  work.Write("signed-stub.exe", Signed(UninstallerStub()));
   ToolRun pack = RunPacker("pack " + Quoted(work.Path("description.json")) + " " +
                            Quoted(work.Path("signed-stub.exe")) + " " +
                            Quoted(work.Path("copy.exe")));
   ASSERT_EQ(pack.exitCode, 0) << pack.err;
   EXPECT_NE(pack.err.find(work.Path("signed-stub.exe") +
-                          ": warning: the stub is signed; its signature is taken off"),
+                          ": warning[signed-stub]: the stub is signed; its signature is taken "
+                          "off"),
             std::string::npos)
       << pack.err;
   EXPECT_NE(pack.err.find("sign " + work.Path("copy.exe") + " again"), std::string::npos);
@@ -80,7 +82,8 @@ TEST(SignedCopy, PackTakesTheSignatureOffAStubAndRefusesAPackedCopy) {
   CertificateTable table;
   EXPECT_FALSE(FindCertificateTable(copy, table));
   EXPECT_EQ(copy.substr(kSecurityDirectoryAt, 8), std::string(8, '\0'));
-  EXPECT_EQ(copy.compare(0, 1024, SmallProgram()), 0) << "the program stays as it was unsigned";
+  EXPECT_EQ(copy.compare(0, UninstallerStub().size(), UninstallerStub()), 0)
+      << "the program stays as it was unsigned";
   EXPECT_EQ(RunPacker("dump " + Quoted(work.Path("copy.exe"))).exitCode, 0);
   const ToolRun plainDump = RunPacker("dump " + Quoted(work.Path("signed-stub.exe")));
   EXPECT_EQ(plainDump.exitCode, 1);
@@ -104,7 +107,7 @@ TEST(SignedCopy, PackTakesTheSignatureOffAStubAndRefusesAPackedCopy) {
 TEST(SignedCopy, DumpReadsACopySignedByOsslsigncode) {
   ScratchFolder work;
   work.Write("description.json", kDescription);
-  work.Write("stub.exe", SmallProgram());
+  work.Write("stub.exe", UninstallerStub());
   ToolRun pack = RunPacker("pack " + Quoted(work.Path("description.json")) + " " +
                            Quoted(work.Path("stub.exe")) + " " + Quoted(work.Path("copy.exe")));
   ASSERT_EQ(pack.exitCode, 0) << pack.err;

@@ -13,6 +13,7 @@
 #include "block/installation.h"
 #include "tool_entry.h"
 #include "description/description_json.h"
+#include "signed_copies.h"
 #include "test_support.h"
 #include "tool_run.h"
 
@@ -44,7 +45,7 @@ TEST(TextArguments, NamesAndPathsInEveryScriptGoThroughDescribePackAndDump) {
     SCOPED_TRACE(row.codePage);
     ScratchFolder work;
     Put(work, row.folder + "/stage/" + row.file, "staged");
-    Put(work, row.folder + "/stub.exe", "MZ stub");
+    Put(work, row.folder + "/stub.exe", UninstallerStub());
     const std::string description = work.Path(row.folder + "/d.json");
     const std::string to = "C:\\Program Files\\" + row.name;
     ToolRun run = RunPacker("describe --code-page " + std::string(row.codePage) + " --name " +

@@ -1,5 +1,7 @@
 #include "signed_copies.h"
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,42 @@ std::string SmallProgram() {
   Put(program, sections + 36, 0x60000020, 4);
   program[0x200] = '\xC3';  // ret
   return program;
+}
+
+std::string ProgramWithManifest(const std::string& manifest) {
+  std::string program = SmallProgram();
+  const size_t pe = 0x80, optional = pe + 24, section = optional + 224 + 40;
+  const size_t dataAt = 0x58;
+  const uint32_t rawSize = static_cast<uint32_t>((dataAt + manifest.size() + 0x1FF) & ~0x1FFu);
+  Put(program, pe + 6, 2, 2);  // two sections
+  Put(program, optional + 56, 0x2000 + ((rawSize + 0xFFF) & ~0xFFFu), 4);  // image size
+  Put(program, optional + 96 + 16, 0x2000, 4);  // the resource directory
+  Put(program, optional + 96 + 20, static_cast<uint32_t>(dataAt + manifest.size()), 4);
+  program.replace(section, 5, ".rsrc");
+  Put(program, section + 8, static_cast<uint32_t>(dataAt + manifest.size()), 4);
+  Put(program, section + 12, 0x2000, 4);
+  Put(program, section + 16, rawSize, 4);
+  Put(program, section + 20, static_cast<uint32_t>(program.size()), 4);
+  Put(program, section + 36, 0x40000040, 4);
+  std::string resources(rawSize, '\0');
+  // Type 24, name 1, language 1033: a directory of one entry each, then the data entry.
+  const uint32_t directories[][2] = {{24, 0x80000018}, {1, 0x80000030}, {1033, 0x48}};
+  for (size_t level = 0; level < 3; ++level) {
+    Put(resources, 0x18 * level + 14, 1, 2);
+    Put(resources, 0x18 * level + 16, directories[level][0], 4);
+    Put(resources, 0x18 * level + 20, directories[level][1], 4);
+  }
+  Put(resources, 0x48, 0x2000 + dataAt, 4);
+  Put(resources, 0x4C, static_cast<uint32_t>(manifest.size()), 4);
+  resources.replace(dataAt, manifest.size(), manifest);
+  return program + resources;
+}
+
+std::string UninstallerStub() {
+  std::ifstream file(VELMAR_UNINSTALLER_MANIFEST, std::ios::binary);
+  std::stringstream manifest;
+  manifest << file.rdbuf();
+  return ProgramWithManifest(manifest.str());
 }
 
 void SetSecurityDirectory(std::string& program, uint32_t offset, uint32_t size) {

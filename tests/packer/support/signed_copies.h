@@ -9,6 +9,12 @@
 // A PE32 program of one section, as a linker writes it: headers of 512 bytes, then the
 // section's 512 bytes.
 std::string SmallProgram();
+// SmallProgram with a second section holding one resource, a manifest of these bytes (type 24,
+// id 1, language 1033), as the resource compiler writes it.
+std::string ProgramWithManifest(const std::string& manifest);
+// A program that pack takes as the uninstaller as built: ProgramWithManifest with the
+// uninstaller's own manifest (uninstaller/resources/VelmarUninstaller.manifest).
+std::string UninstallerStub();
 // Where the security directory's offset and size stand in SmallProgram's headers.
 const size_t kSecurityDirectoryAt = 0x80 + 24 + 128;
 // Sets the security directory of the program's headers.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/host_paths.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -124,7 +125,7 @@ TEST(ToolText, NamesAndPathsInEveryScriptGoThroughDescribePackAndDump) {
     SCOPED_TRACE(row.codePage);
     WideFolder work;
     work.Write(row.folder + "\\stage\\" + row.file, "staged");
-    work.Write(row.folder + "\\stub.exe", "MZ stub");
+    work.Write(row.folder + "\\stub.exe", ReadWholeFile(UninstallerPath()));
     const std::string to = "C:\\Program Files\\" + row.name;
     ToolRun run = RunTool(
         "describe --code-page " + std::string(row.codePage) + " --name " + Q(row.name) +
