@@ -23,7 +23,9 @@ std::string UninstallerWithTail(const ScratchDir& dir, const std::string& name,
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
-bool DeleteMovedCopy(const std::string& bytes) {
+namespace {
+
+bool DeleteMovedCopyNow(const std::string& bytes) {
   char temp[MAX_PATH];
   GetTempPathA(MAX_PATH, temp);
   WIN32_FIND_DATAA found;
@@ -36,6 +38,14 @@ bool DeleteMovedCopy(const std::string& bytes) {
   } while (FindNextFileA(search, &found));
   FindClose(search);
   return deleted;
+}
+
+}  // namespace
+
+// A run's process may have ended a moment before the system lets go of its program's file,
+// which cannot be read until then: the search is made again for a little while.
+bool DeleteMovedCopy(const std::string& bytes) {
+  return WaitUntil([&] { return DeleteMovedCopyNow(bytes); }, 3000, 100);
 }
 
 DWORD WaitPressingFinish(Program& program) {

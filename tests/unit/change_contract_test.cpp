@@ -106,6 +106,8 @@ TEST_F(ChangeContract, EachPreviewOperationAnswersAsTheSystemsCall) {
        [&](const ChangeOperations& c) { return c.fileAttributes(path(underMissing)); }},
       {"fileAttributes", "read-only", Answers::Attributes,
        [&](const ChangeOperations& c) { return c.fileAttributes(path(readOnly)); }},
+      {"clearReadOnly", "missing", Answers::Attributes,
+       [&](const ChangeOperations& c) { return c.clearReadOnly(path(missing), false); }},
       {"clearReadOnly", "a folder, files only", Answers::Attributes,
        [&](const ChangeOperations& c) { return c.clearReadOnly(path(full), false); }},
       // The system's call clears the attribute: this row comes after every other that reads it.

@@ -152,13 +152,20 @@ DWORD AttributesNow(const char* path, const ByteString& name, DWORD& attributes)
 }
 
 DWORD WINAPI PreviewClearReadOnly(const char* path, bool folders) {
-  const ByteString name(path);
   DWORD attributes = 0;
-  if (AttributesNow(path, name, attributes) == 0 && (attributes & FILE_ATTRIBUTE_READONLY) &&
-      (folders || !(attributes & FILE_ATTRIBUTE_DIRECTORY))) {
-    Add(ReadOnlyCleared, name);
-    LogNote("read-only, the attribute would be cleared first", nullptr, true);
+  DWORD error = 0;
+  {
+    const ByteString name(path);
+    error = AttributesNow(path, name, attributes);
+    if (error == 0 && (attributes & FILE_ATTRIBUTE_READONLY) &&
+        (folders || !(attributes & FILE_ATTRIBUTE_DIRECTORY))) {
+      Add(ReadOnlyCleared, name);
+      LogNote("read-only, the attribute would be cleared first", nullptr, true);
+    }
   }
+  // The last error is the one that the attributes' query met, as the system's call leaves it;
+  // freeing the string may have changed it.
+  if (error) SetLastError(error);
   return attributes;
 }
 
