@@ -23,6 +23,7 @@
 #include "support/robot.h"
 #include "support/scratch_dir.h"
 #include "support/scratch_window.h"
+#include "support/swapped_changes.h"
 
 using namespace std::string_literals;
 
@@ -266,11 +267,11 @@ TEST_F(RegistryPasses, WindowAnswersWhileTheRemovalRuns) {
   RegisterClassA(&windowClass);
   MainWindow = CreateWindowA("RegistryAnsweringWindow", "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
                              nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-  ChangeOperations slow = SystemChanges;
-  slow.deleteValue = SlowDeletion;
-  RunChanges = &slow;
-  RunRegistryPass(run_);
-  RunChanges = &SystemChanges;
+  {
+    SwappedChanges slow;
+    slow.table.deleteValue = SlowDeletion;
+    RunRegistryPass(run_);
+  }
   DestroyWindow(MainWindow);
   MainWindow = nullptr;
   EXPECT_EQ(gHandledAtDeletion, (std::vector<int>{0, 1, 1}));
@@ -296,12 +297,11 @@ TEST_F(RegistryPasses, PreviewOfARefusedKeyAgreesWithTheRemoval) {
   RegistryOpenKey = RefuseFirstApp;
   const auto pass = [&](bool preview) {
     KeysNotRemoved.Assign(nullptr);
-    RunChanges = preview ? &PreviewChanges : &SystemChanges;
+    SwappedChanges changes(preview ? PreviewChanges : SystemChanges);
     SetPreviewWording(preview);
     OpenRunLog(dir.Path(preview ? "preview.log" : "run.log").c_str());
     RunRegistryPass(run_);
     CloseRunLog();
-    RunChanges = &SystemChanges;
     SetPreviewWording(false);
     ForgetPreviewRecords();
     return std::string(KeysNotRemoved.CStr());

@@ -27,6 +27,7 @@
 #include "support/registry_state.h"
 #include "support/robot.h"
 #include "support/scratch_dir.h"
+#include "support/swapped_changes.h"
 
 namespace {
 
@@ -526,11 +527,9 @@ TEST_F(Passes, WindowAnswersWhileAPassRuns) {
   MainWindow = CreateWindowA("PassesAnsweringWindow", "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
                              nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(MainWindow, nullptr);
-  ChangeOperations slow = SystemChanges;
-  slow.deleteFile = SlowChange;
-  slow.removeDirectory = SlowChange;
-  const ChangeOperations* saved = RunChanges;
-  RunChanges = &slow;
+  SwappedChanges slow;
+  slow.table.deleteFile = SlowChange;
+  slow.table.removeDirectory = SlowChange;
   const std::string a = dir_.Path("a"), b = dir_.Path("b"), c = dir_.Path("c");
   const struct {
     const char* pass;
@@ -554,7 +553,6 @@ TEST_F(Passes, WindowAnswersWhileAPassRuns) {
     Section(run_.sections.*test.section, "");
     EXPECT_EQ(gHandledAtChange, (std::vector<int>{0, 1, 1})) << test.pass;
   }
-  RunChanges = saved;
   DestroyWindow(MainWindow);
   MainWindow = nullptr;
 }

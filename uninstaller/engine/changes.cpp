@@ -27,14 +27,31 @@ int WINAPI SystemRunAndWait(char* commandLine, unsigned long* exitCode, bool* en
   return RunAndWait(commandLine, exitCode, ended);
 }
 
+// Filled by name, at compile time: two operations of one signature cannot trade places unseen.
+constexpr ChangeOperations SystemTable() {
+  ChangeOperations table = {};
+  table.clearReadOnly = ClearReadOnly;
+  table.deleteFile = DeleteFileA;
+  table.removeDirectory = RemoveDirectoryA;
+  table.fileAttributes = GetFileAttributesA;
+  table.copyFile = SystemCopyFile;
+  table.moveUninstaller = SystemMoveUninstaller;
+  table.readCount = SystemReadCount;
+  table.writeCount = SystemWriteCount;
+  table.deleteCount = RegDeleteValueA;
+  table.openKey = SystemOpenKey;
+  table.enumEntry = SystemEnumEntry;
+  table.deleteValue = SystemDeleteValue;
+  table.deleteKey = SystemDeleteKey;
+  table.scheduleAtRestart = SystemScheduleAtRestart;
+  table.writeWininit = SystemWriteWininit;
+  table.unregisterComServer = UnregisterComServer;
+  table.runAndWait = SystemRunAndWait;
+  return table;
+}
+
 }  // namespace
 
-const ChangeOperations SystemChanges = {
-    ClearReadOnly,   DeleteFileA,             RemoveDirectoryA,   GetFileAttributesA,
-    SystemCopyFile,  SystemMoveUninstaller,   SystemReadCount,    SystemWriteCount,
-    RegDeleteValueA, SystemOpenKey,           SystemEnumEntry,    SystemDeleteValue,
-    SystemDeleteKey, SystemScheduleAtRestart, SystemWriteWininit, UnregisterComServer,
-    SystemRunAndWait,
-};
+constexpr ChangeOperations SystemChanges = SystemTable();
 
 const ChangeOperations* RunChanges = &SystemChanges;

@@ -441,16 +441,32 @@ int WINAPI PreviewRunAndWait(char*, unsigned long*, bool* ended) {
   return 1;
 }
 
+// Filled by name, at compile time: two operations of one signature cannot trade places unseen.
+constexpr ChangeOperations PreviewTable() {
+  ChangeOperations table = {};
+  table.clearReadOnly = PreviewClearReadOnly;
+  table.deleteFile = PreviewDeleteFile;
+  table.removeDirectory = PreviewRemoveDirectory;
+  table.fileAttributes = PreviewFileAttributes;
+  table.copyFile = PreviewCopyFile;
+  table.moveUninstaller = PreviewMoveUninstaller;
+  table.readCount = PreviewReadCount;
+  table.writeCount = PreviewWriteCount;
+  table.deleteCount = PreviewDeleteCount;
+  table.openKey = PreviewOpenKey;
+  table.enumEntry = PreviewEnumEntry;
+  table.deleteValue = PreviewDeleteValue;
+  table.deleteKey = PreviewDeleteKey;
+  table.scheduleAtRestart = PreviewScheduleAtRestart;
+  table.writeWininit = PreviewWriteWininit;
+  table.unregisterComServer = PreviewUnregisterComServer;
+  table.runAndWait = PreviewRunAndWait;
+  return table;
+}
+
 }  // namespace
 
-const ChangeOperations PreviewChanges = {
-    PreviewClearReadOnly,     PreviewDeleteFile,       PreviewRemoveDirectory,
-    PreviewFileAttributes,    PreviewCopyFile,         PreviewMoveUninstaller,
-    PreviewReadCount,         PreviewWriteCount,       PreviewDeleteCount,
-    PreviewOpenKey,           PreviewEnumEntry,        PreviewDeleteValue,
-    PreviewDeleteKey,         PreviewScheduleAtRestart, PreviewWriteWininit,
-    PreviewUnregisterComServer, PreviewRunAndWait,
-};
+constexpr ChangeOperations PreviewChanges = PreviewTable();
 
 void ForgetPreviewRecords() {
   Records.Clear();
