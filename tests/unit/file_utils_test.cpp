@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "foundation/byte_string.h"
-#include "support/scratch_dir.h"
 
 #include "support/byte_string_helpers.h"
+#include "support/scratch_dir.h"
+#include "support/swapped_seam.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ DWORD WINAPI ScratchTempPath(DWORD size, LPSTR buffer) {
 
 TEST_F(FileUtils, TempNameCountsPastTakenNames) {
   gTempDirectory = dir_.Path("");
-  TempPathSource = ScratchTempPath;
+  const SwappedSeam temp(TempPathSource, ScratchTempPath);
   // Take a run of names a little ahead of the tick count, wait until the clock is inside the
   // run, and ask: the first free name is the one right after the run. On a slow machine the
   // clock may pass the run's start while the names are still being taken: start further ahead.
@@ -108,7 +109,6 @@ TEST_F(FileUtils, TempNameCountsPastTakenNames) {
   char buffer[kTempNameBufferSize];
   const std::string name = MakeTempFileName(buffer, ".ico");
   const uint32_t callTick = GetTickCount();
-  TempPathSource = GetTempPathA;
   ASSERT_LT(callTick - first, kTaken) << "the clock left the run before the call";
   EXPECT_EQ(name, gTempDirectory + "vlt" + std::to_string(static_cast<int32_t>(first + kTaken)) +
                       ".ico");
@@ -148,11 +148,10 @@ TEST(TempFileName, DirectoryFallbacks) {
   };
   for (const TempPathCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TempPathSource = c.source;
+    const SwappedSeam temp(TempPathSource, c.source);
     char buffer[kTempNameBufferSize];
     memset(buffer, 0xbd, sizeof buffer);
     const std::string name = MakeTempFileName(buffer, ".ico");
-    TempPathSource = GetTempPathA;
     EXPECT_EQ(name.rfind(c.expectedDirectory, 0), 0u) << name;
     EXPECT_EQ(name.substr(name.size() - 4), ".ico");
     const std::string number =
@@ -213,11 +212,6 @@ protected:
   }
 
   void SetUp() override { Current() = this; }
-  void TearDown() override {
-    ReplacementRename = MoveFileA;
-    NewFileWrite = savedWrite_;
-    TempNameProbe = GetFileAttributesA;
-  }
   int Replace(const std::string& contents) {
     contents_ = contents;
     renames_.clear();
@@ -230,11 +224,10 @@ protected:
   std::string contents_, taken_;
   std::vector<std::string> renames_;
   std::vector<bool> failAt_;  // the renames that fail, by their order
-  decltype(NewFileWrite) savedWrite_ = NewFileWrite;
 };
 
 TEST_F(Replacement, NewContentsTakeThePlaceOnlyWhenWrittenWhole) {
-  ReplacementRename = Rename;
+  const SwappedSeam rename(ReplacementRename, Rename);
   const std::string old = "[Rename]\r\nNUL=C:\\OTHER.TMP\r\n", fresh = old + "NUL=C:\\NEW.TMP\r\n";
   struct Case {
     const char* what;
@@ -263,7 +256,7 @@ TEST_F(Replacement, NewContentsTakeThePlaceOnlyWhenWrittenWhole) {
     DeleteFileA(dir_.Path("target.ini").c_str());
     if (c.hadFile) dir_.Write("target.ini", old);
     failAt_ = c.failAt;
-    NewFileWrite = c.shortWrite ? ShortWrite : savedWrite_;
+    const SwappedSeam write(NewFileWrite, c.shortWrite ? ShortWrite : NewFileWrite);
     EXPECT_EQ(Replace(fresh), c.result);
     EXPECT_EQ(renames_, c.renames);
     EXPECT_EQ(FilesIn(dir_.Path("")), c.after) << "a stray file, or the old contents lost";
@@ -273,7 +266,6 @@ TEST_F(Replacement, NewContentsTakeThePlaceOnlyWhenWrittenWhole) {
   // the only copy of them.
   dir_.Write("target.ini", old);
   failAt_ = {false, false, true, true};
-  NewFileWrite = savedWrite_;
   EXPECT_EQ(Replace(fresh), FileWrittenShort);
   const auto files = FilesIn(dir_.Path(""));
   ASSERT_EQ(files.size(), 1u);
@@ -284,7 +276,7 @@ TEST_F(Replacement, NewContentsTakeThePlaceOnlyWhenWrittenWhole) {
 // between the test of the name and the file's creation is left to it, and so is the old file.
 TEST_F(Replacement, NameTakenByAnotherProgramIsLeftToIt) {
   dir_.Write("target.ini", "old");
-  TempNameProbe = ProbeThenTake;
+  const SwappedSeam probe(TempNameProbe, ProbeThenTake);
   EXPECT_EQ(Replace("new"), FileWriteNameTaken);
   ASSERT_FALSE(taken_.empty());
   const std::string takenName = taken_.substr(taken_.rfind('\\') + 1);

@@ -24,6 +24,7 @@
 #include "support/scratch_dir.h"
 #include "support/scratch_window.h"
 #include "support/swapped_changes.h"
+#include "support/swapped_seam.h"
 
 using namespace std::string_literals;
 
@@ -122,16 +123,15 @@ protected:
     run_.silent = false;
     KeysNotRemoved.Assign(nullptr);
   }
-  void TearDown() override {
-    RegistryOpenKey = RegOpenKeyExA;
-    KeysNotRemoved.Assign(nullptr);
-  }
+  void TearDown() override { KeysNotRemoved.Assign(nullptr); }
   void UseSection(const std::string& bytes) {
     run_.sections.registry.AssignBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
   }
 
   ScratchWindow window_{"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 100};
   RunState run_;
+  // A test may set the seam: it is put back as it was before the test.
+  const SwappedSeam<decltype(RegistryOpenKey)> open_{RegistryOpenKey, RegistryOpenKey};
 };
 
 TEST_F(RegistryPasses, RefusedAccessShowsMessageTwoOwnedByTheWindowAndChangesNothing) {
@@ -223,7 +223,7 @@ TEST_F(RegistryPasses, KeyRefusedAfterTheCheckIsListedAndTheRemovalGoesOn) {
   ASSERT_TRUE(RunRegistryCheck(run_));
   RegistryOpenKey = RefuseFirstApp;
   RunRegistryPass(run_);
-  RegistryOpenKey = RegOpenKeyExA;
+  RegistryOpenKey = open_.Saved();
   for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
     EXPECT_TRUE(RegistryValueExists(root, parent + "\\First", "V"));
     EXPECT_FALSE(RegistryKeyExists(root, parent + "\\Second"));
@@ -350,7 +350,7 @@ TEST_F(RegistryPasses, OnWindows98TheCheckDoesNotRunAndTheRemovalDoes) {
       run_.silent = true;
       RegistryOpenKey = RefuseEveryOpen;
       EXPECT_TRUE(RunRegistryCheck(run_));
-      RegistryOpenKey = RegOpenKeyExA;
+      RegistryOpenKey = open_.Saved();
       RunRegistryPass(run_);
       EXPECT_TRUE(key.Gone());
     }

@@ -11,6 +11,7 @@
 #include "engine/preview_changes.h"
 #include "engine/removal_state.h"
 #include "support/registry_state.h"
+#include "support/swapped_seam.h"
 #include "block/block_reader.h"
 
 using namespace std::string_literals;
@@ -398,13 +399,14 @@ public:
   RefusingRegistry(std::vector<std::string> full, std::vector<std::string> all) {
     refusedFull = std::move(full);
     refusedAll = std::move(all);
-    RegistryOpenKey = RefusingOpen;
   }
   ~RefusingRegistry() {
-    RegistryOpenKey = RegOpenKeyExA;
     refusedFull.clear();
     refusedAll.clear();
   }
+
+private:
+  const SwappedSeam<decltype(RegistryOpenKey)> open_{RegistryOpenKey, RefusingOpen};
 };
 
 TEST(RegistryWalk, CheckFailsOnlyWhereTheRemovalWouldLackAccess) {

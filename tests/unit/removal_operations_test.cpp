@@ -24,6 +24,7 @@
 #include "support/registry_state.h"
 #include "support/robot.h"
 #include "support/scratch_dir.h"
+#include "support/swapped_seam.h"
 #include "support/waiting.h"
 
 namespace {
@@ -133,13 +134,6 @@ protected:
     WindowsDirectory() = dir_.Path("windows");
     dir_.MakeDir("windows");
     Moves().clear();
-    DelayedMove = RefuseMove;
-    WindowsDirectorySource = ScratchWindows;
-  }
-  void TearDown() override {
-    DelayedMove = savedMove_;
-    WindowsDirectorySource = savedWindows_;
-    NewFileWrite = savedWrite_;
   }
 
   // A file to schedule, and its short path as the system gives it.
@@ -166,9 +160,11 @@ protected:
 
   ScratchDir dir_{"restart-deletion"};
   std::map<std::string, std::string> shortPaths_;
-  decltype(DelayedMove) savedMove_ = DelayedMove;
-  decltype(WindowsDirectorySource) savedWindows_ = WindowsDirectorySource;
-  decltype(NewFileWrite) savedWrite_ = NewFileWrite;
+  // A test may set the seams again: each is put back as it was before the test.
+  const SwappedSeam<decltype(DelayedMove)> move_{DelayedMove, RefuseMove};
+  const SwappedSeam<decltype(WindowsDirectorySource)> windows_{WindowsDirectorySource,
+                                                               ScratchWindows};
+  const SwappedSeam<decltype(NewFileWrite)> write_{NewFileWrite, NewFileWrite};
 };
 
 // This test program runs as an NT-family system: there a refused delayed move is final.
@@ -375,7 +371,7 @@ TEST_F(RestartDeletionOnWindows98, ShortWriteLeavesWininitAsItWas) {
       EXPECT_FALSE(ScheduleDeletesAtRestart(nullptr, Make(a + "\r\n" + b + "\r\n")))
           << "a restart would be offered";
       CloseRunLog();
-      NewFileWrite = savedWrite_;
+      NewFileWrite = write_.Saved();
       EXPECT_EQ(ReadWholeFile(log), notWritten + a + "\r\n" + notWritten + b + "\r\n");
       EXPECT_EQ(FilesIn(dir_.Path("windows\\")),
                 hadFile ? (std::map<std::string, std::string>{{"wininit.ini", before}})
@@ -470,13 +466,11 @@ TEST_F(ComServers, ServerProgramsGetUnregserverInTheirFolderAndAreWaitedFor) {
 TEST_F(ComServers, ServerProgramThatDoesNotEndIsNotWaitedForLonger) {
   const std::string server = Copy(ComServerPath(), "hanging.exe");
   const std::string hold = dir_.Write("servers\\hanging.exe.hold", "120000");
-  const unsigned long savedWait = ServerProgramWait;
-  ServerProgramWait = 300;
+  const SwappedSeam<unsigned long> wait(ServerProgramWait, 300);
   const std::string log = dir_.Path("com.log");
   ASSERT_TRUE(OpenRunLog(log.c_str()));
   EXPECT_FALSE(UnregisterComServer(server.c_str()));
   CloseRunLog();
-  ServerProgramWait = savedWait;
   EXPECT_FALSE(PathExists(server + ".log")) << "the server ended before the call returned";
   EXPECT_EQ(ReadWholeFile(log), "COM server did not end in time: " + server + "\r\n");
   DeleteFileA(hold.c_str());  // lets it end

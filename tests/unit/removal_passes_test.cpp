@@ -28,6 +28,7 @@
 #include "support/robot.h"
 #include "support/scratch_dir.h"
 #include "support/swapped_changes.h"
+#include "support/swapped_seam.h"
 
 namespace {
 
@@ -75,19 +76,15 @@ protected:
     RestartNeeded = false;
     ForgetKeptFiles();
     Scheduled().clear();
-    savedMove_ = DelayedMove;
-    DelayedMove = RecordMove;
     GetCurrentDirectoryA(MAX_PATH, savedDirectory_);
   }
-  void TearDown() override {
-    DelayedMove = savedMove_;
-    SetCurrentDirectoryA(savedDirectory_);
-  }
+  void TearDown() override { SetCurrentDirectoryA(savedDirectory_); }
   void Section(ByteString& section, const std::string& text) { section = Make(text); }
 
   ScratchDir dir_{"removal-passes"};
   RunState run_;
-  decltype(DelayedMove) savedMove_;
+  // A test may set the seam again: it is put back as it was before the test.
+  const SwappedSeam<decltype(DelayedMove)> move_{DelayedMove, RecordMove};
   char savedDirectory_[MAX_PATH] = {0};
 };
 
@@ -131,21 +128,20 @@ TEST_F(Passes, FilePassNamesTheProgramsThatHoldAFile) {
   const std::string held = dir_.Write("app\\held.txt", "x");
   Program holder;
   ASSERT_TRUE(HoldOpen(holder, held, 20000));
-  const auto savedHolders = AppendFileHolders;
   const struct {
     bool (*holders)(const char*, ByteString&);
     std::string named;
-  } cases[] = {{savedHolders, held}, {NamedHolder, held + " (held by Notepad, process 1234)"}};
+  } cases[] = {{AppendFileHolders, held},
+               {NamedHolder, held + " (held by Notepad, process 1234)"}};
   for (const auto& c : cases) {
     FilesNotRemoved.Assign(static_cast<const char*>(nullptr));
-    AppendFileHolders = c.holders;
+    const SwappedSeam holders(AppendFileHolders, c.holders);
     Section(run_.sections.files, Lines({held}));
     const std::string log = dir_.Path("holders.log");
     ASSERT_TRUE(OpenRunLog(log.c_str()));
     ByteString inUse;
     RunFilePass(run_, inUse);
     CloseRunLog();
-    AppendFileHolders = savedHolders;
     EXPECT_EQ(Bytes(FilesNotRemoved), Lines({c.named}));
     EXPECT_EQ(Bytes(inUse), Lines({held})) << "the deletion at restart takes the path alone";
     EXPECT_NE(ReadWholeFile(log).find("File in use, left for deletion at restart: " + c.named +
@@ -228,11 +224,11 @@ TEST_F(Passes, UninstallerMovesIntoTheTemporaryDirectoryUnlessInTheWindowsDirect
   // In the Windows directory itself (in any letter case) it stays.
   WindowsDirectory() = dir_.Path("Windows");
   const std::string inWindows = dir_.Write("windows\\uninstall.exe", "own file");
-  const auto saved = WindowsDirectorySource;
-  WindowsDirectorySource = ScratchWindows;
-  run_.ownPath.Assign(inWindows.c_str());
-  MoveOutOfTheWay(run_);
-  WindowsDirectorySource = saved;
+  {
+    const SwappedSeam windows(WindowsDirectorySource, ScratchWindows);
+    run_.ownPath.Assign(inWindows.c_str());
+    MoveOutOfTheWay(run_);
+  }
   EXPECT_EQ(Bytes(run_.ownPath), inWindows);
   EXPECT_TRUE(PathExists(inWindows));
   GetCurrentDirectoryA(MAX_PATH, current);
@@ -278,10 +274,10 @@ TEST_F(Passes, UninstallerMoveOnASystemWithoutTheReplacingMove) {
     NameTaker taker;
     taker.limit = c.taken;
     gTaker = &taker;
-    const auto saved = TempNameMove;
-    TempNameMove = MoveWhereNamesAreTaken;
-    MoveOutOfTheWay(run_);
-    TempNameMove = saved;
+    {
+      const SwappedSeam move(TempNameMove, MoveWhereNamesAreTaken);
+      MoveOutOfTheWay(run_);
+    }
     gTaker = nullptr;
     const std::string now = Bytes(run_.ownPath);
     EXPECT_EQ(now != own, c.moves) << now;
@@ -352,10 +348,10 @@ TEST_F(Passes, SharedFilesStayWhenTheCountsCannotBeWritten) {
   Section(run_.sections.files, Lines({shared, plain}));
   const std::string log = dir_.Path("shared.log");
   ASSERT_TRUE(OpenRunLog(log.c_str()));
-  const auto savedOpen = SharedCountsOpen;
-  SharedCountsOpen = DenyCounts;
-  RunSharedFilePass(run_);
-  SharedCountsOpen = savedOpen;
+  {
+    const SwappedSeam open(SharedCountsOpen, DenyCounts);
+    RunSharedFilePass(run_);
+  }
   ByteString inUse;
   RunFilePass(run_, inUse);
   CloseRunLog();
@@ -600,14 +596,12 @@ TEST_F(Passes, NothingScheduledAsksForNoRestart) {
   ASSERT_TRUE(HoldOpen(holder, held, 20000));
   WindowsDirectory() = dir_.Path("windows");
   dir_.MakeDir("windows");
-  const auto savedWindows = WindowsDirectorySource;
-  WindowsDirectorySource = ScratchWindows;
+  const SwappedSeam windows(WindowsDirectorySource, ScratchWindows);
   DelayedMove = RefuseMove;
   const std::string own = dir_.Write("app\\uninstall.exe", "own file");
   run_.ownPath.Assign(own.c_str());
   Section(run_.sections.files, Lines({held}));
   ASSERT_TRUE(RunRemovalPasses(run_));
-  WindowsDirectorySource = savedWindows;
   holder.Kill();
   EXPECT_FALSE(RestartNeeded);
   EXPECT_EQ(Bytes(FilesNotRemoved), Lines({held}));

@@ -9,6 +9,7 @@
 #include "foundation/file_utils.h"
 #include "support/host_paths.h"
 #include "support/scratch_dir.h"
+#include "support/swapped_seam.h"
 #include "window/template_block.h"
 #include "window_test_support.h"
 
@@ -261,12 +262,11 @@ int WINAPI FailingStretch(HDC, int, int, int, int, int, int, int, int, const voi
 
 class StretchSeam : public Images {
 protected:
-  ~StretchSeam() override { StretchBits = StretchDIBits; }
+  const SwappedSeam<StretchBitsFunction> stretch_{StretchBits, FailingStretch};
 };
 
 TEST_F(StretchSeam, AFailedStretchKeepsTheStoredBitmap) {
   LoadImages({{5, BitmapFile(100, 50, RGB(0, 128, 255))}});
-  StretchBits = FailingStretch;
   for (int result : {0, static_cast<int>(GDI_ERROR)}) {
     SCOPED_TRACE(result);
     stretchResult = result;
@@ -285,7 +285,6 @@ TEST_F(StretchSeam, NoColourTableIsReadForMoreThanEightBitsPerPixel) {
   std::string file = BitmapFile(4, 2);
   file[14 + 33] = 1;  // biClrUsed 256
   LoadImages({{5, file}});
-  StretchBits = FailingStretch;
   stretchResult = 0;
   stretchHeader = {};
   HBITMAP bitmap = LoadBitmapImage(5, 8, 4);
@@ -376,9 +375,10 @@ DWORD WINAPI MissingTempFolder(DWORD length, LPSTR buffer) {
 
 TEST_F(Images, IconLoadFailsWhenItsFileCannotBeWritten) {
   LoadImages({{6, IconFile()}});
-  TempPathSource = MissingTempFolder;
-  EXPECT_EQ(LoadIconImage(6), nullptr);
-  TempPathSource = GetTempPathA;
+  {
+    const SwappedSeam temp(TempPathSource, MissingTempFolder);
+    EXPECT_EQ(LoadIconImage(6), nullptr);
+  }
   HICON icon = LoadIconImage(6);
   EXPECT_NE(icon, nullptr);
   DestroyIcon(icon);
@@ -427,11 +427,12 @@ TEST_F(Images, IconFileNameTakenByAnotherProgram) {
     taker.directory = dir.Path("");
     taker.limit = c.taken;
     gTaker = &taker;
-    TempPathSource = TakerTempPath;
-    TempNameProbe = TakenRightAfterTheTest;
-    HICON icon = LoadIconImage(6);
-    TempNameProbe = GetFileAttributesA;
-    TempPathSource = GetTempPathA;
+    HICON icon = nullptr;
+    {
+      const SwappedSeam temp(TempPathSource, TakerTempPath);
+      const SwappedSeam probe(TempNameProbe, TakenRightAfterTheTest);
+      icon = LoadIconImage(6);
+    }
     gTaker = nullptr;
     EXPECT_EQ(icon != nullptr, c.shown);
     if (icon) DestroyIcon(icon);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/scratch_window.h"
+#include "support/swapped_seam.h"
 #include "window/template_block.h"
 #include "window_test_support.h"
 
@@ -54,9 +55,10 @@ TemplateControl Link(uint32_t id, const std::string& shown, const std::string& t
 
 class WindowProc : public testing::Test {
 protected:
+  const SwappedSeam<decltype(ShellOpen)> shellOpen_{ShellOpen, RecordShellOpen};
+
   void SetUp() override {
     gShellCalls.clear();
-    ShellOpen = RecordShellOpen;
     WindowTemplate stored = PlainWindow();
     TemplateControl link = Link(3, "Read me", "readme.txt");
     TemplateControl edit =
@@ -86,7 +88,6 @@ protected:
               1);
     link_ = window_.Control(0);
   }
-  void TearDown() override { ShellOpen = ShellExecuteA; }
 
   void Move(LPARAM point) { SendMessageA(window_.window, WM_MOUSEMOVE, 0, point); }
   // The real pointer to a point of the client area, with the mouse move that it makes.
