@@ -7,6 +7,7 @@
 #include "engine/run_log.h"
 #include "foundation/file_identity.h"
 #include "foundation/file_utils.h"
+#include "foundation/handle_owners.h"
 #include "foundation/late_data.h"
 #include "foundation/path_set.h"
 
@@ -106,10 +107,8 @@ const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // Opens the file or folder as a deletion or a write would, and closes it at once: true when it
 // opened; otherwise the last error says why not.
 bool Opens(const char* path, DWORD access, DWORD share, DWORD flags) {
-  const HANDLE probe = CreateFileA(path, access, share, nullptr, OPEN_EXISTING, flags, nullptr);
-  if (probe == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(probe);
-  return true;
+  const HandleOwner probe(CreateFileA(path, access, share, nullptr, OPEN_EXISTING, flags, nullptr));
+  return probe.IsOpen();
 }
 
 // What a deletion of the file or folder would meet (0: nothing), found by opening it as the
@@ -208,18 +207,19 @@ DWORD RemoveDirectoryError(const char* path) {
   ByteString inside(name);
   inside.Append("\\*");
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(inside.CStr(), &found);
   bool holds = false;
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      const char* entry = found.cFileName;
-      if (entry[0] == '.' && (entry[1] == 0 || (entry[1] == '.' && entry[2] == 0))) continue;
-      inside.SetLength(name.Length() + 1);
-      inside.Append(entry);
-      holds = !PathGone(inside);
-      if (holds) LogNote("holds ", entry, true);
-    } while (!holds && FindNextFileA(search, &found));
-    FindClose(search);
+  {  // the search ends before the folder is opened for its deletion
+    const SearchOwner search(FindFirstFileA(inside.CStr(), &found));
+    if (search.IsOpen()) {
+      do {
+        const char* entry = found.cFileName;
+        if (entry[0] == '.' && (entry[1] == 0 || (entry[1] == '.' && entry[2] == 0))) continue;
+        inside.SetLength(name.Length() + 1);
+        inside.Append(entry);
+        holds = !PathGone(inside);
+        if (holds) LogNote("holds ", entry, true);
+      } while (!holds && FindNextFileA(search.Get(), &found));
+    }
   }
   if (holds) return ERROR_DIR_NOT_EMPTY;
   if (const DWORD error = DeletionRefusal(path, attributes)) return error;
@@ -378,14 +378,16 @@ LONG WINAPI PreviewDeleteValue(HKEY key, const PointerList* path, const char* na
 LONG WINAPI PreviewDeleteKey(HKEY parent, const PointerList* path, const char* name) {
   ByteString keyPath;
   if (KeyGoneAt(path, keyPath)) return ERROR_FILE_NOT_FOUND;
-  HKEY key = nullptr;
-  const LONG opened = RegistryOpenKey(parent, name, 0, DELETE | KEY_ENUMERATE_SUB_KEYS, &key);
-  if (opened != ERROR_SUCCESS) return opened;
-  char first[kNameBufferSize];
-  DWORD size = kNameBufferSize;
-  const LONG subkey = IsNtFamily() ? PreviewEnumEntry(key, path, false, 0, first, &size)
-                                   : ERROR_NO_MORE_ITEMS;
-  RegCloseKey(key);
+  HKEY opened = nullptr;
+  const LONG result = RegistryOpenKey(parent, name, 0, DELETE | KEY_ENUMERATE_SUB_KEYS, &opened);
+  if (result != ERROR_SUCCESS) return result;
+  LONG subkey = ERROR_NO_MORE_ITEMS;
+  {  // the key is closed before anything else is opened
+    const KeyOwner key(opened);
+    char first[kNameBufferSize];
+    DWORD size = kNameBufferSize;
+    if (IsNtFamily()) subkey = PreviewEnumEntry(key.Get(), path, false, 0, first, &size);
+  }
   if (subkey == ERROR_SUCCESS || subkey == ERROR_MORE_DATA) return ERROR_ACCESS_DENIED;
   if (path) Add(KeyGone, keyPath);
   return ERROR_SUCCESS;
@@ -400,7 +402,7 @@ BOOL WINAPI PreviewScheduleAtRestart(const char*) {
   HKEY key = nullptr;
   const LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key);
   if (opened != ERROR_SUCCESS) return Answer(static_cast<DWORD>(opened));
-  RegCloseKey(key);
+  KeyOwner(key).Close();
   return TRUE;
 }
 

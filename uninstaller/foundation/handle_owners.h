@@ -1,5 +1,5 @@
 // Owners of what the uninstaller opens from the system: a kernel handle (a file, a process or
-// thread, a token), a registry key and a loaded library. Each closes what it holds when it goes
+// thread, a token), a registry key, a search of a folder and a loaded library. Each closes what it holds when it goes
 // out of scope, so that a function with several exits closes on every one of them.
 //
 // An owner cannot be copied. It can be moved where a function hands what it opened on; the
@@ -63,6 +63,15 @@ struct RegistryKeyTraits {
   static void Close(HKEY key) { RegCloseKey(key); }
 };
 typedef SystemOwner<RegistryKeyTraits> KeyOwner;
+
+// A search of a folder's entries, which FindFirstFileA answers with INVALID_HANDLE_VALUE when
+// it finds none.
+struct SearchTraits {
+  typedef HANDLE Value;
+  static bool IsOpen(HANDLE search) { return search != nullptr && search != INVALID_HANDLE_VALUE; }
+  static void Close(HANDLE search) { FindClose(search); }
+};
+typedef SystemOwner<SearchTraits> SearchOwner;
 
 struct LibraryTraits {
   typedef HMODULE Value;
