@@ -479,6 +479,8 @@ BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA version) {
 HMODULE WINAPI GetModuleHandleA(LPCSTR) { return reinterpret_cast<HMODULE>(0x400000); }
 HMODULE WINAPI LoadLibraryA(LPCSTR) { return nullptr; }
 BOOL WINAPI FreeLibrary(HMODULE) { return TRUE; }
+// The readers search no folder: no search is ever open to end.
+BOOL WINAPI FindClose(HANDLE) { return TRUE; }
 // No function is looked up at run time: every system here is one that lacks it.
 FARPROC WINAPI GetProcAddress(HMODULE, LPCSTR) { return nullptr; }
 
