@@ -2,24 +2,24 @@
 
 namespace {
 
-const OptionSpec kEveryCommand[] = {
+const OptionRule kEveryCommand[] = {
     {"--help", "-h", false, true},
     {"--version", nullptr, false, true},
     {"--quiet", "-q", false, true},
     {"--verbose", "-v", false, true},
 };
 
-const OptionSpec* FindOption(const OptionSpec* begin, const OptionSpec* end,
+const OptionRule* FindOption(const OptionRule* begin, const OptionRule* end,
                              const std::string& name) {
-  for (const OptionSpec* spec = begin; spec != end; ++spec) {
-    if (name == spec->name || (spec->shortName && name == spec->shortName)) return spec;
+  for (const OptionRule* rule = begin; rule != end; ++rule) {
+    if (name == rule->name || (rule->shortName && name == rule->shortName)) return rule;
   }
   return nullptr;
 }
 
 std::string CommandNames() {
   std::string names;
-  const std::vector<CommandSpec>& commands = Commands();
+  const std::vector<CommandRule>& commands = Commands();
   for (size_t i = 0; i < commands.size(); ++i) {
     names += (i == 0 ? "" : i + 1 == commands.size() ? " or " : ", ") +
              std::string(commands[i].name);
@@ -29,8 +29,8 @@ std::string CommandNames() {
 
 }  // namespace
 
-const std::vector<CommandSpec>& Commands() {
-  static const std::vector<CommandSpec> commands = {
+const std::vector<CommandRule>& Commands() {
+  static const std::vector<CommandRule> commands = {
       {"pack",
        3,
        "a description, a stub and an output file",
@@ -97,7 +97,7 @@ bool ReadCommandLine(const std::vector<std::string>& args, CommandLine& line, st
         line.operands.push_back(arg);
         continue;
       }
-      for (const CommandSpec& command : Commands()) {
+      for (const CommandRule& command : Commands()) {
         if (arg == command.name) line.command = &command;
       }
       if (!line.command) {
@@ -115,42 +115,42 @@ bool ReadCommandLine(const std::vector<std::string>& args, CommandLine& line, st
       value = arg.substr(equals + 1);
       inlineValue = true;
     }
-    const OptionSpec* spec =
+    const OptionRule* rule =
         FindOption(std::begin(kEveryCommand), std::end(kEveryCommand), name);
-    const bool everyCommand = spec != nullptr;
-    if (!spec && line.command) {
-      const std::vector<OptionSpec>& own = line.command->options;
-      spec = FindOption(own.data(), own.data() + own.size(), name);
+    const bool everyCommand = rule != nullptr;
+    if (!rule && line.command) {
+      const std::vector<OptionRule>& own = line.command->options;
+      rule = FindOption(own.data(), own.data() + own.size(), name);
     }
-    if (!spec) {
+    if (!rule) {
       note(line.command ? name + " is not an option of " + line.command->name
                         : name + " is no option before a command: name the command (" +
                               CommandNames() + ") first");
       continue;
     }
-    if (spec->takesValue && !inlineValue) {
+    if (rule->takesValue && !inlineValue) {
       if (i + 1 >= args.size()) {
         note(name + " needs a value");
         continue;
       }
       value = args[++i];
-    } else if (!spec->takesValue && inlineValue) {
+    } else if (!rule->takesValue && inlineValue) {
       note(name + " takes no value");
       continue;
     }
     if (everyCommand) {
-      const std::string longName = spec->name;
+      const std::string longName = rule->name;
       if (longName == "--help") line.help = true;
       if (longName == "--version") line.version = true;
       if (longName == "--quiet") line.verbosity = Verbosity::Quiet;
       if (longName == "--verbose") line.verbosity = Verbosity::Verbose;
       continue;
     }
-    if (!spec->repeatable && line.Has(spec->name)) {
-      note(std::string(spec->name) + " is given twice");
+    if (!rule->repeatable && line.Has(rule->name)) {
+      note(std::string(rule->name) + " is given twice");
       continue;
     }
-    line.options.push_back({spec->name, value});
+    line.options.push_back({rule->name, value});
   }
   if ((line.help || line.version) && !unknownCommand) return true;
   if (fault.empty() && !line.command) fault = "no command given (" + CommandNames() + ")";

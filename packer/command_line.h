@@ -6,24 +6,24 @@
 #include <utility>
 #include <vector>
 
-struct OptionSpec {
+struct OptionRule {
   const char* name;       // "--strict"
   const char* shortName;  // "-o", or nullptr
   bool takesValue;
   bool repeatable;        // else a second one is an error
 };
 
-struct CommandSpec {
+struct CommandRule {
   const char* name;
   size_t operands;           // exactly this many files
   const char* operandNames;  // "a description, a stub and an output file", for errors
-  std::vector<OptionSpec> options;
+  std::vector<OptionRule> options;
 };
 
 enum class Verbosity { Quiet, Normal, Verbose };
 
 struct CommandLine {
-  const CommandSpec* command = nullptr;  // points into the table of commands; null for none
+  const CommandRule* command = nullptr;  // points into the table of commands; null for none
   // Each option given, by its long name, with its value ("" for none), in the order given.
   std::vector<std::pair<std::string, std::string>> options;
   std::vector<std::string> operands;
@@ -35,7 +35,7 @@ struct CommandLine {
 };
 
 // The tool's commands: pack, dump and describe.
-const std::vector<CommandSpec>& Commands();
+const std::vector<CommandRule>& Commands();
 
 // Reads the arguments after the program's name. False for a command line that no run can
 // follow, with what is wrong in `error` (the command's name first, where one was given);

@@ -59,10 +59,10 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutputWithExitZero) {
 // of its command.
 TEST(CommandLine, EveryOptionIsInTheHelp) {
   const std::string whole = ToolHelp();
-  for (const CommandSpec& command : Commands()) {
+  for (const CommandRule& command : Commands()) {
     const std::string own = CommandHelp(command.name);
     EXPECT_TRUE(Contains(whole, "  " + std::string(command.name) + " ")) << command.name;
-    for (const OptionSpec& option : command.options) {
+    for (const OptionRule& option : command.options) {
       SCOPED_TRACE(std::string(command.name) + " " + option.name);
       EXPECT_TRUE(Contains(whole, option.name));
       EXPECT_TRUE(Contains(own, option.name));
@@ -87,9 +87,9 @@ TEST(CommandLine, TheCompletionKnowsEveryOptionAndCodePage) {
       word.clear();
     }
   }
-  for (const CommandSpec& command : Commands()) {
+  for (const CommandRule& command : Commands()) {
     EXPECT_TRUE(words.count(command.name)) << command.name;
-    for (const OptionSpec& option : command.options) {
+    for (const OptionRule& option : command.options) {
       EXPECT_TRUE(words.count(option.name)) << option.name;
       if (option.shortName) {
         EXPECT_TRUE(words.count(option.shortName)) << option.shortName;
