@@ -24,6 +24,7 @@
 #include "engine/details_dialog.h"
 #include "engine/removal_sequence.h"
 #include "engine/removal_state.h"
+#include "engine/changes.h"
 #include "engine/restart_deletion.h"
 #include "engine/run_state.h"
 
@@ -38,7 +39,7 @@ double Now() {
   return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-BOOL WINAPI RefuseMove(LPCSTR, LPCSTR, DWORD) { return FALSE; }
+BOOL WINAPI RefuseMove(const char*) { return FALSE; }
 UINT WINAPI ScratchWindows(LPSTR buffer, UINT size) {
   lstrcpynA(buffer, Folder.c_str(), static_cast<int>(size));
   return static_cast<UINT>(Folder.size());
@@ -228,7 +229,7 @@ int main(int argc, char** argv) {
   CreateDirectoryA((Folder + "\\stays").c_str(), nullptr);
   WindowsDirectorySource = ScratchWindows;
   if (windows98) {
-    DelayedMove = RefuseMove;
+    SystemChanges.scheduleAtRestart = RefuseMove;
     for (double scale : scales) DeletionsAtRestart(static_cast<int>(1000 * scale));
     return 0;
   }

@@ -406,6 +406,27 @@ BOOL WINAPI SetFileAttributesA(LPCSTR path, DWORD) { return Files().count(Folded
 
 BOOL WINAPI DeleteFileA(LPCSTR path) { return Files().erase(Folded(path)) != 0; }
 
+// The stand-in's files lie in no folders that could be removed.
+BOOL WINAPI RemoveDirectoryA(LPCSTR) {
+  SetLastError(ERROR_PATH_NOT_FOUND);
+  return FALSE;
+}
+
+BOOL WINAPI CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists) {
+  const auto source = Files().find(Folded(from));
+  if (source == Files().end()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  if (failIfExists && Files().count(Folded(to))) {
+    SetLastError(ERROR_FILE_EXISTS);
+    return FALSE;
+  }
+  const std::string bytes = source->second;
+  Files()[Folded(to)] = bytes;
+  return TRUE;
+}
+
 // Short names are the long ones, for files that exist under names a file system can hold.
 DWORD WINAPI GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size) {
   if (!Files().count(Folded(longPath))) {
@@ -534,6 +555,27 @@ LONG WINAPI RegDeleteValueA(HKEY handle, LPCSTR name) {
   const std::string folded = Folded(name ? name : "");
   if (!ValueExists(key, folded)) return ERROR_FILE_NOT_FOUND;
   key->values[folded] = false;
+  return ERROR_SUCCESS;
+}
+
+// The stand-in's values are names without data: a query finds one with none.
+LONG WINAPI RegQueryValueExA(HKEY handle, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE,
+                             LPDWORD size) {
+  Key* key = KeyOf(handle);
+  if (!key) return ERROR_INVALID_HANDLE;
+  if (key->deleted) return ERROR_KEY_DELETED;
+  if (!ValueExists(key, Folded(name ? name : ""))) return ERROR_FILE_NOT_FOUND;
+  if (type) *type = 0;
+  if (size) *size = 0;
+  return ERROR_SUCCESS;
+}
+
+LONG WINAPI RegSetValueExA(HKEY handle, LPCSTR name, DWORD, DWORD, const BYTE*, DWORD) {
+  Key* key = KeyOf(handle);
+  if (!key) return ERROR_INVALID_HANDLE;
+  if (key->deleted) return ERROR_KEY_DELETED;
+  if (!(AccessOf(handle) & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+  key->values[Folded(name ? name : "")] = true;
   return ERROR_SUCCESS;
 }
 

@@ -1,8 +1,9 @@
-// One of the uninstaller's seams (a function pointer in front of a system call that Wine cannot
-// make fail, the real call by default; or a setting such as a wait's limit) swapped for a test's
-// own while the object lives; what it held before is put back at the end, however the test
-// ends:
-//   const SwappedSeam move(DelayedMove, RefusedDelayedMove);
+// One of the uninstaller's seams outside the change operations (a function pointer in front of a
+// system call that Wine cannot make fail, the real call by default; or a setting such as a
+// wait's limit) swapped for a test's own while the object lives; what it held before is put back
+// at the end, however the test ends:
+//   const SwappedSeam windows(WindowsDirectorySource, ScratchWindows);
+// The change operations themselves are swapped with SwappedChanges (swapped_changes.h).
 #pragma once
 
 template <typename Value>

@@ -24,7 +24,6 @@
 #include "support/scratch_dir.h"
 #include "support/scratch_window.h"
 #include "support/swapped_changes.h"
-#include "support/swapped_seam.h"
 
 using namespace std::string_literals;
 
@@ -71,7 +70,7 @@ private:
   std::string key_;
 };
 
-LONG WINAPI RefuseEveryOpen(HKEY, LPCSTR, DWORD, REGSAM, PHKEY result) {
+LONG WINAPI RefuseEveryOpen(HKEY, const PointerList*, const char*, REGSAM, HKEY* result) {
   *result = nullptr;
   return ERROR_ACCESS_DENIED;
 }
@@ -130,14 +129,14 @@ protected:
 
   ScratchWindow window_{"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 100};
   RunState run_;
-  // A test may set the seam: it is put back as it was before the test.
-  const SwappedSeam<decltype(RegistryOpenKey)> open_{RegistryOpenKey, RegistryOpenKey};
+  // A test may replace the system's calls: they are put back as they were before the test.
+  SwappedChanges changes_;
 };
 
 TEST_F(RegistryPasses, RefusedAccessShowsMessageTwoOwnedByTheWindowAndChangesNothing) {
   RecordedKey key;
   UseSection(key.Section());
-  RegistryOpenKey = RefuseEveryOpen;
+  changes_.system.openKey = RefuseEveryOpen;
   bool result = true;
   const SeenBox box = RunWatchingForBox([&] { result = RunRegistryCheck(run_); });
   EXPECT_FALSE(result);
@@ -192,12 +191,13 @@ TEST_F(RegistryPasses, GrantedCheckThenRemoval) {
   EXPECT_EQ(KeysNotRemoved.Length(), 0u);
 }
 
-LONG WINAPI RefuseFirstApp(HKEY key, LPCSTR name, DWORD options, REGSAM access, PHKEY result) {
+LONG WINAPI RefuseFirstApp(HKEY key, const PointerList*, const char* name, REGSAM access,
+                           HKEY* result) {
   if (lstrcmpiA(name, "First") == 0) {
     *result = nullptr;
     return ERROR_ACCESS_DENIED;
   }
-  return RegOpenKeyExA(key, name, options, access, result);
+  return RegOpenKeyExA(key, name, 0, access, result);
 }
 
 // Rights that change between the check and the removal: the refused key is listed, its
@@ -221,9 +221,9 @@ TEST_F(RegistryPasses, KeyRefusedAfterTheCheckIsListedAndTheRemovalGoesOn) {
   UseSection(empty + appKeys() + appKeys() + empty);
   run_.silent = true;
   ASSERT_TRUE(RunRegistryCheck(run_));
-  RegistryOpenKey = RefuseFirstApp;
+  changes_.system.openKey = RefuseFirstApp;
   RunRegistryPass(run_);
-  RegistryOpenKey = open_.Saved();
+  changes_.system.openKey = changes_.Saved().openKey;
   for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
     EXPECT_TRUE(RegistryValueExists(root, parent + "\\First", "V"));
     EXPECT_FALSE(RegistryKeyExists(root, parent + "\\Second"));
@@ -241,13 +241,13 @@ LRESULT CALLBACK CountingWindow(HWND window, UINT message, WPARAM wParam, LPARAM
   if (message == WM_USER) ++gHandled;
   return DefWindowProcA(window, message, wParam, lParam);
 }
-LONG WINAPI SlowDeletion(HKEY key, const PointerList* path, const char* name) {
+LONG WINAPI SlowDeletion(HKEY key, const PointerList*, const char* name) {
   gHandledAtDeletion.push_back(gHandled);
   if (gHandledAtDeletion.size() == 1) {
     PostMessageA(MainWindow, WM_USER, 0, 0);
     Sleep(150);
   }
-  return SystemChanges.deleteValue(key, path, name);
+  return RegDeleteValueA(key, name);
 }
 
 TEST_F(RegistryPasses, WindowAnswersWhileTheRemovalRuns) {
@@ -269,7 +269,7 @@ TEST_F(RegistryPasses, WindowAnswersWhileTheRemovalRuns) {
                              nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   {
     SwappedChanges slow;
-    slow.table.deleteValue = SlowDeletion;
+    slow.system.deleteValue = SlowDeletion;
     RunRegistryPass(run_);
   }
   DestroyWindow(MainWindow);
@@ -294,10 +294,10 @@ TEST_F(RegistryPasses, PreviewOfARefusedKeyAgreesWithTheRemoval) {
   UseSection(empty + record + empty + empty);
   run_.silent = true;
   ScratchDir dir("registry-preview");
-  RegistryOpenKey = RefuseFirstApp;
+  changes_.system.openKey = RefuseFirstApp;
   const auto pass = [&](bool preview) {
     KeysNotRemoved.Assign(nullptr);
-    SwappedChanges changes(preview ? PreviewChanges : SystemChanges);
+    SwappedChanges changes(preview ? &PreviewChanges : &SystemChanges);
     SetPreviewWording(preview);
     OpenRunLog(dir.Path(preview ? "preview.log" : "run.log").c_str());
     RunRegistryPass(run_);
@@ -329,7 +329,7 @@ TEST_F(RegistryPasses, PreviewOfARefusedKeyAgreesWithTheRemoval) {
 
 TEST_F(RegistryPasses, EmptySectionNeedsNoCheck) {
   UseSection("");
-  RegistryOpenKey = RefuseEveryOpen;
+  changes_.system.openKey = RefuseEveryOpen;
   EXPECT_TRUE(RunRegistryCheck(run_));
   RunRegistryPass(run_);
   EXPECT_EQ(KeysNotRemoved.Length(), 0u);
@@ -348,9 +348,9 @@ TEST_F(RegistryPasses, OnWindows98TheCheckDoesNotRunAndTheRemovalDoes) {
       RecordedKey key;
       UseSection(key.Section());
       run_.silent = true;
-      RegistryOpenKey = RefuseEveryOpen;
+      changes_.system.openKey = RefuseEveryOpen;
       EXPECT_TRUE(RunRegistryCheck(run_));
-      RegistryOpenKey = open_.Saved();
+      changes_.system.openKey = changes_.Saved().openKey;
       RunRegistryPass(run_);
       EXPECT_TRUE(key.Gone());
     }

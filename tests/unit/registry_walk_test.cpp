@@ -11,7 +11,7 @@
 #include "engine/preview_changes.h"
 #include "engine/removal_state.h"
 #include "support/registry_state.h"
-#include "support/swapped_seam.h"
+#include "support/swapped_changes.h"
 #include "block/block_reader.h"
 
 using namespace std::string_literals;
@@ -379,7 +379,8 @@ TEST(RegistryWalk, DamagedSectionsAreRefusedByThePackerAndTheUninstallerAlike) {
 // The names of keys whose opening the registry refuses: with full access, or with any access.
 std::vector<std::string> refusedFull, refusedAll;
 
-LONG WINAPI RefusingOpen(HKEY key, LPCSTR name, DWORD options, REGSAM access, PHKEY result) {
+LONG WINAPI RefusingOpen(HKEY key, const PointerList*, const char* name, REGSAM access,
+                         HKEY* result) {
   const auto listed = [name](const std::vector<std::string>& names) {
     for (const std::string& refused : names) {
       if (lstrcmpiA(refused.c_str(), name) == 0) return true;
@@ -390,7 +391,7 @@ LONG WINAPI RefusingOpen(HKEY key, LPCSTR name, DWORD options, REGSAM access, PH
     *result = nullptr;
     return ERROR_ACCESS_DENIED;
   }
-  return RegOpenKeyExA(key, name, options, access, result);
+  return RegOpenKeyExA(key, name, 0, access, result);
 }
 
 // Stands in for a registry with access control while it lives.
@@ -399,6 +400,7 @@ public:
   RefusingRegistry(std::vector<std::string> full, std::vector<std::string> all) {
     refusedFull = std::move(full);
     refusedAll = std::move(all);
+    changes_.system.openKey = RefusingOpen;
   }
   ~RefusingRegistry() {
     refusedFull.clear();
@@ -406,7 +408,7 @@ public:
   }
 
 private:
-  const SwappedSeam<decltype(RegistryOpenKey)> open_{RegistryOpenKey, RefusingOpen};
+  SwappedChanges changes_;
 };
 
 TEST(RegistryWalk, CheckFailsOnlyWhereTheRemovalWouldLackAccess) {

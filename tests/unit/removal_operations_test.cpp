@@ -24,6 +24,7 @@
 #include "support/registry_state.h"
 #include "support/robot.h"
 #include "support/scratch_dir.h"
+#include "support/swapped_changes.h"
 #include "support/swapped_seam.h"
 #include "support/waiting.h"
 
@@ -115,14 +116,13 @@ protected:
     static std::vector<std::string> moves;
     return moves;
   }
-  static BOOL WINAPI RefuseMove(LPCSTR existing, LPCSTR newName, DWORD flags) {
-    Moves().push_back(std::string(existing) + "|" + (newName ? newName : "(null)") + "|" +
-                      std::to_string(flags));
+  static BOOL WINAPI RefuseMove(const char* path) {
+    Moves().push_back(path);
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  static BOOL WINAPI AcceptMove(LPCSTR existing, LPCSTR newName, DWORD flags) {
-    RefuseMove(existing, newName, flags);
+  static BOOL WINAPI AcceptMove(const char* path) {
+    RefuseMove(path);
     return TRUE;
   }
   static UINT WINAPI ScratchWindows(LPSTR buffer, UINT size) {
@@ -134,6 +134,7 @@ protected:
     WindowsDirectory() = dir_.Path("windows");
     dir_.MakeDir("windows");
     Moves().clear();
+    changes_.system.scheduleAtRestart = RefuseMove;
   }
 
   // A file to schedule, and its short path as the system gives it.
@@ -161,7 +162,7 @@ protected:
   ScratchDir dir_{"restart-deletion"};
   std::map<std::string, std::string> shortPaths_;
   // A test may set the seams again: each is put back as it was before the test.
-  const SwappedSeam<decltype(DelayedMove)> move_{DelayedMove, RefuseMove};
+  SwappedChanges changes_;
   const SwappedSeam<decltype(WindowsDirectorySource)> windows_{WindowsDirectorySource,
                                                                ScratchWindows};
   const SwappedSeam<decltype(NewFileWrite)> write_{NewFileWrite, NewFileWrite};
@@ -170,13 +171,13 @@ protected:
 // This test program runs as an NT-family system: there a refused delayed move is final.
 TEST_F(RestartDeletion, DelayedMoveOnTheNtFamily) {
   const std::string a = File("a.dll");
-  DelayedMove = AcceptMove;
+  changes_.system.scheduleAtRestart = AcceptMove;
   EXPECT_TRUE(Schedule(a));
-  EXPECT_EQ(Moves(), (std::vector<std::string>{a + "|(null)|4"}));
+  EXPECT_EQ(Moves(), std::vector<std::string>{a});
   EXPECT_FALSE(PathExists(IniPath()));
 
   // Refused: wininit.ini, which the system never reads, is neither started nor changed.
-  DelayedMove = RefuseMove;
+  changes_.system.scheduleAtRestart = RefuseMove;
   std::vector<bool> results;
   EXPECT_EQ(LoggedSchedule({a}, results),
             "Deletion at restart could not be scheduled, the delayed move was refused: " + a +

@@ -44,12 +44,12 @@ std::vector<std::string>& Scheduled() {
   static std::vector<std::string> scheduled;
   return scheduled;
 }
-BOOL WINAPI RecordMove(LPCSTR existing, LPCSTR, DWORD) {
-  Scheduled().push_back(existing);
+BOOL WINAPI RecordMove(const char* path) {
+  Scheduled().push_back(path);
   return TRUE;
 }
-BOOL WINAPI RefuseMove(LPCSTR existing, LPCSTR, DWORD) {
-  Scheduled().push_back(existing);
+BOOL WINAPI RefuseMove(const char* path) {
+  Scheduled().push_back(path);
   SetLastError(ERROR_ACCESS_DENIED);
   return FALSE;
 }
@@ -76,6 +76,7 @@ protected:
     RestartNeeded = false;
     ForgetKeptFiles();
     Scheduled().clear();
+    changes_.system.scheduleAtRestart = RecordMove;
     GetCurrentDirectoryA(MAX_PATH, savedDirectory_);
   }
   void TearDown() override { SetCurrentDirectoryA(savedDirectory_); }
@@ -83,8 +84,8 @@ protected:
 
   ScratchDir dir_{"removal-passes"};
   RunState run_;
-  // A test may set the seam again: it is put back as it was before the test.
-  const SwappedSeam<decltype(DelayedMove)> move_{DelayedMove, RecordMove};
+  // A test may replace the system's calls again: they are put back as they were before it.
+  SwappedChanges changes_;
   char savedDirectory_[MAX_PATH] = {0};
 };
 
@@ -254,6 +255,9 @@ BOOL WINAPI MoveWhereNamesAreTaken(LPCSTR existing, LPCSTR newName, DWORD flags)
   }
   return MoveFileA(existing, newName);
 }
+BOOL WINAPI MoveUnderTakenNames(const char* ownPath, const char* tempDirectory, char* newPath) {
+  return MoveToTempName(ownPath, tempDirectory, newPath, MoveWhereNamesAreTaken);
+}
 
 // Without the replacing move, a name that another program takes first stays its own: the
 // uninstaller moves under the next name, and after a few taken names it stays and says so.
@@ -275,7 +279,8 @@ TEST_F(Passes, UninstallerMoveOnASystemWithoutTheReplacingMove) {
     taker.limit = c.taken;
     gTaker = &taker;
     {
-      const SwappedSeam move(TempNameMove, MoveWhereNamesAreTaken);
+      SwappedChanges move;
+      move.system.moveUninstaller = MoveUnderTakenNames;
       MoveOutOfTheWay(run_);
     }
     gTaker = nullptr;
@@ -524,8 +529,8 @@ TEST_F(Passes, WindowAnswersWhileAPassRuns) {
                              nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(MainWindow, nullptr);
   SwappedChanges slow;
-  slow.table.deleteFile = SlowChange;
-  slow.table.removeDirectory = SlowChange;
+  slow.system.deleteFile = SlowChange;
+  slow.system.removeDirectory = SlowChange;
   const std::string a = dir_.Path("a"), b = dir_.Path("b"), c = dir_.Path("c");
   const struct {
     const char* pass;
@@ -597,7 +602,7 @@ TEST_F(Passes, NothingScheduledAsksForNoRestart) {
   WindowsDirectory() = dir_.Path("windows");
   dir_.MakeDir("windows");
   const SwappedSeam windows(WindowsDirectorySource, ScratchWindows);
-  DelayedMove = RefuseMove;
+  changes_.system.scheduleAtRestart = RefuseMove;
   const std::string own = dir_.Write("app\\uninstall.exe", "own file");
   run_.ownPath.Assign(own.c_str());
   Section(run_.sections.files, Lines({held}));

@@ -54,7 +54,9 @@ struct ChangeOperations {
   int(WINAPI* runAndWait)(char* commandLine, unsigned long* exitCode, bool* ended);
 };
 
-// The system's calls.
-extern const ChangeOperations SystemChanges;
+// The system's calls (system_changes.cpp), which a preview also reads the system through. A test
+// replaces entries of it to stand in for what Wine cannot do: a registry that refuses access, a
+// refused delayed move, another program that takes a name first.
+extern ChangeOperations SystemChanges;
 // What the passes call: SystemChanges unless the run is a preview.
 extern const ChangeOperations* RunChanges;

@@ -307,7 +307,7 @@ LONG WINAPI PreviewOpenKey(HKEY parent, const PointerList* path, const char* nam
                            HKEY* result) {
   ByteString key;
   if (KeyGoneAt(path, key)) return ERROR_FILE_NOT_FOUND;
-  return RegistryOpenKey(parent, name, 0, access, result);
+  return SystemChanges.openKey(parent, path, name, access, result);
 }
 
 // The last entry that PreviewEnumEntry answered, so that the next index goes on from there
@@ -379,7 +379,7 @@ LONG WINAPI PreviewDeleteKey(HKEY parent, const PointerList* path, const char* n
   ByteString keyPath;
   if (KeyGoneAt(path, keyPath)) return ERROR_FILE_NOT_FOUND;
   HKEY opened = nullptr;
-  const LONG result = RegistryOpenKey(parent, name, 0, DELETE | KEY_ENUMERATE_SUB_KEYS, &opened);
+  const LONG result = SystemChanges.openKey(parent, path, name, DELETE | KEY_ENUMERATE_SUB_KEYS, &opened);
   if (result != ERROR_SUCCESS) return result;
   LONG subkey = ERROR_NO_MORE_ITEMS;
   {  // the key is closed before anything else is opened

@@ -11,8 +11,6 @@
 #include "foundation/handle_owners.h"
 #include "foundation/path_set.h"
 
-LONG(WINAPI* RegistryOpenKey)(HKEY, LPCSTR, DWORD, REGSAM, PHKEY) = RegOpenKeyExA;
-
 namespace {
 
 const DWORD kNameBufferSize = 260;

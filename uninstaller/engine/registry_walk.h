@@ -40,11 +40,6 @@ using format::kDeleteValueAction;
 const REGSAM kFullKeyAccess = KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY;
 const REGSAM kFallbackKeyAccess = KEY_READ;
 
-// Every open of a recorded key or of a key below it goes through here: RegOpenKeyExA, unless a
-// test stands in for a registry that refuses access (Wine's registry has no access control).
-extern LONG(WINAPI* RegistryOpenKey)(HKEY key, LPCSTR subkey, DWORD options, REGSAM access,
-                                     PHKEY result);
-
 class ByteString;
 
 // Appends the names of the path stack, joined by backslashes: the key's full path.

@@ -15,15 +15,6 @@ const char kRenameSection[] = "\r\n[Rename]\r\n";
 const char* const kNewFile = kRenameSection + 2;
 const DWORD kPathBufferSize = 260;
 
-// Windows 95, 98 and ME do not make the delayed move: their MoveFileExA fails where it exists
-// at all, so it is looked up at run time, and a failure leads to wininit.ini.
-BOOL WINAPI SystemDelayedMove(LPCSTR existing, LPCSTR newName, DWORD flags) {
-  typedef BOOL(WINAPI * MoveFileExFunction)(LPCSTR, LPCSTR, DWORD);
-  const MoveFileExFunction moveFileEx =
-      reinterpret_cast<MoveFileExFunction>(reinterpret_cast<void*>(KernelFunction("MoveFileExA")));
-  return moveFileEx && moveFileEx(existing, newName, flags);
-}
-
 // False when the system gave no short path: the entry then names no file.
 bool AppendShortPath(ByteString& text, ByteString& path) {
   char shortPath[kPathBufferSize];
@@ -211,7 +202,6 @@ bool Schedule(const ByteString& path, WininitEdit& edit, bool listed) {
 
 }  // namespace
 
-BOOL(WINAPI* DelayedMove)(LPCSTR, LPCSTR, DWORD) = SystemDelayedMove;
 UINT(WINAPI* WindowsDirectorySource)(LPSTR, UINT) = GetWindowsDirectoryA;
 
 bool ScheduleDeleteAtRestart(const ByteString& path) {

@@ -20,9 +20,6 @@ bool ScheduleDeleteAtRestart(const ByteString& path);
 // all of them. True when a path of the list (not ownPath) was scheduled.
 bool ScheduleDeletesAtRestart(const ByteString* ownPath, const ByteString& paths);
 
-// The delayed move, MoveFileExA where the system has it. A test stands in for a system that
-// lacks it or refuses it, which Wine cannot be made to do.
-extern BOOL(WINAPI* DelayedMove)(LPCSTR existing, LPCSTR newName, DWORD flags);
 // Where the Windows directory is asked for: GetWindowsDirectoryA unless a test keeps wininit.ini
 // and the uninstaller's own move away from the real one.
 extern UINT(WINAPI* WindowsDirectorySource)(LPSTR buffer, UINT size);

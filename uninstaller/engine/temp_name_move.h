@@ -3,11 +3,12 @@
 
 #include <windows.h>
 
-// The moves of MoveOutOfTheWay: with MOVEFILE_REPLACE_EXISTING the NT family's MoveFileExA
-// (elsewhere it fails with ERROR_CALL_NOT_IMPLEMENTED), without flags MoveFileA. A test stands
-// in for another program that takes the name before the move.
-extern BOOL(WINAPI* TempNameMove)(LPCSTR existing, LPCSTR newName, DWORD flags);
+// A move of a file onto a new name: with MOVEFILE_REPLACE_EXISTING the replacing move, which
+// fails with ERROR_CALL_NOT_IMPLEMENTED where the system lacks it; without flags MoveFileA's.
+typedef BOOL(WINAPI* FileMove)(LPCSTR existing, LPCSTR newName, DWORD flags);
 
-// The system's move of MoveOutOfTheWay: moves the file at path onto a new temporary name in
-// directory, written to name (kTempNameBufferSize bytes); false when it stays where it is.
-bool MoveToTempName(const char* path, const char* directory, char* name);
+// Moves the file at path onto a new temporary name in directory, written to name
+// (kTempNameBufferSize bytes), by move; false when it stays where it is. The system's change
+// operations hand in the system's move; a test hands in one that stands in for another program
+// taking the name before the move.
+bool MoveToTempName(const char* path, const char* directory, char* name, FileMove move);

@@ -1,13 +1,14 @@
 // The parts of the uninstaller that the fuzz build leaves out (the driver, the message loop,
-// the window procedure) but that the readers' files refer to.
+// the window procedure, the programs a run starts) but that the readers' files refer to. The
+// changes that the fuzzed readers make go through the system's own change operations to the
+// stand-in's registry and files.
 #include <windows.h>
 
-#include "engine/changes.h"
+#include "engine/com_server.h"
 #include "engine/message_loop.h"
-#include "engine/registry_walk.h"
-#include "engine/restart_deletion.h"
+#include "engine/program_runner.h"
 #include "engine/run_texts.h"
-#include "engine/system_changes.h"
+#include "engine/temp_name_move.h"
 #include "window/template_window_proc.h"
 
 ByteString Caption("Velmar Uninstaller");
@@ -23,23 +24,8 @@ void LetMessagesThrough() {}
 
 LRESULT CALLBACK TemplateWindowProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
-// The changes that the fuzzed readers make go, through the system's own calls, to the
-// stand-in's registry and files.
-namespace {
-
-ChangeOperations FuzzedChanges() {
-  ChangeOperations changes = {};
-  changes.openKey = SystemOpenKey;
-  changes.enumEntry = SystemEnumEntry;
-  changes.deleteValue = SystemDeleteValue;
-  changes.deleteKey = SystemDeleteKey;
-  changes.scheduleAtRestart = SystemScheduleAtRestart;
-  changes.writeWininit = SystemWriteWininit;
-  return changes;
-}
-
-const ChangeOperations StandInChanges = FuzzedChanges();
-
-}  // namespace
-
-const ChangeOperations* RunChanges = &StandInChanges;
+// The programs that a run starts, and the move of the uninstaller's own file: the system's
+// change operations name them, and the fuzzed readers never reach them.
+bool WINAPI UnregisterComServer(const char*) { return false; }
+int RunAndWait(char*, unsigned long*, bool*) { return 0; }
+bool MoveToTempName(const char*, const char*, char*, FileMove) { return false; }
