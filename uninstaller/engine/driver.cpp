@@ -15,6 +15,7 @@
 #include "engine/run_texts.h"
 #include "engine/uninstaller_window.h"
 #include "foundation/file_utils.h"
+#include "foundation/undestroyed.h"
 #include "info/message_table.h"
 #include "info/uninstall_info.h"
 #include "info/window_controls.h"
@@ -270,14 +271,6 @@ void DefaultPreviewLog(ByteString& logPath) {
   if (dot && dot != name) *dot = 0;
   logPath.Append(name).Append("-preview.log");
 }
-
-// A process-wide object that is never destroyed: the process ends without running
-// destructors, and the system takes back the memory and handles that it holds.
-template <typename T>
-union Undestroyed {
-  T object;
-  ~Undestroyed() {}
-};
 
 // The process's one run and its options. Their strings start empty, as constants, so that
 // nothing needs making at the start.

@@ -10,6 +10,7 @@
 #include "foundation/handle_owners.h"
 #include "foundation/late_data.h"
 #include "foundation/path_set.h"
+#include "foundation/undestroyed.h"
 
 namespace {
 
@@ -59,18 +60,20 @@ bool IsPathKind(int kind) {
   return kind == FileGone || kind == FolderGone || kind == ReadOnlyCleared;
 }
 
-// The record's number, made 0 where the record is new; null without memory for it.
-uint32_t* Add(int kind, const ByteString& name) {
+// The record's number, made 0 where the record is new; null without memory for it. name: a
+// path's identity where the kind is a path's.
+uint32_t* AddIdentity(int kind, const ByteString& name) {
   ByteString key;
-  if (IsPathKind(kind)) {
-    ByteString identity;
-    FileIdentity(name, identity);
-    RecordKey(kind, identity, key);
-  } else {
-    RecordKey(kind, name, key);
-  }
+  RecordKey(kind, name, key);
   bool added = false;
   return Records.Add(key, 0, added);
+}
+
+uint32_t* Add(int kind, const ByteString& name) {
+  if (!IsPathKind(kind)) return AddIdentity(kind, name);
+  ByteString identity;
+  FileIdentity(name, identity);
+  return AddIdentity(kind, identity);
 }
 
 // identity: a path's identity.
@@ -136,49 +139,77 @@ DWORD DeletionRefusal(const char* path, DWORD attributes) {
   return Opens(path, GENERIC_READ, 0, 0) ? ERROR_USER_MAPPED_FILE : 0;
 }
 
-// Attributes as they would be: a path the preview removed is gone; a read-only attribute that
-// it cleared is off. The result is the error of a path that is not there, else 0. name holds
-// the path's text.
-DWORD AttributesNow(const char* path, const ByteString& name, DWORD& attributes) {
-  attributes = INVALID_FILE_ATTRIBUTES;
+// The path that the passes asked about last, as the system answered for it: its identity, and
+// its attributes (error: why there are none). The passes ask about a path several times in a
+// row (its attributes, before the read-only attribute would be cleared, before its deletion),
+// and the preview changes nothing on the system meanwhile: the system is asked once. The path's
+// deletion or removal ends its turn.
+struct AskedPath {
+  ByteString name;
   ByteString identity;
-  FileIdentity(name, identity);
-  if (IdentityGone(identity)) return ERROR_FILE_NOT_FOUND;
-  attributes = GetFileAttributesA(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError();
-  if (Find(ReadOnlyCleared, identity)) attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+  DWORD attributes;
+  DWORD error;
+  bool current;  // false once its turn is over: the next question asks the system again
+};
+const ByteString::Constant kEmpty = ByteString::kConstant;
+Undestroyed<AskedPath> Asked = {{ByteString(kEmpty), ByteString(kEmpty), 0, 0, false}};
+
+// The path's identity and attributes as the system answered, asked for where they are not
+// known.
+AskedPath& Ask(const char* path) {
+  AskedPath& asked = Asked.object;
+  if (!asked.current || !asked.name.Equals(path, true)) {
+    asked.current = true;
+    asked.name.Assign(path);
+    FileIdentity(asked.name, asked.identity);
+    asked.attributes = GetFileAttributesA(path);
+    asked.error = asked.attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
+  }
+  return asked;
+}
+
+// Attributes as they would be: a path the preview removed is gone; a read-only attribute that
+// it cleared is off. The result is the error of a path that is not there, else 0.
+DWORD AttributesNow(const AskedPath& asked, DWORD& attributes) {
+  attributes = INVALID_FILE_ATTRIBUTES;
+  if (IdentityGone(asked.identity)) return ERROR_FILE_NOT_FOUND;
+  attributes = asked.attributes;
+  if (asked.error) return asked.error;
+  if (Find(ReadOnlyCleared, asked.identity)) {
+    attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+  }
   return 0;
 }
 
 DWORD WINAPI PreviewClearReadOnly(const char* path, bool folders) {
+  const AskedPath& asked = Ask(path);
   DWORD attributes = 0;
-  DWORD error = 0;
-  {
-    const ByteString name(path);
-    error = AttributesNow(path, name, attributes);
-    if (error == 0 && (attributes & FILE_ATTRIBUTE_READONLY) &&
-        (folders || !(attributes & FILE_ATTRIBUTE_DIRECTORY))) {
-      Add(ReadOnlyCleared, name);
-      LogNote("read-only, the attribute would be cleared first", nullptr, true);
-    }
+  const DWORD error = AttributesNow(asked, attributes);
+  if (error == 0 && (attributes & FILE_ATTRIBUTE_READONLY) &&
+      (folders || !(attributes & FILE_ATTRIBUTE_DIRECTORY))) {
+    AddIdentity(ReadOnlyCleared, asked.identity);
+    LogNote("read-only, the attribute would be cleared first", nullptr, true);
   }
-  // The last error is the one that the attributes' query met, as the system's call leaves it;
-  // freeing the string may have changed it.
+  // The last error is the one that the attributes' query met, as the system's call leaves it.
   if (error) SetLastError(error);
   return attributes;
 }
 
 DWORD WINAPI PreviewFileAttributes(const char* path) {
   DWORD attributes = 0;
-  const DWORD error = AttributesNow(path, ByteString(path), attributes);
+  const DWORD error = AttributesNow(Ask(path), attributes);
   if (error) SetLastError(error);
   return attributes;
 }
 
+// The path's turn ends: the next question about it asks the system again.
+void EndTurn() { Asked.object.current = false; }
+
 DWORD DeleteFileError(const char* path) {
-  const ByteString name(path);
+  const AskedPath& asked = Ask(path);
+  EndTurn();
   DWORD attributes = 0;
-  if (const DWORD error = AttributesNow(path, name, attributes)) return error;
+  if (const DWORD error = AttributesNow(asked, attributes)) return error;
   if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
     return ERROR_ACCESS_DENIED;
   }
@@ -190,16 +221,18 @@ DWORD DeleteFileError(const char* path) {
     // The system refuses to delete an image in use as access denied.
     return error == ERROR_USER_MAPPED_FILE ? ERROR_ACCESS_DENIED : error;
   }
-  Add(FileGone, name);
+  AddIdentity(FileGone, asked.identity);
   return 0;
 }
 
 BOOL WINAPI PreviewDeleteFile(const char* path) { return Answer(DeleteFileError(path)); }
 
 DWORD RemoveDirectoryError(const char* path) {
-  const ByteString name(path);
+  const AskedPath& asked = Ask(path);
+  EndTurn();
+  const ByteString& name = asked.name;
   DWORD attributes = 0;
-  if (const DWORD error = AttributesNow(path, name, attributes)) return error;
+  if (const DWORD error = AttributesNow(asked, attributes)) return error;
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_DIRECTORY;
   if (attributes & FILE_ATTRIBUTE_READONLY) return ERROR_ACCESS_DENIED;
   // Empty once what the preview removed is gone: the first entry left keeps the folder. The
@@ -223,7 +256,7 @@ DWORD RemoveDirectoryError(const char* path) {
   }
   if (holds) return ERROR_DIR_NOT_EMPTY;
   if (const DWORD error = DeletionRefusal(path, attributes)) return error;
-  Add(FolderGone, name);
+  AddIdentity(FolderGone, asked.identity);
   return 0;
 }
 
@@ -244,7 +277,7 @@ DWORD MoveError(const char* ownPath, const char* tempDirectory) {
     folder.SetLength(folder.Length() - 1);
   }
   DWORD attributes = 0;
-  if (const DWORD error = AttributesNow(folder.CStr(), folder, attributes)) return error;
+  if (const DWORD error = AttributesNow(Ask(folder.CStr()), attributes)) return error;
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_DIRECTORY;
   if (IsNtFamily() &&
       (!Opens(folder.CStr(), FILE_ADD_FILE, kShareAll, FILE_FLAG_BACKUP_SEMANTICS) ||
@@ -472,5 +505,6 @@ constexpr ChangeOperations PreviewChanges = PreviewTable();
 
 void ForgetPreviewRecords() {
   Records.Clear();
+  EndTurn();
   Enumerated.key = nullptr;
 }
