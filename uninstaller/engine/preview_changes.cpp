@@ -32,22 +32,23 @@ enum RecordKind {
 
 PathSet Records(true);
 
-// The record's key, into an empty string: the kind's byte, then the name.
-void RecordKey(int kind, const ByteString& name, ByteString& key) {
+// The record's key: the kind's byte, then the name. One string serves every look-up, so that
+// none asks for memory once it is long enough; it is valid until the next record's key.
+Undestroyed<ByteString> Key = {ByteString(ByteString::kConstant)};
+
+const ByteString& RecordKey(int kind, const ByteString& name) {
+  ByteString& key = Key.object;
+  key.SetLength(0);
   key.AppendByte(static_cast<uint8_t>(kind)).Append(name);
+  return key;
 }
 
-uint32_t* Find(int kind, const ByteString& name) {
-  ByteString key;
-  RecordKey(kind, name, key);
-  return Records.Find(key);
-}
+uint32_t* Find(int kind, const ByteString& name) { return Records.Find(RecordKey(kind, name)); }
 
 // Whether the name, or a folder or key that holds it (a leading part of it that a backslash
 // follows), has a record of the kind.
 bool FindBelow(int kind, const ByteString& name) {
-  ByteString key;
-  RecordKey(kind, name, key);
+  const ByteString& key = RecordKey(kind, name);
   for (uint32_t length = 1; length < key.Length(); ++length) {
     if (key.ByteAt(length) == '\\' && Records.Find(key.Data(), length)) return true;
   }
@@ -63,8 +64,7 @@ bool IsPathKind(int kind) {
 // The record's number, made 0 where the record is new; null without memory for it. name: a
 // path's identity where the kind is a path's.
 uint32_t* AddIdentity(int kind, const ByteString& name) {
-  ByteString key;
-  RecordKey(kind, name, key);
+  const ByteString& key = RecordKey(kind, name);
   bool added = false;
   return Records.Add(key, 0, added);
 }
