@@ -12,7 +12,6 @@
 
 #include "block/block_format.h"
 #include "block/block_writer.h"
-#include "block/byte_text.h"
 #include "block/readable_forms.h"
 #include "description/code_page.h"
 #include "description/description_fields.h"
@@ -464,40 +463,6 @@ bool AllTextsDecode(const Installation& installation, const CodePage& codePage) 
   ForEachText(installation,
               [&](const std::string& text) { all = all && CanDecode(text, codePage); });
   return all;
-}
-
-// The interface bundle's fields; its texts are UTF-8 already, the template's in its block.
-OrderedJson InterfaceJson(const Installation& installation, const CodePage& codePage) {
-  const Installation defaults;
-  OrderedJson bundle = OrderedJson::object();
-  if (installation.formatByte != defaults.formatByte) {
-    bundle["formatByte"] = installation.formatByte;
-  }
-  if (installation.languageId != defaults.languageId) {
-    bundle["languageId"] = installation.languageId;
-  }
-  if (!installation.messages.empty()) {
-    OrderedJson messages = OrderedJson::array();
-    for (const Message& message : installation.messages) {
-      messages.push_back({{"id", message.id}, {"text", message.text}});
-    }
-    bundle["messages"] = std::move(messages);
-  }
-  if (!installation.templateBlock.empty()) {
-    OrderedJson window = TemplateBlockToJson(installation.templateBlock, codePage);
-    if (window.is_null())
-      bundle["templateHex"] = HexDigits(installation.templateBlock);
-    else
-      bundle["window"] = std::move(window);
-  }
-  if (!installation.imagesBlock.empty()) {
-    OrderedJson images = ImagesBlockToJson(installation.imagesBlock);
-    if (images.is_null())
-      bundle["imagesHex"] = HexDigits(installation.imagesBlock);
-    else
-      bundle["images"] = std::move(images);
-  }
-  return bundle;
 }
 
 // Indentation grows with the nesting up to this level, and no further: a deep registry chain

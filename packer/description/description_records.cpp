@@ -1,8 +1,10 @@
 #include "description/description_records.h"
 
 #include "block/block_format.h"
+#include "block/byte_text.h"
 #include "block/readable_forms.h"
 #include "description/description_fields.h"
+#include "description/template_json.h"
 
 namespace {
 
@@ -64,6 +66,39 @@ bool Written(const OrderedJson& value) { return !value.is_null() && !value.empty
 OrderedJson CodePageJson(const CodePage& codePage) {
   if (codePage.high) return codePage.number;
   return codePage.Name();
+}
+
+OrderedJson InterfaceJson(const Installation& installation, const CodePage& codePage) {
+  const Installation defaults;
+  OrderedJson bundle = OrderedJson::object();
+  if (installation.formatByte != defaults.formatByte) {
+    bundle["formatByte"] = installation.formatByte;
+  }
+  if (installation.languageId != defaults.languageId) {
+    bundle["languageId"] = installation.languageId;
+  }
+  if (!installation.messages.empty()) {
+    OrderedJson messages = OrderedJson::array();
+    for (const Message& message : installation.messages) {
+      messages.push_back({{"id", message.id}, {"text", message.text}});
+    }
+    bundle["messages"] = std::move(messages);
+  }
+  if (!installation.templateBlock.empty()) {
+    OrderedJson window = TemplateBlockToJson(installation.templateBlock, codePage);
+    if (window.is_null())
+      bundle["templateHex"] = HexDigits(installation.templateBlock);
+    else
+      bundle["window"] = std::move(window);
+  }
+  if (!installation.imagesBlock.empty()) {
+    OrderedJson images = ImagesBlockToJson(installation.imagesBlock);
+    if (images.is_null())
+      bundle["imagesHex"] = HexDigits(installation.imagesBlock);
+    else
+      bundle["images"] = std::move(images);
+  }
+  return bundle;
 }
 
 OrderedJson SharedJson(const std::string& path, bool comServer) {

@@ -18,6 +18,11 @@ using OrderedJson = nlohmann::ordered_json;
 // "codePage": the code page's number, or "latin1".
 OrderedJson CodePageJson(const CodePage& codePage);
 
+// "interface", from the block's interface bundle: the fields that differ from their defaults,
+// the messages (their texts UTF-8), the template as a "window" and the images as "images" where
+// those write them back byte for byte (else as hex; the template's texts decoded in codePage).
+OrderedJson InterfaceJson(const Installation& installation, const CodePage& codePage);
+
 // A shared file: "path", and "comServer" for a COM server.
 OrderedJson SharedJson(const std::string& path, bool comServer);
 
