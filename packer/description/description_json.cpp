@@ -430,8 +430,9 @@ class DescriptionReader : public DescriptionFields {
 
 };
 
-// Visits every text of the installation but those of its template block, the registry's names
-// without recursion: records nest up to 512 levels. `Record` is Installation or its const.
+// Visits every text of the installation outside its template block (TemplateBlockToJson decodes
+// those), the registry's names without recursion: records nest up to 512 levels. `Record` is
+// Installation or const Installation.
 template <typename Record, typename Visit>
 void ForEachText(Record& installation, Visit visit) {
   visit(installation.applicationName);

@@ -29,7 +29,8 @@ OrderedJson ValueJson(const RegistryValue& value) {
   return entry;
 }
 
-OrderedJson KeyJson(const RegistryKey& key);
+// Adds a key's "values" and "keys" to its record, each when it is not empty.
+void AddKeyContents(const RegistryKey& key, OrderedJson& record);
 
 OrderedJson SubkeyJson(const RegistrySubkey& subkey) {
   OrderedJson entry = {{"name", subkey.name}};
@@ -39,13 +40,11 @@ OrderedJson SubkeyJson(const RegistrySubkey& subkey) {
   } else {
     entry["remove"] = remove;
   }
-  OrderedJson inner = KeyJson(subkey.key);
-  for (auto& item : inner.items()) entry[item.key()] = std::move(item.value());
+  AddKeyContents(subkey.key, entry);
   return entry;
 }
 
-OrderedJson KeyJson(const RegistryKey& key) {
-  OrderedJson record = OrderedJson::object();
+void AddKeyContents(const RegistryKey& key, OrderedJson& record) {
   if (!key.values.empty()) {
     OrderedJson values = OrderedJson::array();
     for (const RegistryValue& value : key.values) values.push_back(ValueJson(value));
@@ -56,7 +55,6 @@ OrderedJson KeyJson(const RegistryKey& key) {
     for (const RegistrySubkey& subkey : key.subkeys) keys.push_back(SubkeyJson(subkey));
     record[kKeysKey] = std::move(keys);
   }
-  return record;
 }
 
 bool Written(const OrderedJson& value) { return !value.is_null() && !value.empty(); }
@@ -128,9 +126,10 @@ OrderedJson RegistryJson(const RegistryKey (&roots)[kRegistryRootCount]) {
   OrderedJson registry = OrderedJson::object();
   for (int index = 0; index < kRegistryRootCount; ++index) {
     const RegistryKey& key = roots[index];
-    if (!key.values.empty() || !key.subkeys.empty()) {
-      registry[kRegistryRootShortNames[index]] = KeyJson(key);
-    }
+    if (key.values.empty() && key.subkeys.empty()) continue;
+    OrderedJson record = OrderedJson::object();
+    AddKeyContents(key, record);
+    registry[kRegistryRootShortNames[index]] = std::move(record);
   }
   return registry;
 }
