@@ -12,10 +12,10 @@
 #include "describe/standard_interface.h"
 #include "describe/system_keys.h"
 #include "description/code_page.h"
+#include "description/description_records.h"
 #include "description/file_bytes.h"
 #include "description/standard_streams.h"
 
-using OrderedJson = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
 namespace {
@@ -110,26 +110,20 @@ class Builder {
     if (!CheckArguments(error) || !Trees(error) || !Registry(error) || !Interface(error)) {
       return false;
     }
-    OrderedJson root = OrderedJson::object();
-    if (!options_.schema.empty()) root["$schema"] = options_.schema;
+    DescriptionTop top;
+    top.schema = options_.schema;
     // A key directly below HKEY_CLASSES_ROOT that --owned names is the installation's own
     // ProgID or file extension: its subtree removal is meant, and pack need not warn about it.
     for (const KeyNode& key : roots_[ClassesRoot].children) {
       if (key.owned) {
-        root["noWarn"] = OrderedJson::array({"hkcr-subtree"});
+        top.noWarn.push_back("hkcr-subtree");
         result_.notes.push_back(key.origin + ": a key directly below HKEY_CLASSES_ROOT that "
                                 "the installation owns; \"noWarn\": [\"hkcr-subtree\"] says "
                                 "that its removal with its subtree is meant");
         break;
       }
     }
-    if (!options_.codePage.empty()) {
-      if (codePage_.number) {
-        root["codePage"] = codePage_.number;
-      } else {
-        root["codePage"] = "latin1";
-      }
-    }
+    if (!options_.codePage.empty()) top.codePage = CodePageJson(codePage_);
     std::string application = options_.application;
     if (application.empty() && !options_.trees.empty()) {
       std::string to = options_.trees[0].installPath;
@@ -143,55 +137,33 @@ class Builder {
       error = "--name: the application needs a name";
       return false;
     }
-    root["application"] = application;
-    if (!interface_.is_null()) root["interface"] = interface_;
-    if (!options_.shared.empty()) {
-      OrderedJson shared = OrderedJson::array();
-      for (const DescribeOptions::Shared& file : options_.shared) {
-        OrderedJson entry = {{"path", file.path}};
-        if (file.comServer) entry["comServer"] = true;
-        shared.push_back(entry);
-      }
-      root["shared"] = shared;
+    top.application = application;
+    top.interface = interface_;
+    for (const DescribeOptions::Shared& file : options_.shared) {
+      top.shared.push_back(SharedJson(file.path, file.comServer));
     }
-    if (!options_.backups.empty()) {
-      OrderedJson backups = OrderedJson::array();
-      for (const DescribeOptions::Backup& backup : options_.backups) {
-        OrderedJson entry;
-        if (!BackupEntry(backup, backups.size(), entry, error)) return false;
-        backups.push_back(entry);
-      }
-      root["backups"] = backups;
+    for (const DescribeOptions::Backup& backup : options_.backups) {
+      OrderedJson entry;
+      if (!BackupEntry(backup, top.backups.size(), entry, error)) return false;
+      top.backups.push_back(entry);
     }
-    if (!files_.empty()) {
-      OrderedJson files = OrderedJson::array();
-      for (const StagedItem& file : files_) {
-        result_.origins.push_back(
-            {"/files/" + std::to_string(files.size()), "the staged file " + file.hostPath});
-        files.push_back(file.path);
-      }
-      root["files"] = files;
+    for (const StagedItem& file : files_) {
+      result_.origins.push_back({FilePlace(top.files.size()), "the staged file " + file.hostPath});
+      top.files.push_back(file.path);
     }
-    if (!directories_.empty()) {
-      OrderedJson directories = OrderedJson::array();
-      for (const StagedItem& directory : directories_) {
-        result_.origins.push_back({"/directories/" + std::to_string(directories.size()),
-                                   "the staged folder " + directory.hostPath});
-        directories.push_back(directory.path);
-      }
-      root["directories"] = directories;
+    for (const StagedItem& directory : directories_) {
+      result_.origins.push_back(
+          {DirectoryPlace(top.directories.size()), "the staged folder " + directory.hostPath});
+      top.directories.push_back(directory.path);
     }
-    OrderedJson registry = OrderedJson::object();
+    RegistryKey registry[kRegistryRootCount];
     for (int index = 0; index < kRegistryRootCount; ++index) {
-      const KeyNode& node = roots_[index];
-      if (node.values.empty() && node.children.empty()) continue;
-      const std::string place = std::string("/registry/") + kRegistryRootShortNames[index];
+      const RegistryRoot root = static_cast<RegistryRoot>(index);
       std::vector<std::string> path;
-      registry[kRegistryRootShortNames[index]] =
-          Record(node, place, static_cast<RegistryRoot>(index), path, false);
+      registry[index] = Record(roots_[index], RootPlace(root), root, path);
     }
-    if (!registry.empty()) root["registry"] = registry;
-    result_.json = root.dump(2, ' ', false) + "\n";
+    top.registry = RegistryJson(registry);
+    result_.json = DescriptionJson(std::move(top)).dump(2, ' ', false) + "\n";
     return true;
   }
 
@@ -207,7 +179,7 @@ class Builder {
     FindCodePage(kDefaultCodePage, codePage_);
     const std::string& text = options_.codePage;
     if (text.empty()) return true;
-    if (text == "latin1") {
+    if (text == kLatin1Name) {
       codePage_ = Latin1CodePage();
       return true;
     }
@@ -321,48 +293,48 @@ class Builder {
     return true;
   }
 
-  // A key's record: an owned key goes with its subtree, so nothing below it is listed. `path`
-  // holds the names from the root down to the key.
-  OrderedJson Record(const KeyNode& node, const std::string& place, RegistryRoot root,
-                     std::vector<std::string>& path, bool isSubkey) {
-    OrderedJson record = OrderedJson::object();
-    if (isSubkey && node.created && !node.owned && !node.existing && IsSystemKey(root, path)) {
-      std::string key = kRegistryRootNames[root];
-      for (const std::string& name : path) key += "\\" + name;
-      result_.notes.push_back(
-          node.origin + ": writes " + key +
-          ", a key of the system's that other programs share: it is recorded as ifEmpty, so it "
-          "goes when its recorded values were the last in it; --existing \"" + key +
-          "\" keeps it in any case");
+  // A key's record, its values and its subkeys. `path` holds the names from the root down to
+  // the key, `place` is the record's place in the description.
+  RegistryKey Record(const KeyNode& node, const std::string& place, RegistryRoot root,
+                     std::vector<std::string>& path) {
+    RegistryKey record;
+    for (size_t i = 0; i < node.values.size(); ++i) {
+      result_.origins.push_back({ValuePlace(place, i), node.valueOrigins[i]});
+      record.values.push_back(RegistryValue());
+      record.values.back().name = node.values[i];
     }
-    if (isSubkey) {
-      record["name"] = node.name;
-      record["remove"] = node.owned      ? "withSubtree"
-                         : node.existing ? "never"
-                         : node.created  ? "ifEmpty"
-                                         : "never";
-      if (!node.origin.empty()) result_.origins.push_back({place, node.origin});
-      if (node.owned) return record;
-    }
-    if (!node.values.empty()) {
-      OrderedJson values = OrderedJson::array();
-      for (size_t i = 0; i < node.values.size(); ++i) {
-        result_.origins.push_back({place + "/values/" + std::to_string(i), node.valueOrigins[i]});
-        values.push_back({{"name", node.values[i]}});
-      }
-      record["values"] = values;
-    }
-    if (!node.children.empty()) {
-      OrderedJson keys = OrderedJson::array();
-      for (const KeyNode& child : node.children) {
-        path.push_back(child.name);
-        keys.push_back(
-            Record(child, place + "/keys/" + std::to_string(keys.size()), root, path, true));
-        path.pop_back();
-      }
-      record["keys"] = keys;
+    for (const KeyNode& child : node.children) {
+      path.push_back(child.name);
+      const std::string childPlace = SubkeyPlace(place, record.subkeys.size());
+      record.subkeys.push_back(Subkey(child, childPlace, root, path));
+      path.pop_back();
     }
     return record;
+  }
+
+  // A key that the options name or a registry file writes, or one on the way to such a key: an
+  // owned key goes with its subtree, so nothing below it is listed; a key that a registry file
+  // writes goes once it is empty; the others stay.
+  RegistrySubkey Subkey(const KeyNode& node, const std::string& place, RegistryRoot root,
+                        std::vector<std::string>& path) {
+    using namespace block_format;
+    RegistrySubkey subkey;
+    subkey.name = node.name;
+    subkey.flags = node.owned                     ? kRemoveKeyFlag | kWithEverythingFlag
+                   : node.created && !node.existing ? kRemoveKeyFlag | kOnlyWhenEmptyFlag
+                                                    : 0;
+    if (node.created && !node.owned && !node.existing && IsSystemKey(root, path)) {
+      std::string key = kRegistryRootNames[root];
+      for (const std::string& name : path) key += "\\" + name;
+      result_.notes.push_back(node.origin + ": writes " + key +
+                              ", a key of the system's that other programs share: it is recorded "
+                              "as " + RemoveName(subkey.flags) +
+                              ", so it goes when its recorded values were the last in it; "
+                              "--existing \"" + key + "\" keeps it in any case");
+    }
+    if (!node.origin.empty()) result_.origins.push_back({place, node.origin});
+    if (!node.owned) subkey.key = Record(node, place, root, path);
+    return subkey;
   }
 
   // The staged file that the installation puts at a path, or "".
@@ -383,37 +355,31 @@ class Builder {
 
   bool BackupEntry(const DescribeOptions::Backup& backup, size_t index, OrderedJson& entry,
                    std::string& error) {
-    entry = {{"backup", backup.copy}, {"target", backup.target}};
+    Backup record;
+    record.backupPath = backup.copy;
+    record.targetPath = backup.target;
     const std::string host =
         backup.hostFile.empty() ? StagedHostFile(backup.target) : backup.hostFile;
-    const std::string place = "/backups/" + std::to_string(index);
     if (host.empty()) {
       result_.notes.push_back("--backup " + backup.copy + "=" + backup.target +
                               ": the target as installed is not given, so no version or time is "
                               "recorded: Yes to putting backups back leaves it where it is");
+      entry = BackupJson(record, false);
       return true;
     }
-    result_.origins.push_back({place, "--backup " + backup.copy + "=" + backup.target});
+    result_.origins.push_back(
+        {BackupPlace(index), "--backup " + backup.copy + "=" + backup.target});
     std::string bytes;
     if (!ReadFileBytes(host, bytes, error, kMaxProgramSize)) {
       error = "--backup: " + host + ": " + error;
       return false;
     }
-    uint32_t versionMS = 0, versionLS = 0, timeHigh = 0, timeLow = 0;
-    if (FindFileVersion(bytes, versionMS, versionLS) && (versionMS || versionLS)) {
-      entry["version"] = VersionText(versionMS, versionLS);
-    }
-    if (!LastWriteTime(host, timeHigh, timeLow, error)) {
+    FindFileVersion(bytes, record.versionMS, record.versionLS);  // none: 0.0.0.0, not written
+    if (!LastWriteTime(host, record.timeHigh, record.timeLow, error)) {
       error = "--backup: " + host + ": " + error;
       return false;
     }
-    const std::string time = FileTimeText(timeHigh, timeLow);
-    if (time.empty()) {
-      entry["timeHigh"] = timeHigh;
-      entry["timeLow"] = timeLow;
-    } else {
-      entry["time"] = time;
-    }
+    entry = BackupJson(record, true);  // the time as read, whatever it is
     return true;
   }
 
@@ -448,19 +414,11 @@ class Builder {
                               : fs::absolute(fs::u8path(file)).parent_path();
     const fs::path to =
         fs::absolute(fs::u8path(options_.outputFolder.empty() ? "." : options_.outputFolder));
-    const auto rebase = [&](OrderedJson& name) {
-      if (!name.is_string()) return;  // pack says what is wrong with it
-      const fs::path named = from / fs::u8path(name.get<std::string>());
+    for (OrderedJson* name : InterfaceFileNames(interface_)) {
+      if (!name->is_string()) continue;  // pack says what is wrong with it
+      const fs::path named = from / fs::u8path(name->get<std::string>());
       const fs::path relative = named.lexically_normal().lexically_relative(to.lexically_normal());
-      name = (relative.empty() ? named.lexically_normal() : relative).generic_u8string();
-    };
-    for (const char* key : {"templateFile", "imagesFile"}) {
-      if (interface_.contains(key)) rebase(interface_[key]);
-    }
-    if (interface_.contains("images") && interface_["images"].is_array()) {
-      for (OrderedJson& image : interface_["images"]) {
-        if (image.is_object() && image.contains("file")) rebase(image["file"]);
-      }
+      *name = (relative.empty() ? named.lexically_normal() : relative).generic_u8string();
     }
     return true;
   }

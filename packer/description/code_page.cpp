@@ -316,7 +316,7 @@ void AppendUtf8(std::string& out, uint32_t codePoint) {
   }
 }
 
-std::string CodePage::Name() const { return high ? std::to_string(number) : "latin1"; }
+std::string CodePage::Name() const { return high ? std::to_string(number) : kLatin1Name; }
 
 bool FindCodePage(int number, CodePage& out) {
   for (const auto& codePage : kCodePages) {

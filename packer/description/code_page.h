@@ -22,6 +22,8 @@ struct CodePage {
 };
 
 const int kDefaultCodePage = 1252;
+// The name of the latin1 code page, in a description's "codePage" and describe's --code-page.
+const char* const kLatin1Name = "latin1";
 
 // The code page of that number; false when it is not one of the supported ones.
 bool FindCodePage(int number, CodePage& out);

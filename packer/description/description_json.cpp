@@ -12,18 +12,14 @@
 
 #include "block/block_format.h"
 #include "block/block_writer.h"
-#include "block/byte_text.h"
 #include "block/readable_forms.h"
 #include "description/code_page.h"
 #include "description/description_fields.h"
 #include "description/description_keys.h"
+#include "description/description_records.h"
 #include "description/file_bytes.h"
 #include "description/template_json.h"
 #include "report/installation_warnings.h"
-
-// Written from an ordered JSON value, so that the keys come out in the order of the
-// documentation.
-using OrderedJson = nlohmann::ordered_json;
 
 namespace {
 
@@ -239,7 +235,7 @@ class DescriptionReader : public DescriptionFields {
     const std::string choices =
         " (the code pages are " + SupportedCodePages() +
         ", or \"latin1\" for the bytes U+0000 to U+00FF stand for)";
-    if (value.is_string() && value.get_ref<const std::string&>() == "latin1") {
+    if (value.is_string() && value.get_ref<const std::string&>() == kLatin1Name) {
       codePage_ = Latin1CodePage();
       return;
     }
@@ -434,83 +430,40 @@ class DescriptionReader : public DescriptionFields {
 
 };
 
-// Writing: texts in the chosen code page, readable forms, defaults left out.
-class DescriptionWriter {
- public:
-  explicit DescriptionWriter(const CodePage& codePage) : codePage_(codePage) {}
-
-  std::string Text(const std::string& bytes) const { return DecodeText(bytes, codePage_); }
-
-  OrderedJson Key(const RegistryKey& key) const {
-    OrderedJson record = OrderedJson::object();
-    if (!key.values.empty()) {
-      OrderedJson values = OrderedJson::array();
-      for (const RegistryValue& value : key.values) {
-        OrderedJson entry = {{"name", Text(value.name)}};
-        if (value.action != block_format::kDeleteValueAction) {
-          const std::string name = ActionName(value.action);
-          if (name.empty()) {
-            entry["action"] = value.action;
-          } else {
-            entry["action"] = name;
-          }
-        }
-        values.push_back(std::move(entry));
-      }
-      record["values"] = std::move(values);
-    }
-    if (!key.subkeys.empty()) {
-      OrderedJson keys = OrderedJson::array();
-      for (const RegistrySubkey& subkey : key.subkeys) {
-        OrderedJson entry = {{"name", Text(subkey.name)}};
-        const std::string remove = RemoveName(subkey.flags);
-        if (remove.empty()) {
-          entry["flags"] = subkey.flags;
-        } else {
-          entry["remove"] = remove;
-        }
-        OrderedJson inner = Key(subkey.key);
-        for (auto& item : inner.items()) entry[item.key()] = std::move(item.value());
-        keys.push_back(std::move(entry));
-      }
-      record["keys"] = std::move(keys);
-    }
-    return record;
+// Visits every text of the installation outside its template block (TemplateBlockToJson decodes
+// those), the registry's names without recursion: records nest up to 512 levels. `Record` is
+// Installation or const Installation.
+template <typename Record, typename Visit>
+void ForEachText(Record& installation, Visit visit) {
+  visit(installation.applicationName);
+  visit(installation.runSelector);
+  visit(installation.preUninstallCommand);
+  for (auto& message : installation.messages) visit(message.text);
+  for (auto& file : installation.shared) visit(file.path);
+  for (auto& backup : installation.backups) {
+    visit(backup.backupPath);
+    visit(backup.targetPath);
   }
-
- private:
-  CodePage codePage_;
-};
-
-bool AllTextsDecode(const Installation& installation, const CodePage& codePage) {
-  std::vector<const std::string*> texts = {&installation.applicationName, &installation.runSelector,
-                                           &installation.preUninstallCommand};
-  for (const Message& message : installation.messages) texts.push_back(&message.text);
-  for (const SharedFile& file : installation.shared) texts.push_back(&file.path);
-  for (const Backup& backup : installation.backups) {
-    texts.push_back(&backup.backupPath);
-    texts.push_back(&backup.targetPath);
-  }
-  for (const std::string& file : installation.files) texts.push_back(&file);
-  for (const std::string& directory : installation.directories) texts.push_back(&directory);
-  for (const std::string* text : texts) {
-    if (!CanDecode(*text, codePage)) return false;
-  }
-  // The registry's names, without recursion: records nest up to 512 levels.
-  std::vector<const RegistryKey*> pending;
-  for (const RegistryKey& root : installation.registry) pending.push_back(&root);
+  for (auto& file : installation.files) visit(file);
+  for (auto& directory : installation.directories) visit(directory);
+  std::vector<decltype(&installation.registry[0])> pending;
+  for (auto& root : installation.registry) pending.push_back(&root);
   while (!pending.empty()) {
-    const RegistryKey* key = pending.back();
+    const auto key = pending.back();
     pending.pop_back();
-    for (const RegistryValue& value : key->values) {
-      if (!CanDecode(value.name, codePage)) return false;
-    }
-    for (const RegistrySubkey& subkey : key->subkeys) {
-      if (!CanDecode(subkey.name, codePage)) return false;
+    for (auto& value : key->values) visit(value.name);
+    for (auto& subkey : key->subkeys) {
+      visit(subkey.name);
       pending.push_back(&subkey.key);
     }
   }
-  return true;
+}
+
+bool AllTextsDecode(const Installation& installation, const CodePage& codePage) {
+  bool all = true;
+  ForEachText(installation,
+              [&](const std::string& text) { all = all && CanDecode(text, codePage); });
+  return all;
 }
 
 // Indentation grows with the nesting up to this level, and no further: a deep registry chain
@@ -601,110 +554,27 @@ std::string InstallationToJson(const Installation& installation) {
   FindCodePage(kDefaultCodePage, codePage);
   const bool latin1 = !AllTextsDecode(installation, codePage);
   if (latin1) codePage = Latin1CodePage();
-  const DescriptionWriter writer(codePage);
+  Installation texts = installation;
+  ForEachText(texts, [&](std::string& text) { text = DecodeText(text, codePage); });
 
-  OrderedJson root = OrderedJson::object();
-  if (latin1) root["codePage"] = "latin1";
-  root["application"] = writer.Text(installation.applicationName);
-  const std::string defaultSelector =
-      installation.preUninstallCommand.empty() ? "" : kRunningSelector;
-  if (installation.runSelector != defaultSelector) {
-    root["runSelector"] = writer.Text(installation.runSelector);
+  DescriptionTop top;
+  if (latin1) top.codePage = CodePageJson(codePage);
+  top.application = std::move(texts.applicationName);
+  top.runSelector = std::move(texts.runSelector);
+  top.preUninstallCommand = std::move(texts.preUninstallCommand);
+  if (texts.hasInterface) top.interface = InterfaceJson(texts, codePage);
+  for (const SharedFile& file : texts.shared) {
+    top.shared.push_back(SharedJson(file.path, file.comServer));
   }
-  if (!installation.preUninstallCommand.empty()) {
-    root["preUninstallCommand"] = writer.Text(installation.preUninstallCommand);
+  for (const Backup& backup : texts.backups) {
+    top.backups.push_back(BackupJson(backup, backup.timeHigh || backup.timeLow));
   }
-  if (installation.hasInterface) {
-    const Installation defaults;
-    OrderedJson bundle = OrderedJson::object();
-    if (installation.formatByte != defaults.formatByte) {
-      bundle["formatByte"] = installation.formatByte;
-    }
-    if (installation.languageId != defaults.languageId) {
-      bundle["languageId"] = installation.languageId;
-    }
-    if (!installation.messages.empty()) {
-      OrderedJson messages = OrderedJson::array();
-      for (const Message& message : installation.messages) {
-        messages.push_back({{"id", message.id}, {"text", writer.Text(message.text)}});
-      }
-      bundle["messages"] = std::move(messages);
-    }
-    if (!installation.templateBlock.empty()) {
-      OrderedJson window = TemplateBlockToJson(installation.templateBlock, codePage);
-      if (window.is_null())
-        bundle["templateHex"] = HexDigits(installation.templateBlock);
-      else
-        bundle["window"] = std::move(window);
-    }
-    if (!installation.imagesBlock.empty()) {
-      OrderedJson images = ImagesBlockToJson(installation.imagesBlock);
-      if (images.is_null())
-        bundle["imagesHex"] = HexDigits(installation.imagesBlock);
-      else
-        bundle["images"] = std::move(images);
-    }
-    root["interface"] = std::move(bundle);
-  }
-  if (!installation.shared.empty()) {
-    OrderedJson shared = OrderedJson::array();
-    for (const SharedFile& file : installation.shared) {
-      OrderedJson entry = {{"path", writer.Text(file.path)}};
-      if (file.comServer) entry["comServer"] = true;
-      shared.push_back(std::move(entry));
-    }
-    root["shared"] = std::move(shared);
-  }
-  if (!installation.backups.empty()) {
-    OrderedJson backups = OrderedJson::array();
-    for (const Backup& backup : installation.backups) {
-      OrderedJson entry = {{"backup", writer.Text(backup.backupPath)},
-                           {"target", writer.Text(backup.targetPath)}};
-      if (backup.versionMS || backup.versionLS) {
-        entry["version"] = VersionText(backup.versionMS, backup.versionLS);
-      }
-      if (backup.timeHigh || backup.timeLow) {
-        const std::string time = FileTimeText(backup.timeHigh, backup.timeLow);
-        if (time.empty()) {
-          entry["timeHigh"] = backup.timeHigh;
-          entry["timeLow"] = backup.timeLow;
-        } else {
-          entry["time"] = time;
-        }
-      }
-      backups.push_back(std::move(entry));
-    }
-    root["backups"] = std::move(backups);
-  }
-  const auto texts = [&](const std::vector<std::string>& lines) {
-    OrderedJson array = OrderedJson::array();
-    for (const std::string& line : lines) array.push_back(writer.Text(line));
-    return array;
-  };
-  if (!installation.files.empty()) root["files"] = texts(installation.files);
-  if (!installation.directories.empty()) root["directories"] = texts(installation.directories);
-  OrderedJson registry = OrderedJson::object();
-  for (int index = 0; index < kRegistryRootCount; ++index) {
-    const RegistryKey& key = installation.registry[index];
-    if (!key.values.empty() || !key.subkeys.empty()) {
-      registry[kRegistryRootShortNames[index]] = writer.Key(key);
-    }
-  }
-  if (!registry.empty()) root["registry"] = std::move(registry);
-  const Installation defaults;
-  OrderedJson layers = OrderedJson::object();
-  const auto layer = [](const LayerKey& key) {
-    return OrderedJson{{"step", key.step}, {"base", key.base}};
-  };
-  if (!(installation.innerLayer == defaults.innerLayer)) {
-    layers["inner"] = layer(installation.innerLayer);
-  }
-  if (!(installation.outerLayer == defaults.outerLayer)) {
-    layers["outer"] = layer(installation.outerLayer);
-  }
-  if (!layers.empty()) root["layers"] = std::move(layers);
+  top.files = std::move(texts.files);
+  top.directories = std::move(texts.directories);
+  top.registry = RegistryJson(texts.registry);
+  top.layers = LayersJson(texts.innerLayer, texts.outerLayer);
 
   std::string out;
-  WriteJson(root, 0, latin1, out);
+  WriteJson(DescriptionJson(std::move(top)), 0, latin1, out);
   return out + "\n";
 }

@@ -29,9 +29,11 @@ bool InstallationFromJson(const std::string& json, const std::string& baseFolder
                           std::string& error, Warnings* warnings = nullptr,
                           std::set<std::string>* noWarn = nullptr);
 
-// The description that InstallationFromJson reads back as this installation: readable forms
-// wherever they are exact, values equal to their defaults left out, the template and images
-// blocks as hex, the roots by their short names (HKCU), as describe writes them. Texts are in
-// code page 1252 when every text of the installation has a character there, else the
-// description says "codePage": "latin1" and writes bytes of 0x80 and above as \u0080 to \u00FF.
+// The description that InstallationFromJson reads back as this installation, written with the
+// writers that describe uses (description_records.h): readable forms wherever they are exact,
+// values equal to their defaults left out, the template and images blocks as "window" and
+// "images" where those give them back byte for byte (as hex otherwise), the roots by their short
+// names (HKCU). Texts are in code page 1252 when every text of the installation has a character
+// there, else the description says "codePage": "latin1" and writes bytes of 0x80 and above as
+// \u0080 to \u00FF.
 std::string InstallationToJson(const Installation& installation);

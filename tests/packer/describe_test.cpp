@@ -228,15 +228,20 @@ TEST(SystemKeys, AreTheKeysThatEveryProgramShares) {
   }
 }
 
-TEST(HostFile, VersionResourceAndLastWriteTime) {
-  // A VS_VERSIONINFO record as a resource holds it: lengths and type, the UTF-16 key, padding
-  // to 4 bytes, then the fixed file information with its signature.
+// A program of version 1.2.3.4: its VS_VERSIONINFO record as a resource holds it (lengths and
+// type, the UTF-16 key, padding to 4 bytes, then the fixed file information with its
+// signature) between other bytes.
+std::string VersionedProgram() {
   std::string record = "\x5C\x03\x34\x00\x00\x00"s;
   for (char c : std::string("VS_VERSION_INFO")) record += std::string{c, '\0'};
   record += std::string(2, '\0') + std::string(2, '\0');
   record += "\xBD\x04\xEF\xFE\x00\x00\x01\x00"s + "\x02\x00\x01\x00\x04\x00\x03\x00"s;
+  return "MZ padding" + record + "rest";
+}
+
+TEST(HostFile, VersionResourceAndLastWriteTime) {
   uint32_t versionMS = 0, versionLS = 0;
-  ASSERT_TRUE(FindFileVersion("MZ padding" + record + "rest", versionMS, versionLS));
+  ASSERT_TRUE(FindFileVersion(VersionedProgram(), versionMS, versionLS));
   EXPECT_EQ(VersionText(versionMS, versionLS), "1.2.3.4");
   EXPECT_FALSE(FindFileVersion("a text file", versionMS, versionLS));
 
@@ -318,6 +323,52 @@ TEST(Describe, WritesWhatPackTakesAsItIs) {
   const ToolRun pack = RunPacker("pack " + Q(work.Path("out/description.json")) + " " +
                                  Q(work.Path("stub.exe")) + " " + Q(work.Path("copy.exe")));
   EXPECT_EQ(pack.exitCode, 0) << pack.err;
+}
+
+// describe and dump --json write their records alike: a copy packed from what describe wrote
+// dumps as the same text. Left out here is only what a block does not hold (the interface,
+// which describe copies as given, "$schema", "noWarn", "codePage") and keys nested seven deep
+// or more, which dump --json stops indenting further.
+TEST(Describe, WritesWhatDumpJsonWritesOfItsCopy) {
+  ScratchFolder work;
+  Put(work, "stage/app.exe");
+  Put(work, "stage/caf\xC3\xA9/menu.txt");
+  Put(work, "stage/data/deep/er/f.txt");
+  Put(work, "stage/common.dll");
+  Put(work, "stage/new.dll");
+  Put(work, "installed/z.dll", VersionedProgram());
+  work.Write("app.reg",
+             "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\Maker\\App\\Sub]\n\"Dir\"=\"C:\\\\App\"\n"
+             "[HKEY_CURRENT_USER\\Software\\Maker\\App]\n@=\"x\"\n\"Caf\xE9\"=dword:1\n"
+             "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run]\n"
+             "\"App\"=\"x\"\n[HKEY_USERS\\.DEFAULT\\Software\\Maker]\n");
+  work.Write("stub.exe", UninstallerStub());
+  const std::string tree = " --tree " + Q(work.Path("stage")) + " --to 'C:\\Program Files\\App'";
+  const std::string cases[] = {
+      // Files and folders, a name outside ASCII; the application named after its folder.
+      tree,
+      // Keys that the file writes (ifEmpty), owned (withSubtree), there before (never), and
+      // their values.
+      "--name App --reg " + Q(work.Path("app.reg")) +
+          " --owned 'HKLM\\Software\\Maker\\App' --existing 'HKCU\\Software\\Maker\\App'",
+      // Shared files, and backups with the target's version and time, its time only, neither.
+      "--name App" + tree + " --shared-com 'C:\\Program Files\\App\\common.dll' --shared " +
+          "'C:\\WIN\\x.dll' --backup " +
+          Q("C:\\b\\z.dll=C:\\WIN\\z.dll=" + work.Path("installed/z.dll")) +
+          " --backup 'C:\\b\\new.dll=C:\\Program Files\\App\\new.dll' --backup 'C:\\b\\y=C:\\y'",
+  };
+  for (const std::string& arguments : cases) {
+    SCOPED_TRACE(arguments);
+    const ToolRun described = RunPacker("describe " + arguments);
+    ASSERT_EQ(described.exitCode, 0) << described.err;
+    work.Write("description.json", described.out);
+    const ToolRun pack = RunPacker("pack " + Q(work.Path("description.json")) + " " +
+                                   Q(work.Path("stub.exe")) + " " + Q(work.Path("copy.exe")));
+    ASSERT_EQ(pack.exitCode, 0) << pack.err;
+    const ToolRun dump = RunPacker("dump --json " + Q(work.Path("copy.exe")));
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    EXPECT_EQ(dump.out, described.out);
+  }
 }
 
 // The interface that --standard-interface writes: every message a run asks for, and a window
