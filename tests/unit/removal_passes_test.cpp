@@ -217,9 +217,9 @@ TEST_F(Passes, UninstallerMovesIntoTheTemporaryDirectoryUnlessInTheWindowsDirect
   // The current directory is the Windows directory, a folder that every system has.
   char current[MAX_PATH];
   GetCurrentDirectoryA(MAX_PATH, current);
-  char windows[MAX_PATH];
-  GetWindowsDirectoryA(windows, MAX_PATH);
-  EXPECT_STREQ(current, windows);
+  char windowsDirectory[MAX_PATH];
+  GetWindowsDirectoryA(windowsDirectory, MAX_PATH);
+  EXPECT_STREQ(current, windowsDirectory);
   DeleteFileA(moved.c_str());
 
   // In the Windows directory itself (in any letter case) it stays.
