@@ -18,6 +18,7 @@
 #include "support/host_paths.h"
 #include "support/robot.h"
 #include "support/scratch_window.h"
+#include "support/swapped_seam.h"
 
 namespace {
 
@@ -64,7 +65,6 @@ protected:
     if (module_) FreeLibrary(module_);
     SetLists("", "", "");
     RestartNeeded = false;
-    RestartRequest = ExitWindowsEx;
     ClearMessages();
   }
   // Opens the dialog modally while play runs on another thread; returns the dialog's result.
@@ -226,7 +226,7 @@ BOOL WINAPI RecordRequest(UINT flags, DWORD reason) {
 
 TEST_F(DetailsAndRestart, RestartIsAskedOnceAndYesRequestsIt) {
   Requests.clear();
-  RestartRequest = RecordRequest;
+  const SwappedSeam request(RestartRequest, RecordRequest);
   Caption.Assign("Demo Uninstall");
 
   RestartNeeded = false;
