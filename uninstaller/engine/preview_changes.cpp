@@ -139,11 +139,12 @@ DWORD DeletionRefusal(const char* path, DWORD attributes) {
   return Opens(path, GENERIC_READ, 0, 0) ? ERROR_USER_MAPPED_FILE : 0;
 }
 
-// The path that the passes asked about last, as the system answered for it: its identity, and
-// its attributes (error: why there are none). The passes ask about a path several times in a
-// row (its attributes, before the read-only attribute would be cleared, before its deletion),
-// and the preview changes nothing on the system meanwhile: the system is asked once. The path's
-// deletion or removal ends its turn.
+// The path that the passes asked about last: its identity, and its attributes as they would be
+// (error: why there are none). The passes ask about a path several times in a row (its
+// attributes, before the read-only attribute would be cleared, before its deletion), and the
+// preview changes nothing on the system meanwhile: the system and the records are asked once.
+// Until the path's turn ends, only its own operations change what they answered for it: its
+// read-only attribute cleared, and its deletion or removal, which ends the turn.
 struct AskedPath {
   ByteString name;
   ByteString identity;
@@ -154,53 +155,48 @@ struct AskedPath {
 const ByteString::Constant kEmpty = ByteString::kConstant;
 Undestroyed<AskedPath> Asked = {{ByteString(kEmpty), ByteString(kEmpty), 0, 0, false}};
 
-// The path's identity and attributes as the system answered, asked for where they are not
-// known.
+const DWORD kReadOnly = FILE_ATTRIBUTE_READONLY;
+
+// The path's identity and attributes as they would be, asked for where they are not known: a
+// path the preview removed is gone; a read-only attribute that it cleared is off.
 AskedPath& Ask(const char* path) {
   AskedPath& asked = Asked.object;
   if (!asked.current || !asked.name.Equals(path, true)) {
     asked.current = true;
     asked.name.Assign(path);
     FileIdentity(asked.name, asked.identity);
-    asked.attributes = GetFileAttributesA(path);
-    asked.error = asked.attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
+    asked.attributes = INVALID_FILE_ATTRIBUTES;
+    asked.error = ERROR_FILE_NOT_FOUND;
+    if (!IdentityGone(asked.identity)) {
+      asked.attributes = GetFileAttributesA(path);
+      asked.error = asked.attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
+      if (asked.error == 0 && Find(ReadOnlyCleared, asked.identity)) asked.attributes &= ~kReadOnly;
+    }
   }
   return asked;
 }
 
-// Attributes as they would be: a path the preview removed is gone; a read-only attribute that
-// it cleared is off. The result is the error of a path that is not there, else 0.
-DWORD AttributesNow(const AskedPath& asked, DWORD& attributes) {
-  attributes = INVALID_FILE_ATTRIBUTES;
-  if (IdentityGone(asked.identity)) return ERROR_FILE_NOT_FOUND;
-  attributes = asked.attributes;
-  if (asked.error) return asked.error;
-  if (Find(ReadOnlyCleared, asked.identity)) {
-    attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
-  }
-  return 0;
+// The attributes, with the last error of a path that is not there, as the system's query.
+DWORD Attributes(const AskedPath& asked) {
+  if (asked.error) SetLastError(asked.error);
+  return asked.attributes;
 }
 
 DWORD WINAPI PreviewClearReadOnly(const char* path, bool folders) {
-  const AskedPath& asked = Ask(path);
-  DWORD attributes = 0;
-  const DWORD error = AttributesNow(asked, attributes);
-  if (error == 0 && (attributes & FILE_ATTRIBUTE_READONLY) &&
-      (folders || !(attributes & FILE_ATTRIBUTE_DIRECTORY))) {
+  AskedPath& asked = Ask(path);
+  const DWORD found = asked.attributes;
+  if (asked.error == 0 && (found & kReadOnly) &&
+      (folders || !(found & FILE_ATTRIBUTE_DIRECTORY))) {
     AddIdentity(ReadOnlyCleared, asked.identity);
+    asked.attributes &= ~kReadOnly;
     LogNote("read-only, the attribute would be cleared first", nullptr, true);
   }
-  // The last error is the one that the attributes' query met, as the system's call leaves it.
-  if (error) SetLastError(error);
-  return attributes;
+  // The attributes found, before the attribute is cleared, as the system's call answers.
+  Attributes(asked);
+  return found;
 }
 
-DWORD WINAPI PreviewFileAttributes(const char* path) {
-  DWORD attributes = 0;
-  const DWORD error = AttributesNow(Ask(path), attributes);
-  if (error) SetLastError(error);
-  return attributes;
-}
+DWORD WINAPI PreviewFileAttributes(const char* path) { return Attributes(Ask(path)); }
 
 // The path's turn ends: the next question about it asks the system again.
 void EndTurn() { Asked.object.current = false; }
@@ -208,8 +204,8 @@ void EndTurn() { Asked.object.current = false; }
 DWORD DeleteFileError(const char* path) {
   const AskedPath& asked = Ask(path);
   EndTurn();
-  DWORD attributes = 0;
-  if (const DWORD error = AttributesNow(asked, attributes)) return error;
+  if (asked.error) return asked.error;
+  const DWORD attributes = asked.attributes;
   if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
     return ERROR_ACCESS_DENIED;
   }
@@ -231,8 +227,8 @@ DWORD RemoveDirectoryError(const char* path) {
   const AskedPath& asked = Ask(path);
   EndTurn();
   const ByteString& name = asked.name;
-  DWORD attributes = 0;
-  if (const DWORD error = AttributesNow(asked, attributes)) return error;
+  if (asked.error) return asked.error;
+  const DWORD attributes = asked.attributes;
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_DIRECTORY;
   if (attributes & FILE_ATTRIBUTE_READONLY) return ERROR_ACCESS_DENIED;
   // Empty once what the preview removed is gone: the first entry left keeps the folder. The
@@ -276,9 +272,9 @@ DWORD MoveError(const char* ownPath, const char* tempDirectory) {
   if (folder.Length() > 3 && folder.ByteAt(folder.Length() - 1) == '\\') {
     folder.SetLength(folder.Length() - 1);
   }
-  DWORD attributes = 0;
-  if (const DWORD error = AttributesNow(Ask(folder.CStr()), attributes)) return error;
-  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_DIRECTORY;
+  const AskedPath& asked = Ask(folder.CStr());
+  if (asked.error) return asked.error;
+  if (!(asked.attributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_DIRECTORY;
   if (IsNtFamily() &&
       (!Opens(folder.CStr(), FILE_ADD_FILE, kShareAll, FILE_FLAG_BACKUP_SEMANTICS) ||
        !Opens(ownPath, DELETE, kShareAll, 0))) {
