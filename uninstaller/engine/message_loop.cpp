@@ -13,8 +13,9 @@ void PumpMessages() {
 }
 
 void LetMessagesThrough() {
-  if (!MainWindow || GetTickCount() - LastPump < 25) return;
-  LastPump = GetTickCount();
+  const DWORD now = GetTickCount();
+  if (!MainWindow || now - LastPump < 25) return;
+  LastPump = now;
   PumpMessages();
 }
 
