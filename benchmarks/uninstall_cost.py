@@ -62,6 +62,7 @@ class Bench:
         # The robot and the program that holds files run beside the measured one, on another
         # processor.
         self.other_cpu = None if cpu is None else max(0, cpu - 1)
+        self.warmed = False
         self.server = server_pid()
         if cpu is not None and self.server:
             subprocess.run(["taskset", "-p", "-c", str(cpu), str(self.server)],
@@ -108,8 +109,16 @@ class Bench:
         copy = os.path.join(folder, "uninstall.exe")
         subprocess.run([PACKER, "pack", os.path.join(folder, "description.json"), stub, copy],
                        check=True, stdout=subprocess.DEVNULL)
-        return {"folder": folder, "files": files, "copy": copy, "worst": worst,
+        case = {"folder": folder, "files": files, "copy": copy, "worst": worst,
                 "block": os.path.getsize(copy) - os.path.getsize(stub) - 4}
+        if not self.warmed:
+            # The prefix's first run of a copy takes longer (the system's libraries are read and
+            # set up for the first time): one silent preview, which changes nothing, is not
+            # measured.
+            self.recreate(case, True)
+            self.wine([COPY_WIN, "/PREVIEW", "/SILENT"])
+            self.warmed = True
+        return case
 
     def beside(self, args, ready):
         """Starts a Windows program beside the measured one and waits for its ready file."""
