@@ -163,7 +163,9 @@ AskedPath& Ask(const char* path) {
   AskedPath& asked = Asked.object;
   if (!asked.current || !asked.name.Equals(path, true)) {
     asked.current = true;
-    asked.name.Assign(path);
+    // Without memory for the path the name stays empty, and the next question asks again.
+    asked.name.SetLength(0);
+    asked.name.Append(path);
     FileIdentity(asked.name, asked.identity);
     asked.attributes = INVALID_FILE_ATTRIBUTES;
     asked.error = ERROR_FILE_NOT_FOUND;
