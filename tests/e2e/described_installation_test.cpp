@@ -39,6 +39,22 @@ std::string RunTool(const std::string& commandLine, DWORD& exitCode) {
   return RunToEnd(commandLine, exitCode) ? "" : "timed out: " + commandLine;
 }
 
+// Runs the packer with the arguments: "" when it ended with exit code 0, else what happened.
+std::string Packer(const std::string& arguments) {
+  DWORD exitCode = 99;
+  const std::string commandLine = Quoted(PackerPath()) + " " + arguments;
+  const std::string timedOut = RunTool(commandLine, exitCode);
+  if (!timedOut.empty() || exitCode == 0) return timedOut;
+  return "exit code " + std::to_string(exitCode) + ": " + commandLine;
+}
+
+// Packs the description onto a copy of the uninstaller at copy, with the pack options given.
+std::string Pack(const std::string& description, const std::string& copy,
+                 const std::string& options = "") {
+  return Packer("pack " + options + Quoted(description) + " " + Quoted(UninstallerPath()) + " " +
+                Quoted(copy));
+}
+
 // The copy moved itself out of the install folder, as its log says: its moved file goes too.
 void DeleteMovedOutCopy(const std::string& log, const std::string& copy) {
   const std::string movedMarker = "out of the application's folder: " + copy + " to ";
@@ -102,20 +118,12 @@ TEST(DescribedInstallation, GoesWholeAndLeavesWhatIsBesideIt) {
   // The application's name is the run's own: it names the mutex that keeps a second run of one
   // uninstallation out, and the runs for other systems go on side by side.
   const std::string name = "Described App " + std::to_string(GetCurrentProcessId());
-  ASSERT_EQ(RunTool(Quoted(PackerPath()) + " describe --name " + Quoted(name) + " --tree " +
-                    Quoted(dir.Path("stage")) + " --to " + Quoted(install) + " --reg " +
-                    Quoted(regFile) + " --owned " +
-                    Quoted("HKEY_CURRENT_USER\\" + base + "\\Owned") +
-                    " -o " + Quoted(description),
-                exitCode),
+  ASSERT_EQ(Packer("describe --name " + Quoted(name) + " --tree " + Quoted(dir.Path("stage")) +
+                   " --to " + Quoted(install) + " --reg " + Quoted(regFile) + " --owned " +
+                   Quoted("HKEY_CURRENT_USER\\" + base + "\\Owned") + " -o " + Quoted(description)),
             "");
-  ASSERT_EQ(exitCode, 0u);
   const std::string copy = VersionedName(install + "\\uninstall.exe");
-  ASSERT_EQ(RunTool(Quoted(PackerPath()) + " pack " + Quoted(description) + " " +
-                    Quoted(UninstallerPath()) + " " + Quoted(copy),
-                exitCode),
-            "");
-  ASSERT_EQ(exitCode, 0u) << "the description packs without edits";
+  ASSERT_EQ(Pack(description, copy), "") << "the description packs without edits";
 
   const std::string log = dir.Path("run.log");
   ASSERT_EQ(RunTool(Quoted(copy) + " /SILENT /NOREMOVE /LOG=" + Quoted(log), exitCode), "");
@@ -165,18 +173,12 @@ TEST(DescribedInstallation, NamesInTheSystemsDoubleByteCodePage) {
   const std::string description = dir.Path("description.json");
   DWORD exitCode = 99;
   const std::string name = soft + " " + std::to_string(GetCurrentProcessId());
-  ASSERT_EQ(RunTool(Quoted(PackerPath()) + " describe --code-page 932 --name " + Quoted(name) +
-                        " --tree " + Quoted(dir.Path("stage")) + " --to " + Quoted(install) +
-                        " --reg " + Quoted(regFile) + " -o " + Quoted(description),
-                    exitCode),
+  ASSERT_EQ(Packer("describe --code-page 932 --name " + Quoted(name) + " --tree " +
+                   Quoted(dir.Path("stage")) + " --to " + Quoted(install) + " --reg " +
+                   Quoted(regFile) + " -o " + Quoted(description)),
             "");
-  ASSERT_EQ(exitCode, 0u);
   const std::string copy = VersionedName(install + "\\uninstall.exe");
-  ASSERT_EQ(RunTool(Quoted(PackerPath()) + " pack " + Quoted(description) + " " +
-                        Quoted(UninstallerPath()) + " " + Quoted(copy),
-                    exitCode),
-            "");
-  ASSERT_EQ(exitCode, 0u);
+  ASSERT_EQ(Pack(description, copy), "");
 
   const std::string log = dir.Path("run.log");
   ASSERT_EQ(RunTool(Quoted(copy) + " /SILENT /NOREMOVE /LOG=" + Quoted(log), exitCode), "");
@@ -201,19 +203,11 @@ TEST(DescribedInstallation, TheStandardInterfaceAsksShowsTheStepsAndFinishes) {
   const std::string install = dir.Path("Program\\App");
   const std::string description = dir.Path("description.json");
   const std::string name = "Standard App " + std::to_string(GetCurrentProcessId());
-  DWORD exitCode = 99;
-  ASSERT_EQ(RunTool(Quoted(PackerPath()) + " describe --name " + Quoted(name) + " --tree " +
-                        Quoted(dir.Path("stage")) + " --to " + Quoted(install) +
-                        " --standard-interface -o " + Quoted(description),
-                    exitCode),
+  ASSERT_EQ(Packer("describe --name " + Quoted(name) + " --tree " + Quoted(dir.Path("stage")) +
+                   " --to " + Quoted(install) + " --standard-interface -o " + Quoted(description)),
             "");
-  ASSERT_EQ(exitCode, 0u);
   const std::string copy = VersionedName(install + "\\uninstall.exe");
-  ASSERT_EQ(RunTool(Quoted(PackerPath()) + " pack --strict " + Quoted(description) + " " +
-                        Quoted(UninstallerPath()) + " " + Quoted(copy),
-                    exitCode),
-            "");
-  ASSERT_EQ(exitCode, 0u) << "no warning about the standard interface";
+  ASSERT_EQ(Pack(description, copy, "--strict "), "") << "no warning about the standard interface";
 
   const std::string log = dir.Path("run.log");
   Program program;
