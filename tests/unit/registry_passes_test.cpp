@@ -20,6 +20,7 @@
 #include "engine/removal_state.h"
 #include "info/message_table.h"
 #include "support/registry_state.h"
+#include "support/counting_window.h"
 #include "support/robot.h"
 #include "support/scratch_dir.h"
 #include "support/scratch_window.h"
@@ -235,18 +236,8 @@ TEST_F(RegistryPasses, KeyRefusedAfterTheCheckIsListedAndTheRemovalGoesOn) {
 
 // Values whose first deletion posts the window a message and then takes longer than a user may
 // wait: by each later deletion the message must have been handled.
-int gHandled = 0;
-std::vector<int> gHandledAtDeletion;
-LRESULT CALLBACK CountingWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_USER) ++gHandled;
-  return DefWindowProcA(window, message, wParam, lParam);
-}
 LONG WINAPI SlowDeletion(HKEY key, const PointerList*, const char* name) {
-  gHandledAtDeletion.push_back(gHandled);
-  if (gHandledAtDeletion.size() == 1) {
-    PostMessageA(MainWindow, WM_USER, 0, 0);
-    Sleep(150);
-  }
+  SlowChangeStep();
   return RegDeleteValueA(key, name);
 }
 
@@ -260,21 +251,13 @@ TEST_F(RegistryPasses, WindowAnswersWhileTheRemovalRuns) {
   }
   const std::string empty(8, '\0');
   UseSection(empty + record + empty + empty);
-  WNDCLASSA windowClass = {};
-  windowClass.lpfnWndProc = CountingWindow;
-  windowClass.hInstance = GetModuleHandleA(nullptr);
-  windowClass.lpszClassName = "RegistryAnsweringWindow";
-  RegisterClassA(&windowClass);
-  MainWindow = CreateWindowA("RegistryAnsweringWindow", "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
-                             nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   {
+    const CountingWindow window(MainWindow);
     SwappedChanges slow;
     slow.system.deleteValue = SlowDeletion;
     RunRegistryPass(run_);
+    EXPECT_EQ(window.HandledAtChanges(), (std::vector<int>{0, 1, 1}));
   }
-  DestroyWindow(MainWindow);
-  MainWindow = nullptr;
-  EXPECT_EQ(gHandledAtDeletion, (std::vector<int>{0, 1, 1}));
   EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, parent + "\\Third"));
 }
 

@@ -22,6 +22,7 @@
 #include "engine/shared_files.h"
 #include "engine/temp_name_move.h"
 #include "support/byte_string_helpers.h"
+#include "support/counting_window.h"
 #include "support/file_holding.h"
 #include "support/host_paths.h"
 #include "support/registry_state.h"
@@ -502,31 +503,15 @@ TEST_F(Passes, LogTellsWhichBackupCopiesStay) {
   SetFileAttributesA(kept.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-// A window whose messages are counted, and changes of which the first posts it one and then
-// takes longer than a user may wait: by each later change the message must have been handled.
-int gHandled = 0;
-std::vector<int> gHandledAtChange;
-LRESULT CALLBACK CountingWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_USER) ++gHandled;
-  return DefWindowProcA(window, message, wParam, lParam);
-}
+// Changes of which the first posts the window a message and then takes longer than a user may
+// wait: by each later change the message must have been handled.
 BOOL WINAPI SlowChange(const char*) {
-  gHandledAtChange.push_back(gHandled);
-  if (gHandledAtChange.size() == 1) {
-    PostMessageA(MainWindow, WM_USER, 0, 0);
-    Sleep(150);
-  }
+  SlowChangeStep();
   return TRUE;
 }
 
 TEST_F(Passes, WindowAnswersWhileAPassRuns) {
-  WNDCLASSA windowClass = {};
-  windowClass.lpfnWndProc = CountingWindow;
-  windowClass.hInstance = GetModuleHandleA(nullptr);
-  windowClass.lpszClassName = "PassesAnsweringWindow";
-  RegisterClassA(&windowClass);
-  MainWindow = CreateWindowA("PassesAnsweringWindow", "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
-                             nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  CountingWindow window(MainWindow);
   ASSERT_NE(MainWindow, nullptr);
   SwappedChanges slow;
   slow.system.deleteFile = SlowChange;
@@ -544,18 +529,15 @@ TEST_F(Passes, WindowAnswersWhileAPassRuns) {
               c + "\t" + a + "\t0\t0\t0\t0"})},
   };
   for (const auto& test : cases) {
-    gHandled = 0;
-    gHandledAtChange.clear();
+    window.Restart();
     Section(run_.sections.*test.section, test.lines);
     ByteString inUse;
     if (test.section == &UninstallSections::files) RunFilePass(run_, inUse);
     if (test.section == &UninstallSections::directories) RunDirectoryPass(run_);
     if (test.section == &UninstallSections::backups) RunBackupPass(run_);
     Section(run_.sections.*test.section, "");
-    EXPECT_EQ(gHandledAtChange, (std::vector<int>{0, 1, 1})) << test.pass;
+    EXPECT_EQ(window.HandledAtChanges(), (std::vector<int>{0, 1, 1})) << test.pass;
   }
-  DestroyWindow(MainWindow);
-  MainWindow = nullptr;
 }
 
 TEST_F(Passes, WholeSequenceSchedulesTheOwnFileAndTheFilesInUse) {
