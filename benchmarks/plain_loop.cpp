@@ -227,21 +227,14 @@ int Run(const Line* lines, int count, OperationTimes& times) {
       case 'V':
         RegDeleteValueA(stack[top], line.field[0]);
         break;
-      case 'X': {
-        DWORD size = sizeof name;
-        RegEnumKeyExA(stack[top], 0, name, &size, nullptr, nullptr, nullptr, nullptr);
-        size = sizeof name;
-        RegEnumValueA(stack[top], 0, name, &size, nullptr, nullptr, nullptr, nullptr);
-        RegCloseKey(stack[top--]);
-        RegDeleteKeyA(stack[top], line.field[0]);
-        break;
-      }
+      case 'X':
       case 'Y': {
         DWORD size = sizeof name;
         RegEnumKeyExA(stack[top], 0, name, &size, nullptr, nullptr, nullptr, nullptr);
         size = sizeof name;
         RegEnumValueA(stack[top], 0, name, &size, nullptr, nullptr, nullptr, nullptr);
         RegCloseKey(stack[top--]);
+        if (line.op == 'X') RegDeleteKeyA(stack[top], line.field[0]);
         break;
       }
       case 'H':

@@ -8,19 +8,17 @@
 
 namespace {
 
-typedef BOOL(WINAPI* MoveFileExFunction)(LPCSTR existing, LPCSTR newName, DWORD flags);
-
-MoveFileExFunction MoveFileEx() {
-  return reinterpret_cast<MoveFileExFunction>(
-      reinterpret_cast<void*>(KernelFunction("MoveFileExA")));
+// MoveFileExA, looked up at run time: Windows 95 lacks it.
+FileMove LookedUpMoveFileEx() {
+  return reinterpret_cast<FileMove>(reinterpret_cast<void*>(KernelFunction("MoveFileExA")));
 }
 
 BOOL WINAPI SystemCopyFile(const char* from, const char* to) { return CopyFileA(from, to, FALSE); }
 
-// Only the NT family has the replacing move (looked up at run time: Windows 95 lacks it).
+// Only the NT family has the replacing move.
 BOOL WINAPI SystemTempNameMove(LPCSTR existing, LPCSTR newName, DWORD flags) {
   if (!flags) return MoveFileA(existing, newName);
-  const MoveFileExFunction moveFileEx = IsNtFamily() ? MoveFileEx() : nullptr;
+  const FileMove moveFileEx = IsNtFamily() ? LookedUpMoveFileEx() : nullptr;
   if (!moveFileEx) {
     SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
     return FALSE;
@@ -63,7 +61,7 @@ LONG WINAPI SystemDeleteKey(HKEY parent, const PointerList*, const char* name) {
 // Windows 95, 98 and ME do not make the delayed move: their MoveFileExA fails where it exists
 // at all, so it is looked up at run time, and a failure leads to wininit.ini.
 BOOL WINAPI SystemScheduleAtRestart(const char* path) {
-  const MoveFileExFunction moveFileEx = MoveFileEx();
+  const FileMove moveFileEx = LookedUpMoveFileEx();
   return moveFileEx && moveFileEx(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
