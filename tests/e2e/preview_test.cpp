@@ -507,6 +507,35 @@ TEST_F(PreviewRun, AgreesWithTheRunAfterIt) {
     rows.push_back(row);
   }
 
+  // Keys whose recorded entries the preview removes one by one: Kept keeps a value of its own
+  // after the two it records, whatever the letters' case; Emptied has nothing else, and goes.
+  const ScratchKey entries(HKEY_CURRENT_USER, "Software\\VelmarPreviewEntries" + pid);
+  const std::string kept = entries.Path("Kept");
+  const std::string emptied = entries.Path("Emptied");
+  for (const std::string& at : {kept, emptied}) {
+    for (const char* name : {"A", "B"}) {
+      ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, at, name, "x"));
+    }
+    ASSERT_TRUE(CreateRegistryKey(HKEY_CURRENT_USER, at + "\\Sub"));
+  }
+  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, kept, "C", "own"));
+  {
+    Row row{"entries removed one by one", TestInstallation(VersionedName("Preview Entries")), "",
+            {}, true};
+    row.installation.registry[CurrentUser].subkeys = {
+        {3, kept, {{{"A", 1}, {"b", 1}, {"B", 1}}, {{3, "Sub", {}}}}},
+        {3, emptied, {{{"A", 1}, {"B", 1}}, {{3, "SUB", {}}}}}};
+    const std::string full = "HKEY_CURRENT_USER\\" + kept;
+    row.previewed = {
+        "Registry value would be removed: " + full + "\\b",
+        "Registry value missing: " + full + "\\B",
+        "Registry key would be removed: " + full + "\\Sub",
+        "Registry key would stay: " + full + " (a value is left: C)",
+        "Registry key would be removed: HKEY_CURRENT_USER\\" + emptied,
+    };
+    rows.push_back(row);
+  }
+
   // A recorded value whose name holds a backslash is that value of its key, not a value of a
   // subkey: Sub keeps its own value X, and so both keys stay.
   const ScratchKey scratch(HKEY_CURRENT_USER, "Software\\VelmarPreviewNames" + pid);

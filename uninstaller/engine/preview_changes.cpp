@@ -28,6 +28,9 @@ enum RecordKind {
   ValueGone = 'V',
   CountWritten = 'C',  // its number is the count
   CountDeleted = 'X',  // its number is 1 while the count is deleted, 0 once written again
+  // Under a key's path, how many of its subkeys or values the preview removed.
+  SubkeysGoneCount = 'S',
+  ValuesGoneCount = 'N',
 };
 
 PathSet Records(true);
@@ -88,6 +91,16 @@ bool PathGone(const ByteString& path) {
 }
 
 bool KeyPathGone(const ByteString& path) { return FindBelow(KeyGone, path); }
+
+// One more of a key's subkeys or values removed, counted under the key's path: the name's first
+// keyLength bytes.
+void CountGone(int kind, const ByteString& name, uint32_t keyLength) {
+  RecordKey(kind, name);
+  ByteString& key = Key.object;
+  key.SetLength(keyLength + 1);
+  bool added = false;
+  if (uint32_t* count = Records.Add(key, 0, added)) ++*count;
+}
 
 // The key of the path stack (none: the key is only what the system says) into keyPath; true
 // when the preview removed it.
@@ -365,6 +378,14 @@ LONG WINAPI PreviewEnumEntry(HKEY key, const PointerList* path, bool values, DWO
   DWORD left = 0;
   DWORD at = 0;
   Enumeration& last = Enumerated;
+  if (index == 0) {
+    // Every entry that the preview removed is one the system still has: where the system has
+    // no more entries than were removed, none is left, and one question tells.
+    if (const uint32_t* gone = Find(values ? ValuesGoneCount : SubkeysGoneCount, keyPath)) {
+      const LONG result = SystemChanges.enumEntry(key, nullptr, values, *gone, name, size);
+      if (result == ERROR_NO_MORE_ITEMS) return result;
+    }
+  }
   if (last.key == key && last.values == values && index != 0 && last.index == index - 1 &&
       last.records == Records.Count() && last.keyPath.Equals(keyPath, true)) {
     left = index;
@@ -396,11 +417,15 @@ LONG WINAPI PreviewEnumEntry(HKEY key, const PointerList* path, bool values, DWO
 LONG WINAPI PreviewDeleteValue(HKEY key, const PointerList* path, const char* name) {
   ByteString value;
   const bool keyGone = KeyGoneAt(path, value);
+  const uint32_t keyLength = value.Length();
   value.AppendByte(0).Append(name);
   if (keyGone || (path && Find(ValueGone, value))) return ERROR_FILE_NOT_FOUND;
   const LONG found = RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr);
   if (found != ERROR_SUCCESS) return found;
-  if (path) Add(ValueGone, value);
+  if (path) {
+    Add(ValueGone, value);
+    CountGone(ValuesGoneCount, value, keyLength);
+  }
   return ERROR_SUCCESS;
 }
 
@@ -420,7 +445,14 @@ LONG WINAPI PreviewDeleteKey(HKEY parent, const PointerList* path, const char* n
     if (IsNtFamily()) subkey = PreviewEnumEntry(key.Get(), path, false, 0, first, &size);
   }
   if (subkey == ERROR_SUCCESS || subkey == ERROR_MORE_DATA) return ERROR_ACCESS_DENIED;
-  if (path) Add(KeyGone, keyPath);
+  if (path) {
+    Add(KeyGone, keyPath);
+    // The path ends with the name after a backslash: the parent's path is before them.
+    const uint32_t nameLength = static_cast<uint32_t>(strlen(name)) + 1;
+    if (keyPath.Length() > nameLength) {
+      CountGone(SubkeysGoneCount, keyPath, keyPath.Length() - nameLength);
+    }
+  }
   return ERROR_SUCCESS;
 }
 
