@@ -54,15 +54,12 @@ void ExpandShortNames(ByteString& path) {
 
 void FileIdentity(const ByteString& path, ByteString& identity) {
   // Longer paths name no file that the ANSI functions reach: such a path stays as it is.
+  // The identity's memory, kept from call to call, holds the path for the system's call.
   char full[kPathRoom];
   char* name = nullptr;
-  ByteString source(path);
-  const DWORD length = GetFullPathNameA(source.CStr(), kPathRoom, full, &name);
-  if (length == 0 || length >= kPathRoom) {
-    identity.Assign(path);
-  } else {
-    identity.AssignBytes(full, length);
-  }
+  identity.Assign(path);
+  const DWORD length = GetFullPathNameA(identity.CStr(), kPathRoom, full, &name);
+  if (length != 0 && length < kPathRoom) identity.AssignBytes(full, length);
   // A name that the system generated for a long one always holds a '~': a path without one is
   // its own long form, and needs no look-up in its folders.
   if (identity.FindByte('~', 0) >= 0) {
