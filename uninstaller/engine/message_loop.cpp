@@ -13,8 +13,9 @@ void PumpMessages() {
 }
 
 void LetMessagesThrough() {
+  if (!MainWindow) return;
   const DWORD now = GetTickCount();
-  if (!MainWindow || now - LastPump < 25) return;
+  if (now - LastPump < 25) return;
   LastPump = now;
   PumpMessages();
 }
