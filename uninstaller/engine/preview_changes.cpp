@@ -165,8 +165,8 @@ struct AskedPath {
   DWORD error;
   bool current;  // false once its turn is over: the next question asks the system again
 };
-const ByteString::Constant kEmpty = ByteString::kConstant;
-Undestroyed<AskedPath> Asked = {{ByteString(kEmpty), ByteString(kEmpty), 0, 0, false}};
+Undestroyed<AskedPath> Asked = {
+    {ByteString(ByteString::kConstant), ByteString(ByteString::kConstant), 0, 0, false}};
 
 const DWORD kReadOnly = FILE_ATTRIBUTE_READONLY;
 
@@ -435,7 +435,8 @@ LONG WINAPI PreviewDeleteKey(HKEY parent, const PointerList* path, const char* n
   ByteString keyPath;
   if (KeyGoneAt(path, keyPath)) return ERROR_FILE_NOT_FOUND;
   HKEY opened = nullptr;
-  const LONG result = SystemChanges.openKey(parent, path, name, DELETE | KEY_ENUMERATE_SUB_KEYS, &opened);
+  const LONG result =
+      SystemChanges.openKey(parent, path, name, DELETE | KEY_ENUMERATE_SUB_KEYS, &opened);
   if (result != ERROR_SUCCESS) return result;
   LONG subkey = ERROR_NO_MORE_ITEMS;
   {  // the key is closed before anything else is opened
